@@ -1,0 +1,136 @@
+// Utility unit of the library: processor class, bit and byte helpers, noise,
+// CRC tables, the text formats and the protection base with its pipeline.
+#pragma once
+
+#include <cstdint>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "Object.h"
+#include "Streams.h"
+
+// ---------------------------------------------------------------- helpers
+
+int32_t CpuClass();
+int32_t DetectCpuClass();
+
+inline uint32_t RotateLeft32(uint32_t V, uint8_t N) { N &= 31; return N ? (V << N) | (V >> (32 - N)) : V; }
+inline uint32_t RotateRight32(uint32_t V, uint8_t N) { N &= 31; return N ? (V >> N) | (V << (32 - N)) : V; }
+
+// Chosen once at unit start by CpuClass; every caller goes through these.
+using TSwapBytes32 = uint32_t (*)(uint32_t);
+using TSwapWords32 = void (*)(const uint32_t* Source, uint32_t* Dest, int32_t Count);
+extern TSwapBytes32 SwapBytes32;
+extern TSwapWords32 SwapWords32;
+
+uint32_t ReverseBits32(uint32_t V);
+int32_t CompareBytes(const void* A, const void* B, int32_t Count);
+void XorBuffers(const void* A, const void* B, int32_t Count, void* Dest);
+uint32_t SeededNoise(uint32_t Seed, void* Buffer, int32_t Count);
+uint32_t ClockSeed();
+uint16_t Crc16Update(uint16_t Crc, const void* Data, int32_t Len);
+uint32_t Crc32Update(uint32_t Crc, const void* Data, int32_t Len);
+extern const uint16_t Crc16Table[256];
+extern const uint32_t Crc32Table[256];
+const uint8_t* SelfTestInput();  // 32 bytes
+
+// Overwrites memory so that the optimiser cannot drop it.
+void SecureFill(void* Buffer, size_t Count, uint8_t Value);
+
+// ---------------------------------------------------------------- text formats
+
+class EStringFormat : public Exception { using Exception::Exception; };
+
+// A text-format class: class-level operations only, never instantiated.
+struct TStringFormatInfo : TClassInfo {
+  std::string (*Parse)(const char* Text, int32_t Len);
+  std::string (*Render)(const uint8_t* Data, int32_t Len);
+  std::string (*FormatName)();
+  int32_t (*FormatId)();
+  bool (*Accepts)(const void* Data, int32_t Len, bool IsText);
+  const char* (*Alphabet)();  // null for the copy format
+};
+using TStringFormatClass = const TStringFormatInfo*;
+
+extern const TStringFormatInfo TStringFormat;
+extern const TStringFormatInfo TStringFormat_HEX;
+extern const TStringFormatInfo TStringFormat_HEXL;
+extern const TStringFormatInfo TStringFormat_MIME64;
+extern const TStringFormatInfo TStringFormat_UU;
+extern const TStringFormatInfo TStringFormat_XX;
+
+constexpr int32_t DefaultTextFormatId = 4196;
+
+TStringFormatClass FindTextFormat(int32_t Id);
+void RegisterTextFormats(const TStringFormatClass* Classes, int32_t HighIndex);
+std::string BytesToText(const void* Data, int32_t Len, int32_t FormatId);
+std::string TextToBytes(const char* Text, int32_t Len, int32_t FormatId);
+std::string ShortClassName(std::string_view ClassName);
+int32_t CharIndex(char C, const char* Alphabet);
+void DropModuleTextFormats(TModuleHandle Module);
+
+// Unit start and end, once per process, in the order utility, hash, cipher
+// (and the reverse at the end). LibraryStart runs all three.
+void UtilUnitInitialize();
+void UtilUnitFinalize();
+void LibraryStart();
+void LibraryStop();
+
+// ---------------------------------------------------------------- protection base
+
+enum TProcessAction : uint8_t { acEncode = 0, acDecode = 1, acObscure = 2, acMeasure = 3, acErase = 4 };
+using TProcessActions = uint8_t;  // bit n stands for action n
+constexpr TProcessActions AllProcessActions = 0x1F;
+inline bool HasAction(TProcessActions S, TProcessAction A) { return (S >> A) & 1; }
+
+// A handler bound to an object: empty when the routine is missing; the
+// object, when there is one, is checked for liveness before every call.
+struct TProgressEvent {
+  std::function<void(TObject* Sender, int64_t Current, int64_t Maximal)> Code;
+  TObjRef<TObject> Data;
+  explicit operator bool() const { return static_cast<bool>(Code); }
+};
+
+extern TProgressEvent ProgressHandler;
+void ReportProgress(TObject* Sender, int64_t Current, int64_t Maximal);
+
+class EProtection : public Exception { using Exception::Exception; };
+
+class TProtection : public TObject {
+public:
+  static const TClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+
+  explicit TProtection(TProtection* AProtection = nullptr);
+  ~TProtection() override;
+
+  // Counted references: a new object's count is zero; the release that
+  // brings it back to zero frees the object.
+  void AddRef();
+  void Release();
+  int32_t RefCount() const;
+
+  void SetAttached(TProtection* P);
+  TProtection* AttachedOrNil();
+
+  TProcessActions ActionsEnabled = AllProcessActions;
+
+  virtual void StartProcess(TProcessAction Action);
+  virtual void EndProcess(TProcessAction Action);
+  virtual void ProcessChunk(uint8_t* Buffer, int32_t Size, TProcessAction Action);
+  virtual void ProcessStream(TStream* Source, TStream* Dest, int64_t DataSize, TProcessAction Action);
+  virtual void ProcessFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action);
+  virtual std::string ProcessText(const std::string& Source, TProcessAction Action, int32_t FormatId = -1);
+  virtual int32_t ProcessBuffer(uint8_t* Buffer, int32_t Size, TProcessAction Action);
+
+protected:
+  TObjRef<TProtection> Attached;
+
+private:
+  std::atomic<int32_t> Count{0};
+};
+
+void ReleaseIfLive(const TObjRef<TProtection>& P);
+void AddRefIfLive(const TObjRef<TProtection>& P);

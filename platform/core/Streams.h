@@ -1,0 +1,88 @@
+// Streams with 64-bit sizes and positions: the abstract stream, file streams
+// over POSIX descriptors and memory streams.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Object.h"
+
+enum class TSeekOrigin { Beginning, Current, End };
+
+class EStreamError : public Exception { using Exception::Exception; };
+class EFOpenError : public EStreamError { using EStreamError::EStreamError; };    // "Cannot open file %s"
+class EFCreateError : public EStreamError { using EStreamError::EStreamError; };  // "Cannot create file %s"
+class EWriteError : public EStreamError { using EStreamError::EStreamError; };
+class EReadError : public EStreamError { using EStreamError::EStreamError; };
+
+class TStream : public TObject {
+public:
+  static const TClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+
+  // Answers the bytes delivered / accepted; 0 at the end of the data.
+  virtual int64_t Read(void* Buffer, int64_t Count) = 0;
+  virtual int64_t Write(const void* Buffer, int64_t Count) = 0;
+  virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
+  virtual void SetSize(int64_t NewSize) = 0;
+
+  int64_t Position() { return Seek(0, TSeekOrigin::Current); }
+  void SetPosition(int64_t P) { Seek(P, TSeekOrigin::Beginning); }
+  virtual int64_t Size();
+
+  // Whole-buffer forms: raise EReadError / EWriteError when short.
+  void ReadBuffer(void* Buffer, int64_t Count);
+  void WriteBuffer(const void* Buffer, int64_t Count);
+};
+
+// Open and share modes.
+constexpr uint16_t fmOpenRead = 0x0000;
+constexpr uint16_t fmOpenWrite = 0x0001;
+constexpr uint16_t fmOpenReadWrite = 0x0002;
+constexpr uint16_t fmShareExclusive = 0x0010;  // not shared: exclusive advisory lock
+constexpr uint16_t fmShareDenyWrite = 0x0020;
+constexpr uint16_t fmShareDenyNone = 0x0040;   // others may read and write
+constexpr uint16_t fmCreate = 0xFF00;          // create or empty, read and write
+
+class TFileStream : public TStream {
+public:
+  static const TClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+
+  TFileStream(const std::string& FileName, uint16_t Mode);
+  ~TFileStream() override;
+
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  void SetSize(int64_t NewSize) override;
+
+  // Forces written data to the disk; raises EWriteError on failure.
+  void Flush();
+  const std::string& FileName() const { return Name; }
+  int Handle() const { return Fd; }
+
+private:
+  std::string Name;
+  int Fd = -1;
+};
+
+class TMemoryStream : public TStream {
+public:
+  static const TClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  void SetSize(int64_t NewSize) override;
+  int64_t Size() override { return static_cast<int64_t>(Data.size()); }
+
+  uint8_t* Memory() { return Data.data(); }
+  void Clear();
+
+private:
+  std::vector<uint8_t> Data;
+  int64_t Pos = 0;
+};
