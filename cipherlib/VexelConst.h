@@ -1,0 +1,10 @@
+// Message texts of the library, exactly as the system shows them.
+#pragma once
+
+namespace VexelConst {
+inline constexpr const char* sProtectionCircular = "Circular Protection detected, Protection Object is invalid.";
+inline constexpr const char* sNotInitialized = "%s is not initialized call Init() or InitKey() before.";
+inline constexpr const char* sInvalidStringFormat = "Input is not an valid %s Format.";
+inline constexpr const char* sFOpenError = "Cannot open file %s";
+inline constexpr const char* sFCreateError = "Cannot create file %s";
+}  // namespace VexelConst
