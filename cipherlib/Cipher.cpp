@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "CipherModes.h"
+#include "Module.h"
 #include "VexelConst.h"
 #include "ciphers/Blowfish.h"
 #include "ciphers/Q128.h"
@@ -260,6 +262,7 @@ const TCipherListEntry* EntryOf(TCipherClass C) {
 TCipherClass DefaultCipherClass() { return &TCipher_Blowfish::ClassInfo; }
 
 std::vector<TCipherListEntry>& CipherClassList() {
+  LibraryStart();
   if (!List) List = new std::vector<TCipherListEntry>;
   return *List;
 }
@@ -283,6 +286,7 @@ bool AddCipherClass(TCipherClass C, const std::string& Name, const std::string& 
 }
 
 TCipherClass FindCipherClass(const std::string& Name) {
+  LibraryStart();
   std::string_view N = Name;
   if (size_t Cut = N.find('_'); Cut != std::string_view::npos) N.remove_prefix(Cut + 1);
   if (N.empty()) return nullptr;
@@ -315,11 +319,13 @@ void DropModuleCipherClasses(TModuleHandle Module) {
 void CipherUnitInitialize() {
   if (StartCount++ > 0) return;
   ChooseBlowfishRoutines(CpuClass());
+  AddModuleUnloadProc(DropModuleCipherClasses);
   for (const TStartEntry& E : StartClasses) AddCipherClass(E.Class, E.Name, E.Description);
 }
 
 void CipherUnitFinalize() {
   if (StartCount == 0 || --StartCount > 0) return;
+  RemoveModuleUnloadProc(DropModuleCipherClasses);
   delete List;
   List = nullptr;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Cipher.h"
 #include "VexelUtil.h"
 
 namespace {
@@ -24,6 +25,7 @@ void LibraryStart() {
   Begun = true;
   UtilUnitInitialize();
   // The hash unit and then the cipher unit start here.
+  CipherUnitInitialize();
   std::atexit(LibraryStop);
   Done.store(true, std::memory_order_release);
 }
@@ -33,5 +35,6 @@ void LibraryStop() {
   if (!Begun || Stopped) return;
   Stopped = true;
   // The cipher unit and then the hash unit end here.
+  CipherUnitFinalize();
   UtilUnitFinalize();
 }

@@ -1,12 +1,14 @@
 #include "Q128.h"
 
-#include <bit>
 #include <cstring>
 
 #include "CipherModes.h"
+#include "WordOrder.h"
 
 namespace {
 
+// Blocks and keys are four little-endian words.
+//
 // T[i] = P0[i] | P1[i] << 10 | P2[i] << 20 | (P3[i] & 3) << 30 for four
 // permutations P0..P3 of 0..1023. P0 makes every entry distinct, and since
 // each bit of a permutation of 0..1023 is set in exactly half of its values,
@@ -47,19 +49,6 @@ constexpr std::array<uint32_t, 1024> BuildTable() {
   return T;
 }
 
-// Blocks and keys are four little-endian words.
-inline uint32_t LoadLittle(const uint8_t* P) {
-  uint32_t V;
-  std::memcpy(&V, P, 4);
-  if constexpr (std::endian::native == std::endian::big) V = __builtin_bswap32(V);
-  return V;
-}
-
-inline void StoreLittle(uint8_t* P, uint32_t V) {
-  if constexpr (std::endian::native == std::endian::big) V = __builtin_bswap32(V);
-  std::memcpy(P, &V, 4);
-}
-
 constexpr int Rounds = 16;
 
 }  // namespace
@@ -71,7 +60,7 @@ namespace {
 inline uint32_t T(uint32_t X) { return Q128Table[X & 1023]; }
 
 inline void EncryptBytes(const uint32_t* K, uint8_t* Block) {
-  uint32_t W0 = LoadLittle(Block), W1 = LoadLittle(Block + 4), W2 = LoadLittle(Block + 8), W3 = LoadLittle(Block + 12);
+  uint32_t W0 = LoadLE32(Block), W1 = LoadLE32(Block + 4), W2 = LoadLE32(Block + 8), W3 = LoadLE32(Block + 12);
   for (const uint32_t* End = K + 4 * Rounds; K != End; K += 4) {
     W1 ^= T(W0) + K[0];
     W0 = RotateLeft32(W0, 10);
@@ -82,14 +71,14 @@ inline void EncryptBytes(const uint32_t* K, uint8_t* Block) {
     W0 ^= T(W3) + K[3];
     W3 = RotateLeft32(W3, 10);
   }
-  StoreLittle(Block, W0);
-  StoreLittle(Block + 4, W1);
-  StoreLittle(Block + 8, W2);
-  StoreLittle(Block + 12, W3);
+  StoreLE32(Block, W0);
+  StoreLE32(Block + 4, W1);
+  StoreLE32(Block + 8, W2);
+  StoreLE32(Block + 12, W3);
 }
 
 inline void DecryptBytes(const uint32_t* K, uint8_t* Block) {
-  uint32_t W0 = LoadLittle(Block), W1 = LoadLittle(Block + 4), W2 = LoadLittle(Block + 8), W3 = LoadLittle(Block + 12);
+  uint32_t W0 = LoadLE32(Block), W1 = LoadLE32(Block + 4), W2 = LoadLE32(Block + 8), W3 = LoadLE32(Block + 12);
   for (const uint32_t* R = K + 4 * (Rounds - 1);; R -= 4) {
     W3 = RotateRight32(W3, 10);
     W0 ^= T(W3) + R[3];
@@ -101,10 +90,10 @@ inline void DecryptBytes(const uint32_t* K, uint8_t* Block) {
     W1 ^= T(W0) + R[0];
     if (R == K) break;
   }
-  StoreLittle(Block, W0);
-  StoreLittle(Block + 4, W1);
-  StoreLittle(Block + 8, W2);
-  StoreLittle(Block + 12, W3);
+  StoreLE32(Block, W0);
+  StoreLE32(Block + 4, W1);
+  StoreLE32(Block + 8, W2);
+  StoreLE32(Block + 12, W3);
 }
 
 TCipherGeometry Geometry() { return {16, 16, 4 * 4 * Rounds}; }
@@ -128,7 +117,7 @@ void TCipher_Q128::Init(const void* Key, int32_t Size, const void* IV) {
   // A short key is followed by zero bytes.
   uint8_t Bytes[16] = {};
   if (Size > 0) std::memcpy(Bytes, Key, Size);
-  uint32_t X[4] = {LoadLittle(Bytes), LoadLittle(Bytes + 4), LoadLittle(Bytes + 8), LoadLittle(Bytes + 12)};
+  uint32_t X[4] = {LoadLE32(Bytes), LoadLE32(Bytes + 4), LoadLE32(Bytes + 8), LoadLE32(Bytes + 12)};
   SecureFill(Bytes, sizeof Bytes, 0);
 
   // Three passes only mix; each later pass yields the four words of a round.

@@ -130,10 +130,12 @@ struct TModeCase {
   TCipherMode Mode;
 };
 
-std::string CaseName(const ::testing::TestParamInfo<TModeCase>& Info) {
+std::string CaseText(const TModeCase& Case) {
   const char* Names[] = {"CTS", "CBC", "CFB", "OFB", "ECB", "CTSMAC", "CBCMAC", "CFBMAC"};
-  return std::string(ShortClassName(Info.param.Class->ClassName)) + "_" + Names[Info.param.Mode];
+  return ShortClassName(Case.Class->ClassName) + "_" + Names[Case.Mode];
 }
+std::string CaseName(const ::testing::TestParamInfo<TModeCase>& Info) { return CaseText(Info.param); }
+void PrintTo(const TModeCase& Case, std::ostream* Out) { *Out << CaseText(Case); }
 
 std::vector<TModeCase> AllCases() {
   std::vector<TModeCase> Out;
@@ -187,17 +189,21 @@ TEST_P(Modes, InPlaceEqualsSeparateDestination) {
   for (bool Decrypt : {false, true}) {
     TBytes Separate(In.size()), InPlace = In;
     Cipher->ResetChain();
+    const TBytes Work = Span(Cipher->Scratch(), Cipher->BlockSize());  // read by a partial ECB block
     if (Decrypt)
       Cipher->DecipherBuffer(In.data(), Separate.data(), int32_t(In.size()));
     else
       Cipher->EncipherBuffer(In.data(), Separate.data(), int32_t(In.size()));
     const TBytes Chain = Span(Cipher->ChainValue(), Cipher->BlockSize());
     Cipher->ResetChain();
+    std::copy(Work.begin(), Work.end(), Cipher->Scratch());
     if (Decrypt)
       Cipher->DecipherBuffer(InPlace.data(), InPlace.data(), int32_t(In.size()));
     else
       Cipher->EncipherBuffer(InPlace.data(), InPlace.data(), int32_t(In.size()));
-    if (!IsCheckValueMode(GetParam().Mode)) EXPECT_EQ(InPlace, Separate);
+    if (!IsCheckValueMode(GetParam().Mode)) {
+      EXPECT_EQ(InPlace, Separate);
+    }
     EXPECT_EQ(Span(Cipher->ChainValue(), Cipher->BlockSize()), Chain);
   }
 }
@@ -253,25 +259,31 @@ TEST_P(Modes, MeasureRunsDoNotRestart) {
   Cipher->ProcessBuffer(Buffer.data(), int32_t(Buffer.size()), acMeasure);
   Model.Call(M, false, Data);
   EXPECT_EQ(Span(Cipher->ChainValue(), Cipher->BlockSize()), Model.F);
-  if (M != cmECB) EXPECT_NE(Model.F, Span(Cipher->InitVector(), Cipher->BlockSize()));
-}
-
-TEST_P(Modes, CheckValueModesGiveOneValueBothWays) {
-  if (!IsCheckValueMode(GetParam().Mode)) GTEST_SKIP() << "coding mode";
-  const TBytes Data = Pattern(3 * Cipher->BlockSize() + 2);
-  TBytes Buffer = Data;
-  Cipher->ProcessBuffer(Buffer.data(), int32_t(Buffer.size()), acEncode);
-  const TBytes Encrypting = Span(Cipher->Scratch(), Cipher->BlockSize());
-  EXPECT_EQ(Buffer, Data);
-  Cipher->ProcessBuffer(Buffer.data(), int32_t(Buffer.size()), acDecode);
-  EXPECT_EQ(Span(Cipher->Scratch(), Cipher->BlockSize()), Encrypting);
-  EXPECT_EQ(Buffer, Data);
-  TModeModel Model(*Cipher);
-  Model.Call(GetParam().Mode, false, Data);
-  EXPECT_EQ(Encrypting, Model.F);
+  if (M != cmECB) {
+    EXPECT_NE(Model.F, Span(Cipher->InitVector(), Cipher->BlockSize()));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Modes, ::testing::ValuesIn(AllCases()), CaseName);
+
+TEST(CheckValueModes, OneValueBothWaysDataUntouched) {
+  for (const TModeCase& Case : AllCases()) {
+    if (!IsCheckValueMode(Case.Mode)) continue;
+    auto Cipher = Keyed(Case.Class, Pattern(16, 99));
+    Cipher->Mode = Case.Mode;
+    const TBytes Data = Pattern(3 * Cipher->BlockSize() + 2);
+    TModeModel Model(*Cipher);
+    Model.Call(Case.Mode, false, Data);
+    TBytes Buffer = Data;
+    Cipher->ProcessBuffer(Buffer.data(), int32_t(Buffer.size()), acEncode);
+    const TBytes Encrypting = Span(Cipher->Scratch(), Cipher->BlockSize());
+    EXPECT_EQ(Encrypting, Model.F);
+    EXPECT_EQ(Buffer, Data);
+    Cipher->ProcessBuffer(Buffer.data(), int32_t(Buffer.size()), acDecode);
+    EXPECT_EQ(Span(Cipher->Scratch(), Cipher->BlockSize()), Encrypting);
+    EXPECT_EQ(Buffer, Data);
+  }
+}
 
 // ---------------------------------------------------------------- single rules
 
