@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Module.h"
+#include "hashes/Checksum.h"
 #include "hashes/MD4.h"
 #include "hashes/RipeMD.h"
+#include "hashes/SHA.h"
 
 namespace {
 
@@ -13,7 +15,7 @@ struct TLine {
   const char* Line;
 };
 
-// The whole list in its order; classes not built yet are skipped.
+// The whole list in its order.
 const TLine Expected[] = {
     {"THash_MD4", "Message Digest 4=Hash"},
     {"THash_MD5", "Message Digest 5=Hash"},
@@ -65,14 +67,12 @@ protected:
 
 TEST_F(Registry, HoldsTheClassesInTheirOrder) {
   const auto& L = HashClassList();
-  size_t Next = 0;
-  for (const THashListEntry& E : L) {
-    while (Next < std::size(Expected) && E.Class->ClassName != Expected[Next].ClassName) ++Next;
-    ASSERT_LT(Next, std::size(Expected)) << "unexpected or out of order: " << E.Class->ClassName;
-    EXPECT_EQ(E.Line, Expected[Next].Line);
-    ++Next;
+  ASSERT_EQ(L.size(), std::size(Expected));
+  for (size_t I = 0; I < L.size(); ++I) {
+    EXPECT_EQ(L[I].Class->ClassName, Expected[I].ClassName) << "line " << I + 1;
+    EXPECT_EQ(L[I].Line, Expected[I].Line) << "line " << I + 1;
+    EXPECT_TRUE(L[I].Class->InheritsFrom(&THash::ClassInfo));
   }
-  ASSERT_GE(L.size(), 6u);
   EXPECT_EQ(DefaultHashClass(), &THash_RipeMD256::ClassInfo);
 }
 
@@ -88,6 +88,12 @@ TEST_F(Registry, FindsByClassNameShortNameAndDisplayName) {
       {"message digest 5", MD5},
       {"XHash_md5", MD5},
       {"RipeMD256", &THash_RipeMD256::ClassInfo},
+      {"SHA1", &THash_SHA1::ClassInfo},
+      {"SHA", &THash_SHA::ClassInfo},
+      {"Thash_CRC16_Standard", &Thash_CRC16_Standard::ClassInfo},
+      {"THash_CRC16_Standard", &Thash_CRC16_Standard::ClassInfo},
+      {"CRC-16 Standard", &Thash_CRC16_Standard::ClassInfo},
+      {"CRC16_Standard", nullptr},
       {"ripe message digest 320", &THash_RipeMD320::ClassInfo},
       {"Secure_Hash", nullptr},
       {"", nullptr},
@@ -106,6 +112,7 @@ TEST_F(Registry, TextIsCutAtItsFirstUnderscore) {
 
 TEST_F(Registry, DisplayNames) {
   EXPECT_EQ(HashDisplayName(&THash_RipeMD160::ClassInfo), "Ripe Message Digest 160");
+  EXPECT_EQ(HashDisplayName(&THash_SHA1::ClassInfo), "Secure Hash Algorithm 1");
   EXPECT_EQ(HashDisplayName(&TChecksum::ClassInfo), "TChecksum");
   EXPECT_EQ(HashDisplayName(nullptr), "");
   EXPECT_EQ(HashKind(&THash_MD4::ClassInfo), "Hash");
@@ -115,6 +122,8 @@ TEST_F(Registry, DisplayNames) {
   EXPECT_EQ(HashDisplayName(&LowerCase), "Lower_Case");
   ASSERT_TRUE(AddHashClass(&THash_MD4::ClassInfo, "", "Hash"));
   EXPECT_EQ(HashDisplayName(&THash_MD4::ClassInfo), "MD4");
+  ASSERT_TRUE(AddHashClass(&Thash_CRC16_Standard::ClassInfo, "", "Checksum"));
+  EXPECT_EQ(HashDisplayName(&Thash_CRC16_Standard::ClassInfo), "CRC16_Standard");
   ASSERT_TRUE(AddHashClass(&THash_MD4::ClassInfo, "  Padded  ", "Hash"));
   EXPECT_EQ(HashDisplayName(&THash_MD4::ClassInfo), "Padded");
 }
