@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "Cipher.h"
+#include "Hash.h"
 #include "VexelUtil.h"
 
 namespace {
@@ -24,7 +25,7 @@ void LibraryStart() {
   if (Begun) return;
   Begun = true;
   UtilUnitInitialize();
-  // The hash unit and then the cipher unit start here.
+  HashUnitInitialize();
   CipherUnitInitialize();
   std::atexit(LibraryStop);
   Done.store(true, std::memory_order_release);
@@ -34,7 +35,7 @@ void LibraryStop() {
   std::lock_guard G(StartLock);
   if (!Begun || Stopped) return;
   Stopped = true;
-  // The cipher unit and then the hash unit end here.
   CipherUnitFinalize();
+  HashUnitFinalize();
   UtilUnitFinalize();
 }

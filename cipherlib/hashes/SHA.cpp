@@ -14,8 +14,11 @@ const uint8_t Sha1Reference[20] = {
     0x68, 0x0A, 0x78, 0x13, 0x92, 0xF9, 0xA6, 0x42,
 };
 
+// Unrolled so that each word stays in a register for the words that use
+// it; a vectorised loop would reload words through overlapping stores.
 template <bool Rotate>
 [[gnu::always_inline]] inline void Expand(uint32_t* W) {
+#pragma GCC unroll 64
   for (int T = 16; T < 80; ++T) {
     const uint32_t V = W[T - 3] ^ W[T - 8] ^ W[T - 14] ^ W[T - 16];
     W[T] = Rotate ? RotateLeft32(V, 1) : V;

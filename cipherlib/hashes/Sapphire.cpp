@@ -76,28 +76,40 @@ void THash_Sapphire320::StartDigest() {
   ApplyProtectionHook(true);
 }
 
-// One cipher step; the index fields are bytes, so every sum wraps at 256.
-inline void THash_Sapphire320::Step(uint8_t B) {
+// Steps the cipher once per byte. The index fields are bytes, so every sum
+// wraps at 256; they are kept in locals because stores into the deck could
+// otherwise be taken to change them.
+void THash_Sapphire320::Absorb(const uint8_t* P, int32_t N) {
   uint8_t* D = CardDeck;
-  RatchetIndex = static_cast<uint8_t>(RatchetIndex + D[RotorIndex]);
-  ++RotorIndex;
-  // The assignments run in this order: a position named twice keeps the later value.
-  const uint8_t S = D[LastCipherByte];
-  D[LastCipherByte] = D[RatchetIndex];
-  D[RatchetIndex] = D[LastPlainByte];
-  D[LastPlainByte] = D[RotorIndex];
-  D[RotorIndex] = S;
-  AvalancheIndex = static_cast<uint8_t>(AvalancheIndex + D[S]);
-  const uint8_t Inner = static_cast<uint8_t>(D[LastPlainByte] + D[LastCipherByte] + D[AvalancheIndex]);
-  LastCipherByte = B ^ D[static_cast<uint8_t>(D[RatchetIndex] + D[RotorIndex])] ^ D[D[Inner]];
-  LastPlainByte = B;
+  uint8_t Rotor = RotorIndex, Ratchet = RatchetIndex, Avalanche = AvalancheIndex;
+  uint8_t Plain = LastPlainByte, Cipher = LastCipherByte;
+  for (int32_t I = 0; I < N; ++I) {
+    const uint8_t B = P[I];
+    Ratchet = static_cast<uint8_t>(Ratchet + D[Rotor]);
+    ++Rotor;
+    // In this order: a position named twice keeps the later value.
+    const uint8_t S = D[Cipher];
+    D[Cipher] = D[Ratchet];
+    D[Ratchet] = D[Plain];
+    D[Plain] = D[Rotor];
+    D[Rotor] = S;
+    Avalanche = static_cast<uint8_t>(Avalanche + D[S]);
+    const uint8_t Inner = static_cast<uint8_t>(D[Plain] + D[Cipher] + D[Avalanche]);
+    Cipher = B ^ D[static_cast<uint8_t>(D[Ratchet] + D[Rotor])] ^ D[D[Inner]];
+    Plain = B;
+  }
+  RotorIndex = Rotor;
+  RatchetIndex = Ratchet;
+  AvalancheIndex = Avalanche;
+  LastPlainByte = Plain;
+  LastCipherByte = Cipher;
 }
 
 void THash_Sapphire320::Feed(const void* Data, int32_t Size) {
   if (!Data || Size <= 0) return;
   ByteCount += static_cast<uint32_t>(Size);
   const uint8_t* P = static_cast<const uint8_t*>(Data);
-  for (int32_t I = 0; I < Size; ++I) Step(P[I]);
+  Absorb(P, Size);
 }
 
 void THash_Sapphire320::FinishDigest() {
@@ -106,13 +118,13 @@ void THash_Sapphire320::FinishDigest() {
   for (int I = 255; I >= 0; --I) {
     X ^= static_cast<uint8_t>(I);
     ++ByteCount;
-    Step(X);
+    Absorb(&X, 1);
   }
   uint8_t R[40] = {0x80, 2, 0, static_cast<uint8_t>(N), 1, 3, 5, 7, 11};
   PutBitLength(R + 9, ByteCount);
   for (int32_t I = 0; I < N; ++I) {
     ++ByteCount;
-    Step(R[I]);
+    Absorb(&R[I], 1);
     DigestArea[I] ^= LastCipherByte;
   }
   ApplyProtectionHook(false);

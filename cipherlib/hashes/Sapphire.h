@@ -31,7 +31,7 @@ protected:
   uint8_t DigestArea[40] = {};
 
 private:
-  void Step(uint8_t B);
+  void Absorb(const uint8_t* P, int32_t N);
 };
 
 #define VX_SAPPHIRE_CLASS(Bits)                                  \
