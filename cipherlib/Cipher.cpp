@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -239,12 +238,6 @@ std::string Trim(const std::string& S) {
   while (First < Last && IsBlankOrControl(S[First])) ++First;
   while (Last > First && IsBlankOrControl(S[Last - 1])) --Last;
   return S.substr(First, Last - First);
-}
-
-bool SameText(std::string_view A, std::string_view B) {
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-           return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-         });
 }
 
 std::string_view DisplayNameOf(const TCipherListEntry& E) {
