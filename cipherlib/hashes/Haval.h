@@ -21,7 +21,6 @@ public:
 
   // 3..5 is kept for every later run; anything else picks the count by digest size.
   void ChoosePasses(int32_t N);
-  int32_t Passes() const { return PassCount; }
 
   void CompressBlock3(const uint8_t* Block);
   void CompressBlock4(const uint8_t* Block);

@@ -48,7 +48,6 @@ public:
 
   // 3..32 passes; anything else gives 3. Kept for every later run.
   void ClampPasses(int32_t N);
-  int32_t Passes() const { return PassCount; }
 
 protected:
   void CompressBlocks(const uint8_t* Blocks, size_t Count) override;
