@@ -15,13 +15,13 @@ using namespace hashtest;
 namespace {
 
 const THashClass FamilyClasses[] = {
-    &THash_SHA::ClassInfo,         &THash_SHA1::ClassInfo,         &THash_Haval128::ClassInfo,
-    &THash_Haval160::ClassInfo,    &THash_Haval192::ClassInfo,     &THash_Haval224::ClassInfo,
-    &THash_Haval256::ClassInfo,    &THash_Sapphire128::ClassInfo,  &THash_Sapphire160::ClassInfo,
-    &THash_Sapphire192::ClassInfo, &THash_Sapphire224::ClassInfo,  &THash_Sapphire256::ClassInfo,
-    &THash_Sapphire288::ClassInfo, &THash_Sapphire320::ClassInfo,  &THash_Snefru::ClassInfo,
-    &THash_Square::ClassInfo,      &THash_Tiger::ClassInfo,        &THash_XOR16::ClassInfo,
-    &THash_XOR32::ClassInfo,       &THash_CRC16_CCITT::ClassInfo,  &Thash_CRC16_Standard::ClassInfo,
+    &THash_SHA::ClassInfo,         &THash_SHA1::ClassInfo,        &THash_Haval128::ClassInfo,
+    &THash_Haval160::ClassInfo,    &THash_Haval192::ClassInfo,    &THash_Haval224::ClassInfo,
+    &THash_Haval256::ClassInfo,    &THash_Sapphire128::ClassInfo, &THash_Sapphire160::ClassInfo,
+    &THash_Sapphire192::ClassInfo, &THash_Sapphire224::ClassInfo, &THash_Sapphire256::ClassInfo,
+    &THash_Sapphire288::ClassInfo, &THash_Sapphire320::ClassInfo, &THash_Snefru::ClassInfo,
+    &THash_Square::ClassInfo,      &THash_Tiger::ClassInfo,       &THash_XOR16::ClassInfo,
+    &THash_XOR32::ClassInfo,       &THash_CRC16_CCITT::ClassInfo, &Thash_CRC16_Standard::ClassInfo,
     &THash_CRC32::ClassInfo,
 };
 

@@ -46,8 +46,11 @@ TEST(Haval, ChoosePassesKeepsACountOfThreeToFiveAndOtherwiseFollowsTheSize) {
   struct {
     THashClass Class;
     int Default;
-  } Cases[] = {{&THash_Haval128::ClassInfo, 3}, {&THash_Haval160::ClassInfo, 3}, {&THash_Haval192::ClassInfo, 4},
-               {&THash_Haval224::ClassInfo, 4}, {&THash_Haval256::ClassInfo, 5}};
+  } Cases[] = {{&THash_Haval128::ClassInfo, 3},
+               {&THash_Haval160::ClassInfo, 3},
+               {&THash_Haval192::ClassInfo, 4},
+               {&THash_Haval224::ClassInfo, 4},
+               {&THash_Haval256::ClassInfo, 5}};
   for (const auto& Case : Cases) {
     std::unique_ptr<THash_Haval256> H(static_cast<THash_Haval256*>(THash::Create(Case.Class)));
     for (int N : {2, 6, 0, -1}) {
