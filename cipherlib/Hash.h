@@ -9,14 +9,35 @@
 
 class THash;
 
-// Class-level operations of a hash class.
+// Class-level operations of a hash class. Every class, the two bases
+// included, has all three; a class that keeps its parent's answer names the
+// parent's function (class-level virtuals, reached without an object).
 struct THashClassInfo : TClassInfo {
   int32_t (*DigestSize)();
   const uint8_t* (*ReferenceDigest)();        // DigestSize bytes
-  THash* (*New)(TProtection* AProtection);    // null for the abstract bases
+  THash* (*New)(TProtection* AProtection);
 };
 using THashClass = const THashClassInfo*;
 
+// The factory of a hash class descriptor.
+template <class T>
+THash* NewHashObject(TProtection* AProtection) { return new T(AProtection); }
+
+// A hash class is declared as
+//
+//   class THash_X : public TParent {
+//   public:
+//     static const THashClassInfo ClassInfo;
+//     TClass ClassType() const override { return &ClassInfo; }
+//     using TParent::TParent;
+//     static int32_t ClassDigestSize();              // only when it differs from the parent's
+//     static const uint8_t* ClassReferenceDigest();
+//     ...
+//   };
+//   const THashClassInfo THash_X::ClassInfo{{"THash_X", &TParent::ClassInfo},
+//       &THash_X::ClassDigestSize, &THash_X::ClassReferenceDigest, &NewHashObject<THash_X>};
+//
+// The class that holds a digest state calls WipeDigest in its destructor.
 class THash : public TProtection {
 public:
   static const THashClassInfo ClassInfo;
@@ -24,24 +45,53 @@ public:
   THashClass HashClass() const { return static_cast<THashClass>(ClassType()); }
 
   explicit THash(TProtection* AProtection = nullptr) : TProtection(AProtection) {}
-  ~THash() override;  // zeroes the digest bytes
 
-  // Creates an object of class C.
+  // Creates an object of class C (null for no class).
   static THash* Create(THashClass C, TProtection* AProtection = nullptr);
+
+  // 0 and SelfTestInput for the two bases.
+  static int32_t ClassDigestSize();
+  static const uint8_t* ClassReferenceDigest();
 
   void StartProcess(TProcessAction Action) override;
   void EndProcess(TProcessAction Action) override;
   void ProcessChunk(uint8_t* Buffer, int32_t Size, TProcessAction Action) override;
 
+  // StartDigest, any number of Feed, FinishDigest, then DigestSize bytes at
+  // DigestBytes. FinishDigest does not restart: a further Feed continues from
+  // the finished state. Every override of StartDigest and FinishDigest ends
+  // with ApplyProtectionHook.
   virtual void StartDigest();
   virtual void Feed(const void* Data, int32_t Size);
   virtual void FinishDigest();
+  // Points into the running state, not at a copy.
   virtual uint8_t* DigestBytes();
   int32_t DigestSize() const { return HashClass()->DigestSize(); }
+  const uint8_t* ReferenceDigest() const { return HashClass()->ReferenceDigest(); }
 
+  // Lets an attached TMAC key the fresh state (start) or seal the digest
+  // (finish); any other attached object codes the finished digest in place.
   void ApplyProtectionHook(bool IsStart);
 
+  // Digest of the text's bytes by a temporary object of class C with
+  // Protection attached, rendered in text format FormatId.
   static std::string DigestOfText(THashClass C, const std::string& Text, TProtection* Protection, int32_t FormatId);
+
+protected:
+  // Zeroes the first DigestSize bytes at DigestBytes. Called by the
+  // destructor of the class that holds the state, the only place where the
+  // final class is still known (THash's own destructor sees only THash).
+  // The area and size are taken at each start.
+  void WipeDigest();
+
+private:
+  // Pieces of DigestSize bytes: XORed with a key stream, or replaced by a
+  // chain of digests.
+  void KeyStream(uint8_t* Buffer, int32_t Size);
+  void DigestChain(uint8_t* Buffer, int32_t Size);
+
+  uint8_t* WipeArea = nullptr;
+  int32_t WipeSize = 0;
 };
 
 class TChecksum : public THash {
@@ -51,9 +101,9 @@ public:
   using THash::THash;
 };
 
-// Keyed digest: folds the digest of its key text into the start state of the
-// hash it is attached to, and seals the finished digest with its own
-// attached object.
+// Keyed digest (not HMAC): attached to a hash, folds the digest of its key
+// text into the hash's start state and seals the finished digest with its
+// own attached object.
 class TMAC : public TProtection {
 public:
   static const TClassInfo ClassInfo;
@@ -62,10 +112,27 @@ public:
   explicit TMAC(const std::string& AKeyText = {}, TProtection* AProtection = nullptr);
   ~TMAC() override;
 
-  std::string KeyText;
+  const std::string& KeyText() const { return FKeyText; }
+  // Wipes the old key text before taking the new one.
+  void SetKeyText(const std::string& Value);
+
   virtual void MixKey(THash* Hash);
   virtual void SealDigest(THash* Hash);
+
+private:
+  std::string FKeyText;
 };
+
+// Overwrites a text's characters in place with 0xAA, 0x55, 0x00.
+void WipeText(std::string& S);
+
+// ---------------------------------------------------------------- SHA schedule
+
+// Message schedule of one SHA block: W[0..79] from the 64-byte block, each
+// expansion word rotated left by 1 when Rotate is true. Chosen once at unit
+// start by CpuClass, so no processor test runs per block.
+using TExpandSchedule = void (*)(uint32_t* W, const uint8_t* Block, bool Rotate);
+extern TExpandSchedule ExpandSchedule;
 
 // ---------------------------------------------------------------- registry
 
@@ -75,6 +142,7 @@ struct THashListEntry {
 };
 
 THashClass DefaultHashClass();
+// Created on first use; freed by HashUnitFinalize.
 std::vector<THashListEntry>& HashClassList();
 bool AddHashClass(THashClass C, const std::string& Name, const std::string& Kind);
 THashClass FindHashClass(const std::string& Name);

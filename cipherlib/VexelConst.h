@@ -5,6 +5,8 @@ namespace VexelConst {
 inline constexpr const char* sProtectionCircular = "Circular Protection detected, Protection Object is invalid.";
 inline constexpr const char* sNotInitialized = "%s is not initialized call Init() or InitKey() before.";
 inline constexpr const char* sInvalidStringFormat = "Input is not an valid %s Format.";
+inline constexpr const char* sInvalidFormatInput = "Input can not be convert to %s Format.";
+inline constexpr const char* sStringFormatExists = "String Format \"%d\" not exists.";
 inline constexpr const char* sFOpenError = "Cannot open file %s";
 inline constexpr const char* sFCreateError = "Cannot create file %s";
 }  // namespace VexelConst

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Object.h"
+#include "SecureMemory.h"
 #include "Streams.h"
 
 // ---------------------------------------------------------------- helpers
@@ -24,6 +25,12 @@ using TSwapBytes32 = uint32_t (*)(uint32_t);
 using TSwapWords32 = void (*)(const uint32_t* Source, uint32_t* Dest, int32_t Count);
 extern TSwapBytes32 SwapBytes32;
 extern TSwapWords32 SwapWords32;
+// The two forms behind them: without and with the processor's byte-swap
+// instruction. Identical results; callers use the references above.
+uint32_t SwapBytes32Plain(uint32_t V);
+uint32_t SwapBytes32Native(uint32_t V);
+void SwapWords32Plain(const uint32_t* Source, uint32_t* Dest, int32_t Count);
+void SwapWords32Native(const uint32_t* Source, uint32_t* Dest, int32_t Count);
 
 uint32_t ReverseBits32(uint32_t V);
 int32_t CompareBytes(const void* A, const void* B, int32_t Count);
@@ -36,8 +43,7 @@ extern const uint16_t Crc16Table[256];
 extern const uint32_t Crc32Table[256];
 const uint8_t* SelfTestInput();  // 32 bytes
 
-// Overwrites memory so that the optimiser cannot drop it.
-void SecureFill(void* Buffer, size_t Count, uint8_t Value);
+// SecureFill (SecureMemory.h) overwrites memory so that the optimiser cannot drop it.
 
 // ---------------------------------------------------------------- text formats
 
@@ -68,6 +74,9 @@ void RegisterTextFormats(const TStringFormatClass* Classes, int32_t HighIndex);
 std::string BytesToText(const void* Data, int32_t Len, int32_t FormatId);
 std::string TextToBytes(const char* Text, int32_t Len, int32_t FormatId);
 std::string ShortClassName(std::string_view ClassName);
+// Position of C among the first Count characters, -1 when absent; the
+// two-argument form searches the whole zero-terminated table.
+int32_t CharIndex(char C, const char* Chars, int32_t Count);
 int32_t CharIndex(char C, const char* Alphabet);
 void DropModuleTextFormats(TModuleHandle Module);
 
@@ -75,6 +84,8 @@ void DropModuleTextFormats(TModuleHandle Module);
 // (and the reverse at the end). LibraryStart runs all three.
 void UtilUnitInitialize();
 void UtilUnitFinalize();
+// LibraryStart runs at most once per process; the registries' look-ups call
+// it, so a program or test that uses them gets a started library.
 void LibraryStart();
 void LibraryStop();
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "Object.h"
 
@@ -41,22 +40,28 @@ constexpr uint16_t fmOpenRead = 0x0000;
 constexpr uint16_t fmOpenWrite = 0x0001;
 constexpr uint16_t fmOpenReadWrite = 0x0002;
 constexpr uint16_t fmShareExclusive = 0x0010;  // not shared: exclusive advisory lock
-constexpr uint16_t fmShareDenyWrite = 0x0020;
+constexpr uint16_t fmShareDenyWrite = 0x0020;  // shared advisory lock: no exclusive opener
 constexpr uint16_t fmShareDenyNone = 0x0040;   // others may read and write
-constexpr uint16_t fmCreate = 0xFF00;          // create or empty, read and write
+constexpr uint16_t fmCreate = 0xFF00;          // create or empty, read and write; not shared
+                                               // unless a share mode is added
 
 class TFileStream : public TStream {
 public:
   static const TClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
 
+  // Raises EFOpenError ("Cannot open file %s") or, with fmCreate,
+  // EFCreateError ("Cannot create file %s"), also when the file is locked.
   TFileStream(const std::string& FileName, uint16_t Mode);
   ~TFileStream() override;
 
+  // Read delivers Count bytes unless the file ends first; an I/O error
+  // raises EReadError. Write raises EWriteError when the system refuses it.
   int64_t Read(void* Buffer, int64_t Count) override;
   int64_t Write(const void* Buffer, int64_t Count) override;
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
   void SetSize(int64_t NewSize) override;
+  int64_t Size() override;
 
   // Forces written data to the disk; raises EWriteError on failure.
   void Flush();
@@ -66,23 +71,33 @@ public:
 private:
   std::string Name;
   int Fd = -1;
+  int64_t Pos = 0;        // reads and writes go to this offset
+  bool Seekable = true;   // false for pipes and the like
 };
 
+// Holds users' plain text: every byte it let go of is wiped, on shrinking,
+// on growing into a new block and when it is freed.
 class TMemoryStream : public TStream {
 public:
   static const TClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
 
+  TMemoryStream() = default;
+  ~TMemoryStream() override;
+
   int64_t Read(void* Buffer, int64_t Count) override;
   int64_t Write(const void* Buffer, int64_t Count) override;
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
   void SetSize(int64_t NewSize) override;
-  int64_t Size() override { return static_cast<int64_t>(Data.size()); }
+  int64_t Size() override { return Len; }
 
-  uint8_t* Memory() { return Data.data(); }
+  uint8_t* Memory() { return Data; }
   void Clear();
 
 private:
-  std::vector<uint8_t> Data;
+  void Reserve(int64_t NewCapacity);
+  uint8_t* Data = nullptr;
+  int64_t Len = 0;
+  int64_t Capacity = 0;
   int64_t Pos = 0;
 };

@@ -18,6 +18,10 @@ struct TOther : TObject {
 const TClassInfo TBase::ClassInfo{"TBase", &TObject::ClassInfo};
 const TClassInfo TDerived::ClassInfo{"TDerived", &TBase::ClassInfo};
 const TClassInfo TOther::ClassInfo{"TOther", &TObject::ClassInfo};
+
+// Out of line, so that the compiler does not flag the later liveness
+// questions about the freed address (they compare it, never follow it).
+[[gnu::noinline]] void Destroy(TObject* P) { delete P; }
 }  // namespace
 
 TEST(Liveness, AnswersByClassAndLife) {
@@ -27,7 +31,7 @@ TEST(Liveness, AnswersByClassAndLife) {
   EXPECT_TRUE(IsLiveObject(Ref, &TBase::ClassInfo));
   EXPECT_TRUE(IsLiveObject(Ref, &TDerived::ClassInfo));
   EXPECT_FALSE(IsLiveObject(Ref, &TOther::ClassInfo));
-  delete D;
+  Destroy(D);
   EXPECT_FALSE(IsLiveObject(Ref, &TObject::ClassInfo));
 }
 
@@ -35,7 +39,7 @@ TEST(Liveness, ReusedAddressIsNotTheOldObject) {
   // A new object may land on the freed address; the old reference stays dead.
   auto* A = new TDerived;
   TObjRef<TObject> Old(A);
-  delete A;
+  Destroy(A);
   for (int I = 0; I < 100; ++I) {
     auto* B = new TDerived;
     if (static_cast<TObject*>(B) == Old.Raw()) {

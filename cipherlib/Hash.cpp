@@ -1,0 +1,265 @@
+#include "Hash.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+
+#include "hashes/MD4.h"
+#include "hashes/RipeMD.h"
+
+// ---------------------------------------------------------------- THash
+
+const THashClassInfo THash::ClassInfo{{"THash", &TProtection::ClassInfo},
+    &THash::ClassDigestSize, &THash::ClassReferenceDigest, &NewHashObject<THash>};
+const THashClassInfo TChecksum::ClassInfo{{"TChecksum", &THash::ClassInfo},
+    &TChecksum::ClassDigestSize, &TChecksum::ClassReferenceDigest, &NewHashObject<TChecksum>};
+
+int32_t THash::ClassDigestSize() { return 0; }
+const uint8_t* THash::ClassReferenceDigest() { return SelfTestInput(); }
+
+THash* THash::Create(THashClass C, TProtection* AProtection) {
+  return C ? C->New(AProtection) : nullptr;
+}
+
+void THash::StartDigest() { ApplyProtectionHook(true); }
+void THash::Feed(const void*, int32_t) {}
+void THash::FinishDigest() { ApplyProtectionHook(false); }
+// The base has no state; with a digest size of 0 nothing is read or written here.
+uint8_t* THash::DigestBytes() { return const_cast<uint8_t*>(SelfTestInput()); }
+
+void THash::WipeDigest() {
+  if (WipeArea) SecureFill(WipeArea, WipeSize, 0);
+}
+
+void THash::ApplyProtectionHook(bool IsStart) {
+  if (IsStart) {
+    WipeArea = DigestBytes();
+    WipeSize = DigestSize();
+  }
+  TProtection* P = AttachedOrNil();
+  if (!P) return;
+  if (P->InheritsFrom(&TMAC::ClassInfo)) {
+    TMAC* M = static_cast<TMAC*>(P);
+    if (IsStart)
+      M->MixKey(this);
+    else
+      M->SealDigest(this);
+  } else if (!IsStart) {
+    P->ProcessBuffer(DigestBytes(), DigestSize(), acObscure);
+  }
+}
+
+std::string THash::DigestOfText(THashClass C, const std::string& Text, TProtection* Protection, int32_t FormatId) {
+  std::unique_ptr<THash> H(Create(C, Protection));
+  if (!H) return {};
+  H->StartDigest();
+  H->Feed(Text.data(), static_cast<int32_t>(Text.size()));
+  H->FinishDigest();
+  return BytesToText(H->DigestBytes(), H->DigestSize(), FormatId);
+}
+
+// ---------------------------------------------------------------- hash as a coder
+
+void THash::StartProcess(TProcessAction Action) {
+  StartDigest();
+  if (Action == acErase) SeededNoise(ClockSeed(), DigestBytes(), DigestSize());
+  TProtection::StartProcess(Action);
+}
+
+void THash::EndProcess(TProcessAction Action) {
+  TProtection::EndProcess(Action);
+  if (Action == acMeasure)
+    FinishDigest();
+  else
+    StartDigest();
+}
+
+void THash::ProcessChunk(uint8_t* Buffer, int32_t Size, TProcessAction Action) {
+  // Decoding undoes the layers in reverse: this hash first, then the attached object.
+  if (Action != acDecode) TProtection::ProcessChunk(Buffer, Size, Action);
+  if (Buffer && HasAction(ActionsEnabled, Action)) {
+    switch (Action) {
+      case acEncode:
+      case acDecode: KeyStream(Buffer, Size); break;
+      case acObscure:
+      case acErase: DigestChain(Buffer, Size); break;
+      case acMeasure: Feed(Buffer, Size); break;
+    }
+  }
+  if (Action == acDecode) TProtection::ProcessChunk(Buffer, Size, Action);
+}
+
+// A class with no digest (the bases) would make no progress: it leaves the data alone.
+void THash::KeyStream(uint8_t* Buffer, int32_t Size) {
+  const int32_t N = DigestSize();
+  if (N <= 0) return;
+  for (int32_t Pos = 0; Pos < Size; Pos += N) {
+    // The hash is fed its own digest area, not a copy.
+    Feed(DigestBytes(), N);
+    FinishDigest();
+    const int32_t M = std::min(N, Size - Pos);
+    XorBuffers(Buffer + Pos, DigestBytes(), M, Buffer + Pos);
+  }
+}
+
+void THash::DigestChain(uint8_t* Buffer, int32_t Size) {
+  const int32_t N = DigestSize();
+  if (N <= 0) return;
+  for (int32_t Pos = 0; Pos < Size; Pos += N) {
+    const int32_t M = std::min(N, Size - Pos);
+    Feed(Buffer + Pos, M);
+    FinishDigest();
+    std::memcpy(Buffer + Pos, DigestBytes(), M);
+  }
+}
+
+// ---------------------------------------------------------------- TMAC
+
+const TClassInfo TMAC::ClassInfo{"TMAC", &TProtection::ClassInfo};
+
+void WipeText(std::string& S) {
+  if (S.empty()) return;
+  SecureFill(S.data(), S.size(), 0xAA);
+  SecureFill(S.data(), S.size(), 0x55);
+  SecureFill(S.data(), S.size(), 0x00);
+}
+
+TMAC::TMAC(const std::string& AKeyText, TProtection* AProtection) : TProtection(AProtection), FKeyText(AKeyText) {}
+
+TMAC::~TMAC() {
+  WipeText(FKeyText);
+  FKeyText.clear();
+}
+
+void TMAC::SetKeyText(const std::string& Value) {
+  if (&Value == &FKeyText) return;
+  WipeText(FKeyText);
+  FKeyText = Value;
+}
+
+void TMAC::MixKey(THash* Hash) {
+  if (FKeyText.empty()) return;
+  std::string K = THash::DigestOfText(Hash->HashClass(), FKeyText, AttachedOrNil(), 1);
+  const int32_t N = std::min<int32_t>(static_cast<int32_t>(K.size()), Hash->DigestSize());
+  XorBuffers(Hash->DigestBytes(), K.data(), N, Hash->DigestBytes());
+  WipeText(K);
+}
+
+void TMAC::SealDigest(THash* Hash) {
+  if (TProtection* A = AttachedOrNil()) A->ProcessBuffer(Hash->DigestBytes(), Hash->DigestSize(), acObscure);
+}
+
+// ---------------------------------------------------------------- registry
+
+TExpandSchedule ExpandSchedule = nullptr;
+
+namespace {
+
+std::unique_ptr<std::vector<THashListEntry>> List;
+
+// Blanks and control characters at either end.
+std::string TrimText(const std::string& S) {
+  size_t B = 0, E = S.size();
+  while (B < E && static_cast<unsigned char>(S[B]) <= ' ') ++B;
+  while (E > B && static_cast<unsigned char>(S[E - 1]) <= ' ') --E;
+  return S.substr(B, E - B);
+}
+
+bool SameText(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I)
+    if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I]))) return false;
+  return true;
+}
+
+std::string_view LineName(const std::string& Line) {
+  return std::string_view(Line).substr(0, std::min(Line.find('='), Line.size()));
+}
+
+const THashListEntry* EntryOf(THashClass C) {
+  if (!C || !List) return nullptr;
+  for (const THashListEntry& E : *List)
+    if (E.Class == C) return &E;
+  return nullptr;
+}
+
+}  // namespace
+
+THashClass DefaultHashClass() { return &THash_RipeMD256::ClassInfo; }
+
+std::vector<THashListEntry>& HashClassList() {
+  if (!List) List = std::make_unique<std::vector<THashListEntry>>();
+  return *List;
+}
+
+bool AddHashClass(THashClass C, const std::string& Name, const std::string& Kind) {
+  if (!C) return false;
+  std::string Display = TrimText(Name);
+  if (Display.empty()) {
+    std::string_view N = C->ClassName;
+    if (!N.empty() && N[0] == 'T') N.remove_prefix(1);
+    size_t U = N.find('_');
+    if (U != std::string_view::npos) N.remove_prefix(U + 1);
+    Display = N;
+  }
+  std::string Line = Display + "=" + Kind;
+  std::vector<THashListEntry>& L = HashClassList();
+  for (THashListEntry& E : L)
+    if (E.Class == C) {
+      E.Line = std::move(Line);
+      return true;
+    }
+  L.push_back({std::move(Line), C});
+  return true;
+}
+
+THashClass FindHashClass(const std::string& Name) {
+  std::string_view Text = Name;
+  size_t U = Text.find('_');
+  if (U != std::string_view::npos) Text.remove_prefix(U + 1);
+  const std::vector<THashListEntry>& L = HashClassList();
+  for (const THashListEntry& E : L)
+    if (SameText(ShortClassName(E.Class->ClassName), Text)) return E.Class;
+  for (const THashListEntry& E : L)
+    if (SameText(LineName(E.Line), Text)) return E.Class;
+  return nullptr;
+}
+
+std::string HashDisplayName(THashClass C) {
+  if (!C) return {};
+  if (const THashListEntry* E = EntryOf(C)) return std::string(LineName(E->Line));
+  return ShortClassName(C->ClassName);
+}
+
+std::string HashKind(THashClass C) {
+  const THashListEntry* E = EntryOf(C);
+  if (!E) return {};
+  size_t P = E->Line.find('=');
+  return P == std::string::npos ? std::string() : E->Line.substr(P + 1);
+}
+
+void DropModuleHashClasses(TModuleHandle Module) {
+  if (!List) return;
+  for (size_t I = List->size(); I-- > 0;)
+    if ((*List)[I].Class->Module == Module) List->erase(List->begin() + I);
+}
+
+void HashUnitInitialize() {
+  // One line per class, in the order of the list.
+  static const struct {
+    THashClass Class;
+    const char* Name;
+    const char* Kind;
+  } Registered[] = {
+      {&THash_MD4::ClassInfo, "Message Digest 4", "Hash"},
+      {&THash_MD5::ClassInfo, "Message Digest 5", "Hash"},
+      {&THash_RipeMD128::ClassInfo, "Ripe Message Digest 128", "Hash"},
+      {&THash_RipeMD160::ClassInfo, "Ripe Message Digest 160", "Hash"},
+      {&THash_RipeMD256::ClassInfo, "Ripe Message Digest 256", "Hash"},
+      {&THash_RipeMD320::ClassInfo, "Ripe Message Digest 320", "Hash"},
+  };
+  for (const auto& R : Registered) AddHashClass(R.Class, R.Name, R.Kind);
+}
+
+void HashUnitFinalize() { List.reset(); }

@@ -1,0 +1,247 @@
+// The protection base: attaching, forwarding and the coding pipeline for
+// buffers, streams, files and texts.
+#include <climits>
+#include <exception>
+#include <memory>
+
+#include <sys/stat.h>
+
+#include "VexelConst.h"
+#include "VexelUtil.h"
+
+TProgressEvent ProgressHandler;
+
+void ReportProgress(TObject* Sender, int64_t Current, int64_t Maximal) {
+  if (!ProgressHandler.Code) return;
+  if (ProgressHandler.Data && !IsLiveObject(ProgressHandler.Data, &TObject::ClassInfo)) return;
+  ProgressHandler.Code(Sender, Current, Maximal);
+}
+
+const TClassInfo TProtection::ClassInfo{"TProtection", &TObject::ClassInfo};
+
+TProtection::TProtection(TProtection* AProtection) {
+  SetAttached(AProtection);
+  ActionsEnabled = AllProcessActions;
+}
+
+TProtection::~TProtection() { SetAttached(nullptr); }
+
+void TProtection::AddRef() { Count.fetch_add(1, std::memory_order_relaxed); }
+
+void TProtection::Release() {
+  if (Count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+int32_t TProtection::RefCount() const { return Count.load(std::memory_order_relaxed); }
+
+void ReleaseIfLive(const TObjRef<TProtection>& P) {
+  if (IsLiveObject(P, &TProtection::ClassInfo)) P.Raw()->Release();
+}
+
+void AddRefIfLive(const TObjRef<TProtection>& P) {
+  if (IsLiveObject(P, &TProtection::ClassInfo)) P.Raw()->AddRef();
+}
+
+void TProtection::SetAttached(TProtection* P) {
+  if (Attached == P) return;
+  const bool Live = IsLiveAddress(P, &TProtection::ClassInfo);
+  for (const TProtection* Link = Live ? P : nullptr; Link;) {
+    if (Link == this) throw EProtection(VexelConst::sProtectionCircular);
+    Link = IsLiveObject(Link->Attached, &TProtection::ClassInfo) ? Link->Attached.Raw() : nullptr;
+  }
+  // The new object is held before the old one is let go: releasing the old
+  // one may free a chain that the new one is part of.
+  TObjRef<TProtection> Old = Attached;
+  Attached = Live ? TObjRef<TProtection>(P) : TObjRef<TProtection>();
+  AddRefIfLive(Attached);
+  ReleaseIfLive(Old);
+}
+
+TProtection* TProtection::AttachedOrNil() {
+  if (IsLiveObject(Attached, &TProtection::ClassInfo)) return Attached.Raw();
+  Attached = {};
+  return nullptr;
+}
+
+void TProtection::StartProcess(TProcessAction Action) {
+  if (TProtection* A = AttachedOrNil()) A->StartProcess(Action);
+}
+
+void TProtection::EndProcess(TProcessAction Action) {
+  if (TProtection* A = AttachedOrNil()) A->EndProcess(Action);
+}
+
+void TProtection::ProcessChunk(uint8_t* Buffer, int32_t Size, TProcessAction Action) {
+  if (TProtection* A = AttachedOrNil()) A->ProcessChunk(Buffer, Size, Action);
+}
+
+int32_t TProtection::ProcessBuffer(uint8_t* Buffer, int32_t Size, TProcessAction Action) {
+  StartProcess(Action);
+  try {
+    ProcessChunk(Buffer, Size, Action);
+  } catch (...) {
+    try {
+      EndProcess(Action);
+    } catch (...) {
+    }
+    throw;
+  }
+  EndProcess(Action);
+  return Size;
+}
+
+namespace {
+constexpr int32_t ChunkSize = 4096;
+
+// The work buffer holds plain data: wiped before it is freed.
+struct WorkBuffer {
+  uint8_t Bytes[ChunkSize] = {};
+  ~WorkBuffer() { SecureFill(Bytes, sizeof Bytes, 0); }
+};
+
+// Runs Step; keeps the first failure of a sequence of clean-up steps.
+template <class Fn>
+void Keep(std::exception_ptr& First, Fn Step) {
+  try {
+    Step();
+  } catch (...) {
+    if (!First) First = std::current_exception();
+  }
+}
+}  // namespace
+
+void TProtection::ProcessStream(TStream* Source, TStream* Dest, int64_t DataSize, TProcessAction Action) {
+  if (!Source) return;
+  if (!Dest) Dest = Source;
+  if (DataSize < 0) {
+    DataSize = Source->Size();
+    Source->SetPosition(0);
+  }
+  const int64_t Total = DataSize;
+  int64_t Remaining = DataSize;
+
+  StartProcess(Action);
+
+  std::exception_ptr Failure;
+  auto Buffer = std::make_unique<WorkBuffer>();
+  Keep(Failure, [&] {
+    ReportProgress(this, 0, Total);
+    uint8_t* Buf = Buffer->Bytes;
+    if (Action == acMeasure) {
+      while (Remaining > 0) {
+        int64_t Got = Source->Read(Buf, Remaining < ChunkSize ? Remaining : ChunkSize);
+        if (Got <= 0) break;
+        ProcessChunk(Buf, static_cast<int32_t>(Got), acMeasure);
+        Remaining -= Got;
+        ReportProgress(this, Total - Remaining, Total);
+      }
+      return;
+    }
+    // Each stream is moved to its own position before it is used, so that
+    // Source and Dest may be one stream (coding in place).
+    int64_t DestPos = Dest->Position();
+    int64_t SrcPos = Source->Position();
+    while (Remaining > 0) {
+      Source->SetPosition(SrcPos);
+      int64_t Got = Source->Read(Buf, Remaining < ChunkSize ? Remaining : ChunkSize);
+      SrcPos = Source->Position();
+      if (Got <= 0) break;
+      ProcessChunk(Buf, static_cast<int32_t>(Got), Action);
+      Dest->SetPosition(DestPos);
+      Dest->WriteBuffer(Buf, Got);
+      DestPos = Dest->Position();
+      Remaining -= Got;
+      ReportProgress(this, Total - Remaining, Total);
+    }
+  });
+  Keep(Failure, [&] { ReportProgress(this, 0, 0); });
+  Buffer.reset();
+  Keep(Failure, [&] { EndProcess(Action); });
+  if (Failure) std::rethrow_exception(Failure);
+}
+
+namespace {
+bool SameTextIgnoringCase(const std::string& A, const std::string& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I) {
+    auto Lower = [](unsigned char C) { return (C >= 'A' && C <= 'Z') ? C + 32 : C; };
+    if (Lower(static_cast<unsigned char>(A[I])) != Lower(static_cast<unsigned char>(B[I]))) return false;
+  }
+  return true;
+}
+
+// Blanks and control characters only (or nothing at all).
+bool IsBlank(const std::string& S) {
+  for (unsigned char C : S)
+    if (C > ' ') return false;
+  return true;
+}
+
+// A destination that names the source under another spelling must not be
+// emptied before the source is read.
+bool IsSameFile(TFileStream& Source, const std::string& DestName) {
+  struct stat A, B;
+  return ::fstat(Source.Handle(), &A) == 0 && ::stat(DestName.c_str(), &B) == 0 && A.st_dev == B.st_dev &&
+         A.st_ino == B.st_ino;
+}
+}  // namespace
+
+void TProtection::ProcessFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action) {
+  bool InPlace = SameTextIgnoringCase(SourceName, DestName) || (IsBlank(DestName) && Action != acMeasure);
+  std::unique_ptr<TFileStream> Source, Dest;
+  if (!InPlace) {
+    Source = std::make_unique<TFileStream>(SourceName, fmOpenRead | fmShareDenyNone);
+    if (Action != acMeasure) {
+      if (IsSameFile(*Source, DestName)) {
+        Source.reset();
+        InPlace = true;
+      } else {
+        Dest = std::make_unique<TFileStream>(DestName, fmCreate);
+      }
+    }
+  }
+  if (InPlace) Source = std::make_unique<TFileStream>(SourceName, fmOpenReadWrite | fmShareExclusive);
+
+  std::exception_ptr Failure;
+  Keep(Failure, [&] {
+    const int64_t Size = Source->Size();
+    ProcessStream(Source.get(), Dest ? Dest.get() : Source.get(), Size, Action);
+    // The caller may delete the source after a normal return: a source that
+    // ended early must not look like a complete run.
+    if (Source->Position() != Size) throw EReadError(FormatMessage("Cannot read file %s", SourceName));
+    if (Dest) {
+      if (Dest->Size() > Dest->Position()) Dest->SetSize(Dest->Position());
+      Dest->Flush();
+    } else if (Action != acMeasure) {
+      Source->Flush();
+    }
+  });
+  Source.reset();
+  if (Dest) {
+    if (Failure)
+      Keep(Failure, [&] {
+        if (Dest->Size() > Dest->Position()) Dest->SetSize(Dest->Position());
+      });
+    Dest.reset();
+  }
+  if (Failure) std::rethrow_exception(Failure);
+}
+
+std::string TProtection::ProcessText(const std::string& Source, TProcessAction Action, int32_t FormatId) {
+  if (Source.empty()) return {};
+  if (Source.size() > INT32_MAX) {
+    TStringFormatClass F = FindTextFormat(FormatId);
+    throw EStringFormat(FormatMessage(VexelConst::sInvalidFormatInput, F ? F->FormatName() : std::string()));
+  }
+  const int32_t Len = static_cast<int32_t>(Source.size());
+  std::string Bytes = Action == acDecode ? TextToBytes(Source.data(), Len, FormatId) : Source;
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+  SecureFill(Bytes.data(), Bytes.size(), 0);
+  Stream.SetPosition(0);
+  ProcessStream(&Stream, &Stream, Stream.Size(), Action);
+  const auto* Coded = Stream.Memory();
+  const auto Size = static_cast<int32_t>(Stream.Size());
+  if (Action == acDecode) return std::string(reinterpret_cast<const char*>(Coded), static_cast<size_t>(Size));
+  return BytesToText(Coded, Size, FormatId);
+}

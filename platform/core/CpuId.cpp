@@ -1,0 +1,17 @@
+#include "CpuId.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+int32_t DetectProcessorClass() {
+#if defined(__x86_64__) || defined(__i386__)
+  // Every x86-64 processor has the identification instruction; only the
+  // base family field (bits 8 to 11 of the signature) is used.
+  unsigned Eax = 0, Ebx = 0, Ecx = 0, Edx = 0;
+  if (__get_cpuid(1, &Eax, &Ebx, &Ecx, &Edx)) return static_cast<int32_t>((Eax >> 8) & 0xF);
+  return 4;
+#else
+  return 6;
+#endif
+}

@@ -1,0 +1,187 @@
+#include "Streams.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "SecureMemory.h"
+
+const TClassInfo TStream::ClassInfo{"TStream", &TObject::ClassInfo};
+const TClassInfo TFileStream::ClassInfo{"TFileStream", &TStream::ClassInfo};
+const TClassInfo TMemoryStream::ClassInfo{"TMemoryStream", &TStream::ClassInfo};
+
+namespace {
+std::string WithReason(std::string_view Fmt, const std::string& Name, int Err) {
+  return FormatMessage(Fmt, Name) + ": " + std::strerror(Err);
+}
+}  // namespace
+
+int64_t TStream::Size() {
+  int64_t Here = Position();
+  int64_t End = Seek(0, TSeekOrigin::End);
+  SetPosition(Here);
+  return End;
+}
+
+void TStream::ReadBuffer(void* Buffer, int64_t Count) {
+  if (Count > 0 && Read(Buffer, Count) != Count) throw EReadError("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
+  if (Count > 0 && Write(Buffer, Count) != Count) throw EWriteError("Stream write error");
+}
+
+// ---------------------------------------------------------------- file stream
+
+TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : Name(FileName) {
+  const bool Create = (Mode & fmCreate) == fmCreate;
+  const char* Fail = Create ? "Cannot create file %s" : "Cannot open file %s";
+  auto Raise = [&]() -> void {
+    std::string Msg = FormatMessage(Fail, FileName);
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+    if (Create) throw EFCreateError(Msg);
+    throw EFOpenError(Msg);
+  };
+
+  int Flags = O_CLOEXEC;
+  if (Create) {
+    Flags |= O_RDWR | O_CREAT;  // emptied only once the lock is held
+  } else {
+    switch (Mode & 3) {
+      case fmOpenWrite: Flags |= O_WRONLY; break;
+      case fmOpenReadWrite: Flags |= O_RDWR; break;
+      default: Flags |= O_RDONLY; break;
+    }
+  }
+  do Fd = ::open(FileName.c_str(), Flags, 0666);
+  while (Fd < 0 && errno == EINTR);
+  if (Fd < 0) Raise();
+
+  uint16_t Share = Mode & 0xF0;
+  if (Create && Share == 0) Share = fmShareExclusive;
+  int Lock = Share == fmShareExclusive ? LOCK_EX : Share == fmShareDenyWrite ? LOCK_SH : 0;
+  if (Lock && ::flock(Fd, Lock | LOCK_NB) != 0) Raise();
+  if (Create && ::ftruncate(Fd, 0) != 0 && errno != EINVAL) Raise();  // EINVAL: a device
+
+  struct stat St;
+  Seekable = ::fstat(Fd, &St) == 0 && (S_ISREG(St.st_mode) || S_ISBLK(St.st_mode));
+}
+
+TFileStream::~TFileStream() {
+  if (Fd >= 0) ::close(Fd);  // closing drops the lock
+}
+
+int64_t TFileStream::Read(void* Buffer, int64_t Count) {
+  auto* P = static_cast<uint8_t*>(Buffer);
+  int64_t Done = 0;
+  while (Done < Count) {
+    ssize_t N = Seekable ? ::pread(Fd, P + Done, Count - Done, Pos) : ::read(Fd, P + Done, Count - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) throw EReadError(WithReason("Cannot read file %s", Name, errno));
+    if (N == 0) break;
+    Done += N;
+    Pos += N;
+  }
+  return Done;
+}
+
+int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
+  auto* P = static_cast<const uint8_t*>(Buffer);
+  int64_t Done = 0;
+  while (Done < Count) {
+    ssize_t N = Seekable ? ::pwrite(Fd, P + Done, Count - Done, Pos) : ::write(Fd, P + Done, Count - Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) throw EWriteError(WithReason("Cannot write file %s", Name, errno));
+    if (N == 0) break;
+    Done += N;
+    Pos += N;
+  }
+  return Done;
+}
+
+int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  int64_t Base = Origin == TSeekOrigin::Beginning ? 0 : Origin == TSeekOrigin::Current ? Pos : Size();
+  int64_t NewPos = Base + Offset;
+  if (NewPos < 0) throw EStreamError(FormatMessage("Invalid position in file %s", Name));
+  Pos = NewPos;
+  return Pos;
+}
+
+int64_t TFileStream::Size() {
+  struct stat St;
+  if (::fstat(Fd, &St) != 0) throw EStreamError(WithReason("Cannot read file %s", Name, errno));
+  return Seekable ? static_cast<int64_t>(St.st_size) : 0;
+}
+
+void TFileStream::SetSize(int64_t NewSize) {
+  if (::ftruncate(Fd, NewSize) != 0) throw EWriteError(WithReason("Cannot write file %s", Name, errno));
+}
+
+void TFileStream::Flush() {
+  // Devices and pipes cannot be synchronised; there is nothing to lose there.
+  if (::fsync(Fd) != 0 && errno != EINVAL && errno != EROFS)
+    throw EWriteError(WithReason("Cannot write file %s", Name, errno));
+}
+
+// ---------------------------------------------------------------- memory stream
+
+TMemoryStream::~TMemoryStream() { Clear(); }
+
+void TMemoryStream::Clear() {
+  SecureFill(Data, static_cast<size_t>(Capacity), 0);
+  delete[] Data;
+  Data = nullptr;
+  Len = Capacity = Pos = 0;
+}
+
+void TMemoryStream::Reserve(int64_t NewCapacity) {
+  if (NewCapacity <= Capacity) return;
+  int64_t Cap = Capacity ? Capacity : 256;
+  while (Cap < NewCapacity) Cap = Cap > (INT64_MAX / 2) ? NewCapacity : Cap * 2;
+  auto* Fresh = new uint8_t[static_cast<size_t>(Cap)]();
+  if (Len) std::memcpy(Fresh, Data, static_cast<size_t>(Len));
+  SecureFill(Data, static_cast<size_t>(Capacity), 0);
+  delete[] Data;
+  Data = Fresh;
+  Capacity = Cap;
+}
+
+void TMemoryStream::SetSize(int64_t NewSize) {
+  if (NewSize < 0) throw EStreamError("Invalid stream size");
+  if (NewSize < Len) {
+    SecureFill(Data + NewSize, static_cast<size_t>(Len - NewSize), 0);
+  } else if (NewSize > Len) {
+    Reserve(NewSize);  // the room behind Len is always zero
+  }
+  Len = NewSize;
+  if (Pos > Len) Pos = Len;
+}
+
+int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
+  if (Count <= 0 || Pos >= Len) return 0;
+  int64_t N = std::min(Count, Len - Pos);
+  std::memcpy(Buffer, Data + Pos, static_cast<size_t>(N));
+  Pos += N;
+  return N;
+}
+
+int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
+  if (Count <= 0) return 0;
+  if (Pos + Count > Len) SetSize(Pos + Count);
+  std::memcpy(Data + Pos, Buffer, static_cast<size_t>(Count));
+  Pos += Count;
+  return Count;
+}
+
+int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  int64_t Base = Origin == TSeekOrigin::Beginning ? 0 : Origin == TSeekOrigin::Current ? Pos : Len;
+  int64_t NewPos = Base + Offset;
+  if (NewPos < 0) throw EStreamError("Invalid stream position");
+  Pos = NewPos;
+  return Pos;
+}

@@ -1,0 +1,44 @@
+// The per-user registry: a tree of keys holding typed values, kept in one
+// SQLite database per user. Every call opens the database, does its work in
+// one transaction and closes it again, so two programs can share it.
+//
+// Keys are paths below the user's root such as "Software\Tessaro"; a leading
+// or trailing "\" is ignored and key and value names compare without regard
+// to ASCII letter case, as the registry does.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Object.h"
+
+namespace Registry {
+
+class ERegistryError : public Exception { using Exception::Exception; };
+
+enum class TValueType { String = 1, Binary = 3, Number = 4 };
+
+struct TValue {
+  TValueType Type = TValueType::String;
+  std::string Data;  // the text, the bytes, or the number's decimal form
+};
+
+// $XDG_CONFIG_HOME/Tessaro/registry.db, or ~/.config/Tessaro/registry.db.
+std::string DatabasePath();
+
+// Canonical form of a key path: no leading, trailing or doubled "\".
+std::string NormalizeKey(const std::string& Key);
+
+bool KeyExists(const std::string& Key);
+// Creates the key and every missing key above it.
+void CreateKey(const std::string& Key);
+
+// Nothing when the key or the value does not exist.
+std::optional<TValue> ReadValue(const std::string& Key, const std::string& Name);
+// Creates the key when it is missing, then stores the value (replacing one
+// of the same name, whatever its type).
+void WriteValue(const std::string& Key, const std::string& Name, const TValue& Value);
+// True when a value was there.
+bool DeleteValue(const std::string& Key, const std::string& Name);
+
+}  // namespace Registry

@@ -1,0 +1,75 @@
+#include <filesystem>
+
+#include "DataProtection.h"
+#include "Registry.h"
+#include "TempHome.h"
+
+using namespace DataProtection;
+
+using ProtectionTest = TempHome;
+
+TEST_F(ProtectionTest, SealedValuesUnsealForTheSameUser) {
+  for (const std::string& Plain : {std::string(), std::string("key one"), std::string("\x00\xff\x0d\x0a", 4),
+                                   std::string(5000, 'k')}) {
+    std::string S = Seal(Plain);
+    EXPECT_TRUE(LooksSealed(S));
+    EXPECT_EQ(S.compare(0, SealPrefix.size(), SealPrefix), 0);
+    EXPECT_EQ(Unseal(S), Plain);
+  }
+  EXPECT_NE(Seal("same"), Seal("same"));
+}
+
+TEST_F(ProtectionTest, MasterKeyFileIsMadeOnceAndPrivate) {
+  mode_t Old = umask(0);
+  std::string S = Seal("x");
+  umask(Old);
+  EXPECT_EQ(MasterKeyPath(), Root + "/data/Tessaro/protection.key");
+  EXPECT_EQ(Mode(MasterKeyPath()), 0600u);
+  EXPECT_EQ(Mode(Root + "/data/Tessaro"), 0700u);
+  std::string Key = Slurp(MasterKeyPath());
+  EXPECT_EQ(Key.size(), 32u);
+  Seal("y");
+  EXPECT_EQ(Slurp(MasterKeyPath()), Key);
+  // No temporary key files are left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Root + "/data/Tessaro"), {}), 1);
+}
+
+TEST_F(ProtectionTest, AnotherMasterKeyCannotUnseal) {
+  std::string S = Seal("general key");
+  std::filesystem::remove(MasterKeyPath());  // the next call makes a new key
+  EXPECT_THROW(Unseal(S), EDataProtection);
+  EXPECT_EQ(Unseal(Seal("general key")), "general key");
+}
+
+TEST_F(ProtectionTest, AnyChangedByteIsRefused) {
+  const std::string S = Seal("general key");
+  for (size_t I = 0; I < S.size(); ++I) {
+    std::string T = S;
+    T[I] ^= 0x01;
+    EXPECT_THROW(Unseal(T), EDataProtection) << "byte " << I;
+  }
+  EXPECT_THROW(Unseal(S.substr(0, S.size() - 1)), EDataProtection);
+  EXPECT_THROW(Unseal(S + "x"), EDataProtection);
+  EXPECT_THROW(Unseal("general key"), EDataProtection);
+}
+
+TEST_F(ProtectionTest, DamagedMasterKeyFileIsReported) {
+  std::string S = Seal("k");
+  Spill(MasterKeyPath(), "short");
+  try {
+    Unseal(S);
+    ADD_FAILURE() << "a damaged key file was accepted";
+  } catch (const EDataProtection& E) {
+    EXPECT_NE(std::string(E.what()).find("damaged"), std::string::npos) << E.what();
+  }
+}
+
+TEST_F(ProtectionTest, NoKeyTextInTheClearInTheDatabase) {
+  const std::string KeyText = "Unmistakable General Key Text";
+  Registry::WriteValue("Software\\Tessaro", "General Key 1", {Registry::TValueType::Binary, Seal(KeyText)});
+  auto V = Registry::ReadValue("Software\\Tessaro", "General Key 1");
+  ASSERT_TRUE(V);
+  EXPECT_EQ(Unseal(V->Data), KeyText);
+  EXPECT_EQ(Slurp(Registry::DatabasePath()).find("Unmistakable"), std::string::npos);
+  EXPECT_EQ(Slurp(Registry::DatabasePath()).find(Slurp(MasterKeyPath())), std::string::npos);
+}

@@ -1,0 +1,475 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "VexelUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Reports = std::vector<std::pair<int64_t, int64_t>>;
+
+// A trivial coder: XORs every byte with a running counter, so that the
+// output depends on every byte's position in the run but not on chunking.
+class TRecorder : public TProtection {
+public:
+  using TProtection::TProtection;
+  std::vector<std::string> Calls;
+  std::vector<int32_t> Chunks;
+  int64_t Done = 0;
+  bool FailStart = false;
+  int FailAtChunk = -1;
+  std::function<void()> OnFirstChunk;
+
+  void StartProcess(TProcessAction A) override {
+    Calls.push_back("start");
+    if (FailStart) throw EProtection("no key");
+    Done = 0;
+    TProtection::StartProcess(A);
+  }
+  void EndProcess(TProcessAction A) override {
+    Calls.push_back("end");
+    TProtection::EndProcess(A);
+  }
+  void ProcessChunk(uint8_t* Buffer, int32_t Size, TProcessAction A) override {
+    if (static_cast<int>(Chunks.size()) == FailAtChunk) throw EProtection("chunk failed");
+    if (Chunks.empty() && OnFirstChunk) OnFirstChunk();
+    Chunks.push_back(Size);
+    if (A != acMeasure)
+      for (int32_t I = 0; I < Size; ++I) Buffer[I] ^= static_cast<uint8_t>(Done + I + 1);
+    Done += Size;
+    TProtection::ProcessChunk(Buffer, Size, A);
+  }
+};
+
+[[gnu::noinline]] void Destroy(TObject* P) { delete P; }
+
+std::string Pattern(size_t N) {
+  std::string S(N, '\0');
+  for (size_t I = 0; I < N; ++I) S[I] = static_cast<char>(I * 7 + 3);
+  return S;
+}
+
+std::string Coded(const std::string& Plain) {
+  std::string S = Plain;
+  for (size_t I = 0; I < S.size(); ++I) S[I] = static_cast<char>(S[I] ^ static_cast<char>(I + 1));
+  return S;
+}
+
+class Pipeline : public ::testing::Test {
+protected:
+  Reports Seen;
+  std::vector<TObject*> Senders;
+  fs::path Dir;
+
+  void SetUp() override {
+    ProgressHandler.Code = [this](TObject* S, int64_t C, int64_t M) {
+      Senders.push_back(S);
+      Seen.emplace_back(C, M);
+    };
+    ProgressHandler.Data = {};
+    char Tmpl[] = "/tmp/vx-pipeline-XXXXXX";
+    Dir = mkdtemp(Tmpl);
+  }
+  void TearDown() override {
+    ProgressHandler = {};
+    fs::remove_all(Dir);
+  }
+  std::string Path(const std::string& Name) { return (Dir / Name).string(); }
+  void Put(const std::string& Name, const std::string& Data) { std::ofstream(Path(Name), std::ios::binary) << Data; }
+  std::string Get(const std::string& Name) {
+    std::ifstream In(Path(Name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(In), {});
+  }
+  size_t Entries() { return static_cast<size_t>(std::distance(fs::directory_iterator(Dir), fs::directory_iterator())); }
+};
+
+// A destination that takes at most Limit bytes in all.
+class TShortStream : public TMemoryStream {
+public:
+  int64_t Limit;
+  explicit TShortStream(int64_t L) : Limit(L) {}
+  int64_t Write(const void* B, int64_t Count) override {
+    int64_t N = std::min(Count, Limit - Position());
+    return N > 0 ? TMemoryStream::Write(B, N) : 0;
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- attaching
+
+TEST_F(Pipeline, AttachHoldsACountedReference) {
+  auto* Inner = new TRecorder;
+  TObjRef<TObject> InnerRef(Inner);
+  auto* Outer = new TRecorder(Inner);
+  EXPECT_EQ(Inner->RefCount(), 1);
+  EXPECT_EQ(Outer->AttachedOrNil(), Inner);
+  Outer->SetAttached(Inner);  // the same object: nothing happens
+  EXPECT_EQ(Inner->RefCount(), 1);
+  Outer->SetAttached(nullptr);  // the last counted reference frees it
+  EXPECT_FALSE(IsLiveObject(InnerRef, &TObject::ClassInfo));
+  EXPECT_EQ(Outer->AttachedOrNil(), nullptr);
+  delete Outer;
+}
+
+TEST_F(Pipeline, CircularAttachmentIsRefused) {
+  TRecorder Self;
+  try {
+    Self.SetAttached(&Self);
+    FAIL() << "attached to itself";
+  } catch (const EProtection& E) {
+    EXPECT_STREQ(E.what(), "Circular Protection detected, Protection Object is invalid.");
+  }
+  EXPECT_EQ(Self.AttachedOrNil(), nullptr);
+
+  auto* C = new TRecorder;
+  auto* B = new TRecorder(C);
+  TRecorder A(B);  // A -> B -> C
+  auto* Other = new TRecorder;
+  C->SetAttached(Other);
+  EXPECT_THROW(C->SetAttached(&A), EProtection);
+  EXPECT_EQ(C->AttachedOrNil(), Other) << "a refused attachment changes nothing";
+  EXPECT_EQ(Other->RefCount(), 1);
+  EXPECT_EQ(A.RefCount(), 0);
+}
+
+TEST_F(Pipeline, AttachingAnObjectFurtherDownTheChainKeepsItAlive) {
+  auto* C = new TRecorder;
+  auto* B = new TRecorder(C);
+  TRecorder A(B);  // A holds the only reference to B, B the only one to C
+  TObjRef<TObject> BRef(B), CRef(C);
+  A.SetAttached(C);
+  EXPECT_FALSE(IsLiveObject(BRef, &TObject::ClassInfo));
+  ASSERT_TRUE(IsLiveObject(CRef, &TProtection::ClassInfo));
+  EXPECT_EQ(A.AttachedOrNil(), C);
+  EXPECT_EQ(C->RefCount(), 1);
+}
+
+TEST_F(Pipeline, AStaleAttachedObjectIsForgotten) {
+  auto* Inner = new TRecorder;
+  TRecorder Outer(Inner);
+  Destroy(Inner);  // freed by someone else
+  EXPECT_EQ(Outer.AttachedOrNil(), nullptr);
+  uint8_t B[3] = {1, 2, 3};
+  EXPECT_EQ(Outer.ProcessBuffer(B, 3, acEncode), 3);
+}
+
+TEST_F(Pipeline, ProcessBufferForwardsAndEndsAfterAFailure) {
+  auto* Inner = new TRecorder;
+  TRecorder Outer(Inner);
+  uint8_t B[5] = {0, 0, 0, 0, 0};
+  EXPECT_EQ(Outer.ProcessBuffer(B, 5, acEncode), 5);
+  EXPECT_EQ(Inner->Calls, (std::vector<std::string>{"start", "end"}));
+  EXPECT_EQ(Inner->Chunks, std::vector<int32_t>{5});
+  // Coded twice (outer, then inner) with the same key stream: back to zero.
+  EXPECT_EQ(B[4], 0);
+
+  Inner->FailAtChunk = 1;
+  EXPECT_THROW(Outer.ProcessBuffer(B, 5, acEncode), EProtection);
+  EXPECT_EQ(Inner->Calls.back(), "end");
+  EXPECT_EQ(Outer.Calls.back(), "end");
+  EXPECT_TRUE(Seen.empty()) << "buffer runs report no progress";
+}
+
+// ---------------------------------------------------------------- streams
+
+TEST_F(Pipeline, StreamRunInChunksWithProgress) {
+  TMemoryStream In, Out;
+  std::string Plain = Pattern(10000);
+  In.WriteBuffer(Plain.data(), 10000);
+  TRecorder P;
+  P.ProcessStream(&In, &Out, -1, acEncode);  // whole source, from its start
+  EXPECT_EQ(P.Chunks, (std::vector<int32_t>{4096, 4096, 1808}));
+  EXPECT_EQ(Seen, (Reports{{0, 10000}, {4096, 10000}, {8192, 10000}, {10000, 10000}, {0, 0}}));
+  for (TObject* S : Senders) EXPECT_EQ(S, &P);
+  EXPECT_EQ(P.Calls, (std::vector<std::string>{"start", "end"}));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(Out.Memory()), Out.Size()), Coded(Plain));
+}
+
+TEST_F(Pipeline, OneStreamCodesInPlaceLikeTwo) {
+  std::string Plain = Pattern(9000);
+  TMemoryStream One, Src, Dst;
+  One.WriteBuffer(Plain.data(), 9000);
+  Src.WriteBuffer(Plain.data(), 9000);
+  TRecorder P;
+  P.ProcessStream(&One, nullptr, -1, acEncode);
+  P.ProcessStream(&Src, &Dst, -1, acEncode);
+  ASSERT_EQ(One.Size(), 9000);
+  EXPECT_EQ(0, std::memcmp(One.Memory(), Dst.Memory(), 9000));
+  EXPECT_EQ(0, std::memcmp(One.Memory(), Coded(Plain).data(), 9000));
+}
+
+TEST_F(Pipeline, StreamEdgeSizes) {
+  TRecorder P;
+  TMemoryStream In, Out;
+  In.WriteBuffer("abcdef", 6);
+  In.SetPosition(2);
+  P.ProcessStream(&In, &Out, 0, acEncode);
+  EXPECT_EQ(Seen, (Reports{{0, 0}, {0, 0}}));
+  EXPECT_EQ(P.Calls, (std::vector<std::string>{"start", "end"}));
+  EXPECT_TRUE(P.Chunks.empty());
+  EXPECT_EQ(Out.Size(), 0);
+
+  // More asked than the source holds from its position: the bytes that are
+  // there are coded and the run stops.
+  Seen.clear();
+  P.ProcessStream(&In, &Out, 100, acEncode);
+  EXPECT_EQ(P.Chunks, std::vector<int32_t>{4});
+  EXPECT_EQ(Out.Size(), 4);
+  EXPECT_EQ(Seen, (Reports{{0, 100}, {4, 100}, {0, 0}}));
+
+  Seen.clear();
+  P.ProcessStream(nullptr, &Out, 10, acEncode);
+  EXPECT_TRUE(Seen.empty());
+}
+
+TEST_F(Pipeline, MeasureReadsWithoutWriting) {
+  TMemoryStream In, Out;
+  std::string Plain = Pattern(5000);
+  In.WriteBuffer(Plain.data(), 5000);
+  In.SetPosition(1000);
+  TRecorder P;
+  P.ProcessStream(&In, &Out, 4000, acMeasure);
+  EXPECT_EQ(P.Chunks, (std::vector<int32_t>{4000}));
+  EXPECT_EQ(Out.Size(), 0);
+  EXPECT_EQ(In.Position(), 5000);
+  EXPECT_EQ(0, std::memcmp(In.Memory(), Plain.data(), 5000));
+}
+
+TEST_F(Pipeline, FailuresOfStartAndOfAChunk) {
+  TMemoryStream In;
+  std::string Plain = Pattern(9000);
+  In.WriteBuffer(Plain.data(), 9000);
+  TRecorder P;
+  P.FailStart = true;
+  EXPECT_THROW(P.ProcessStream(&In, nullptr, -1, acEncode), EProtection);
+  EXPECT_TRUE(Seen.empty()) << "a run that fails at its start reports nothing";
+  EXPECT_EQ(P.Calls, std::vector<std::string>{"start"});
+
+  P.FailStart = false;
+  P.Calls.clear();
+  P.FailAtChunk = 1;
+  EXPECT_THROW(P.ProcessStream(&In, nullptr, -1, acEncode), EProtection);
+  EXPECT_EQ(Seen, (Reports{{0, 9000}, {4096, 9000}, {0, 0}}));
+  EXPECT_EQ(P.Calls, (std::vector<std::string>{"start", "end"}));
+  // The first chunk is coded in place, the rest unchanged.
+  EXPECT_EQ(0, std::memcmp(In.Memory(), Coded(Plain).data(), 4096));
+  EXPECT_EQ(0, std::memcmp(In.Memory() + 4096, Plain.data() + 4096, 9000 - 4096));
+}
+
+TEST_F(Pipeline, ShortWriteRaises) {
+  TMemoryStream In;
+  std::string Plain = Pattern(9000);
+  In.WriteBuffer(Plain.data(), 9000);
+  TShortStream Out(5000);
+  TRecorder P;
+  EXPECT_THROW(P.ProcessStream(&In, &Out, -1, acEncode), EWriteError);
+  EXPECT_EQ(Seen.back(), std::make_pair(int64_t(0), int64_t(0)));
+  EXPECT_EQ(P.Calls.back(), "end");
+}
+
+TEST_F(Pipeline, ReportProgressNeedsAHandlerAndALiveObject) {
+  ProgressHandler = {};
+  ReportProgress(nullptr, 1, 2);  // empty handler: nothing happens
+
+  Reports Got;
+  auto* Owner = new TRecorder;
+  ProgressHandler.Code = [&](TObject*, int64_t C, int64_t M) { Got.emplace_back(C, M); };
+  ProgressHandler.Data = Owner;
+  ReportProgress(nullptr, 1, 2);
+  Destroy(Owner);
+  ReportProgress(nullptr, 3, 4);
+  EXPECT_EQ(Got, (Reports{{1, 2}}));
+}
+
+// ---------------------------------------------------------------- files
+
+TEST_F(Pipeline, FileRunCodesIntoASecondFile) {
+  std::string Plain = Pattern(10000);
+  Put("a", Plain);
+  Put("b", std::string(20000, 'x'));  // an existing destination is emptied
+  TRecorder P;
+  P.ProcessFile(Path("a"), Path("b"), acEncode);
+  EXPECT_EQ(Get("b"), Coded(Plain));
+  EXPECT_EQ(Get("a"), Plain);
+  EXPECT_EQ(Seen, (Reports{{0, 10000}, {4096, 10000}, {8192, 10000}, {10000, 10000}, {0, 0}}));
+  Seen.clear();
+  P.ProcessFile(Path("b"), Path("c"), acDecode);
+  EXPECT_EQ(Get("c"), Plain);
+}
+
+TEST_F(Pipeline, FileRunInPlace) {
+  std::string Plain = Pattern(5000);
+  TRecorder P;
+  for (const std::string& Dest : {Path("A"), std::string(" \t "), std::string()}) {
+    Put("a", Plain);
+    P.ProcessFile(Path("a"), Dest, acEncode);
+    EXPECT_EQ(Get("a"), Coded(Plain)) << "destination '" << Dest << "'";
+    EXPECT_EQ(Entries(), 1u);
+  }
+  // Another spelling of the same file is coded in place, not emptied first.
+  Put("a", Plain);
+  P.ProcessFile(Path("a"), (Dir / "." / "a").string(), acEncode);
+  EXPECT_EQ(Get("a"), Coded(Plain));
+}
+
+TEST_F(Pipeline, MeasureWithABlankDestinationCreatesNothing) {
+  Put("a", Pattern(300));
+  TRecorder P;
+  P.ProcessFile(Path("a"), "  ", acMeasure);
+  P.ProcessFile(Path("a"), Path("b"), acMeasure);
+  EXPECT_EQ(P.Chunks, (std::vector<int32_t>{300, 300}));
+  EXPECT_EQ(Entries(), 1u);
+  EXPECT_EQ(Get("a"), Pattern(300));
+}
+
+TEST_F(Pipeline, EmptyFile) {
+  Put("a", "");
+  TRecorder P;
+  P.ProcessFile(Path("a"), Path("b"), acEncode);
+  EXPECT_TRUE(fs::exists(Path("b")));
+  EXPECT_EQ(fs::file_size(Path("b")), 0u);
+  EXPECT_EQ(Seen, (Reports{{0, 0}, {0, 0}}));
+}
+
+TEST_F(Pipeline, OpenAndCreateFailuresCarryTheirMessages) {
+  TRecorder P;
+  try {
+    P.ProcessFile(Path("missing"), Path("b"), acEncode);
+    FAIL();
+  } catch (const EFOpenError& E) {
+    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Path("missing"));
+  }
+  EXPECT_EQ(Entries(), 0u) << "nothing is created when the source cannot be opened";
+
+  Put("a", "data");
+  try {
+    P.ProcessFile(Path("a"), Path("no/such/dir"), acEncode);
+    FAIL();
+  } catch (const EFCreateError& E) {
+    EXPECT_EQ(std::string(E.what()), "Cannot create file " + Path("no/such/dir"));
+  }
+  EXPECT_TRUE(P.Calls.empty());
+}
+
+TEST_F(Pipeline, FilesInUseAreNotShared) {
+  Put("a", "source");
+  Put("b", "held by another");
+  int Fd = ::open(Path("b").c_str(), O_RDONLY);
+  ASSERT_GE(Fd, 0);
+  ASSERT_EQ(::flock(Fd, LOCK_EX), 0);
+  TRecorder P;
+  EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EFCreateError);
+  EXPECT_EQ(Get("b"), "held by another") << "a locked destination is not emptied";
+  EXPECT_THROW(P.ProcessFile(Path("b"), Path("B"), acEncode), EFOpenError);
+  EXPECT_EQ(Get("b"), "held by another");
+  ::close(Fd);
+}
+
+TEST_F(Pipeline, FullDiskRaises) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  Put("a", Pattern(10000));
+  TRecorder P;
+  EXPECT_THROW(P.ProcessFile(Path("a"), "/dev/full", acEncode), EWriteError);
+  EXPECT_EQ(Seen.back(), std::make_pair(int64_t(0), int64_t(0)));
+  EXPECT_EQ(P.Calls.back(), "end");
+}
+
+TEST_F(Pipeline, SourceEndingBeforeItsSizeRaises) {
+  // The source shrinks during the run: its reads deliver nothing before the
+  // size taken at the start is reached.
+  Put("a", Pattern(10000));
+  TRecorder P;
+  P.OnFirstChunk = [&] { fs::resize_file(Path("a"), 4096); };
+  EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EReadError);
+  EXPECT_EQ(fs::file_size(Path("b")), 4096u) << "the destination is cut to the bytes written";
+
+  P.Chunks.clear();
+  Put("a", Pattern(10000));
+  EXPECT_THROW(P.ProcessFile(Path("a"), "", acEncode), EReadError);
+  P.Chunks.clear();
+  Put("a", Pattern(10000));
+  EXPECT_THROW(P.ProcessFile(Path("a"), "", acMeasure), EReadError);
+}
+
+TEST_F(Pipeline, FailureInTheLoopKeepsTheCodedChunks) {
+  std::string Plain = Pattern(10000);
+  Put("a", Plain);
+  TRecorder P;
+  P.FailAtChunk = 2;
+  EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EProtection);
+  EXPECT_EQ(Get("b"), Coded(Plain).substr(0, 8192));
+  EXPECT_EQ(Seen.back(), std::make_pair(int64_t(0), int64_t(0)));
+}
+
+// A sparse file beyond 4 GiB: every byte passes, progress is 64-bit. Slow
+// under the sanitizers; run with --gtest_also_run_disabled_tests.
+TEST_F(Pipeline, DISABLED_FileLargerThan4GiB) {
+  const int64_t Size = (int64_t(1) << 32) + 4096 * 3 + 17;
+  {
+    std::ofstream(Path("big")).close();
+    fs::resize_file(Path("big"), Size);
+  }
+  struct TCounter : TProtection {
+    int64_t Bytes = 0;
+    uint64_t NonZero = 0;
+    void ProcessChunk(uint8_t* B, int32_t N, TProcessAction) override {
+      for (int32_t I = 0; I < N; ++I) NonZero += B[I] != 0;
+      Bytes += N;
+    }
+  } P;
+  int64_t Last = -1, Max = -1;
+  size_t Count = 0;
+  ProgressHandler.Code = [&](TObject*, int64_t C, int64_t M) {
+    ++Count;
+    if (M) {
+      Last = C;
+      Max = M;
+    }
+  };
+  P.ProcessFile(Path("big"), "/dev/null", acEncode);
+  EXPECT_EQ(P.Bytes, Size);
+  EXPECT_EQ(P.NonZero, 0u);
+  EXPECT_EQ(Last, Size);
+  EXPECT_EQ(Max, Size);
+  EXPECT_EQ(Count, size_t((Size + 4095) / 4096 + 2));
+}
+
+// ---------------------------------------------------------------- texts
+
+TEST_F(Pipeline, TextRoundTripThroughTheDefaultFormat) {
+  TRecorder P;
+  std::string Plain = "Attack at dawn, then retreat.";
+  std::string Text = P.ProcessText(Plain, acEncode);
+  EXPECT_EQ(Text, BytesToText(Coded(Plain).data(), int32_t(Plain.size()), 4196));
+  EXPECT_EQ(P.ProcessText(Text, acDecode), Plain);
+  EXPECT_EQ(P.ProcessText(P.ProcessText(Plain, acEncode, 16), acDecode, 16), Plain);
+  EXPECT_EQ(Seen.front(), std::make_pair(int64_t(0), int64_t(Plain.size())));
+}
+
+TEST_F(Pipeline, TextFailures) {
+  TRecorder P;
+  P.FailStart = true;
+  EXPECT_EQ(P.ProcessText("", acEncode), "");
+  EXPECT_TRUE(P.Calls.empty()) << "an empty text is answered without the object";
+  P.FailStart = false;
+  try {
+    P.ProcessText("ab#c", acDecode);
+    FAIL();
+  } catch (const EStringFormat& E) {
+    EXPECT_STREQ(E.what(), "Input is not an valid MIME Base 64 Format.");
+  }
+  EXPECT_TRUE(P.Calls.empty()) << "decoding fails before any coding starts";
+  EXPECT_THROW(P.ProcessText("abc", acEncode, 7), EStringFormat);
+}
