@@ -100,11 +100,11 @@ void THash::ProcessChunk(uint8_t* Buffer, int32_t Size, TProcessAction Action) {
 void THash::KeyStream(uint8_t* Buffer, int32_t Size) {
   const int32_t N = DigestSize();
   if (N <= 0) return;
-  for (int32_t Pos = 0; Pos < Size; Pos += N) {
+  for (int32_t Pos = 0, M; Pos < Size; Pos += M) {
     // The hash is fed its own digest area, not a copy.
     Feed(DigestBytes(), N);
     FinishDigest();
-    const int32_t M = std::min(N, Size - Pos);
+    M = std::min(N, Size - Pos);
     XorBuffers(Buffer + Pos, DigestBytes(), M, Buffer + Pos);
   }
 }
@@ -112,8 +112,8 @@ void THash::KeyStream(uint8_t* Buffer, int32_t Size) {
 void THash::DigestChain(uint8_t* Buffer, int32_t Size) {
   const int32_t N = DigestSize();
   if (N <= 0) return;
-  for (int32_t Pos = 0; Pos < Size; Pos += N) {
-    const int32_t M = std::min(N, Size - Pos);
+  for (int32_t Pos = 0, M; Pos < Size; Pos += M) {
+    M = std::min(N, Size - Pos);
     Feed(Buffer + Pos, M);
     FinishDigest();
     std::memcpy(Buffer + Pos, DigestBytes(), M);

@@ -130,6 +130,22 @@ TEST(Engine, SecondFinishCompressesTheFirstDigestOnce) {
   CheckSecondFinish<THash_RipeMD320>(std::string(130, 'z'));
 }
 
+// From 2^29 bytes on, the length field holds the bit count modulo 2^32.
+TEST(Engine, LengthFieldKeepsTheLow32BitsOfTheBitCount) {
+  TProbe<THash_RipeMD160> H;
+  H.StartDigest();
+  H.Feed("abc", 3);
+  H.ByteCount += 1u << 29;  // as if 512 MiB had been fed before; same place in the block
+  H.FinishDigest();
+
+  TProbe<THash_RipeMD160> Expect;
+  Expect.StartDigest();
+  uint8_t Block[64] = {'a', 'b', 'c', 0x80};
+  Block[56] = 24;
+  Expect.CompressBlock(Block);
+  EXPECT_EQ(Hex(H.DigestBytes(), 20), Hex(Expect.DigestBytes(), 20));
+}
+
 TEST(Engine, RipeMD256IgnoresTheLastTwoStateWords) {
   TProbe<THash_RipeMD256> H;
   H.StartDigest();
