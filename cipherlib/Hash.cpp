@@ -1,12 +1,18 @@
 #include "Hash.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 
+#include "Module.h"
+#include "hashes/Checksum.h"
+#include "hashes/Haval.h"
 #include "hashes/MD4.h"
 #include "hashes/RipeMD.h"
+#include "hashes/SHA.h"
+#include "hashes/Sapphire.h"
+#include "hashes/SnefruTiger.h"
+#include "hashes/SquareHash.h"
 
 // ---------------------------------------------------------------- THash
 
@@ -94,11 +100,11 @@ void THash::ProcessChunk(uint8_t* Buffer, int32_t Size, TProcessAction Action) {
 void THash::KeyStream(uint8_t* Buffer, int32_t Size) {
   const int32_t N = DigestSize();
   if (N <= 0) return;
-  for (int32_t Pos = 0; Pos < Size; Pos += N) {
+  for (int32_t Pos = 0, M; Pos < Size; Pos += M) {
     // The hash is fed its own digest area, not a copy.
     Feed(DigestBytes(), N);
     FinishDigest();
-    const int32_t M = std::min(N, Size - Pos);
+    M = std::min(N, Size - Pos);
     XorBuffers(Buffer + Pos, DigestBytes(), M, Buffer + Pos);
   }
 }
@@ -106,8 +112,8 @@ void THash::KeyStream(uint8_t* Buffer, int32_t Size) {
 void THash::DigestChain(uint8_t* Buffer, int32_t Size) {
   const int32_t N = DigestSize();
   if (N <= 0) return;
-  for (int32_t Pos = 0; Pos < Size; Pos += N) {
-    const int32_t M = std::min(N, Size - Pos);
+  for (int32_t Pos = 0, M; Pos < Size; Pos += M) {
+    M = std::min(N, Size - Pos);
     Feed(Buffer + Pos, M);
     FinishDigest();
     std::memcpy(Buffer + Pos, DigestBytes(), M);
@@ -152,7 +158,8 @@ void TMAC::SealDigest(THash* Hash) {
 
 // ---------------------------------------------------------------- registry
 
-TExpandSchedule ExpandSchedule = nullptr;
+// The plain form until the unit start has chosen.
+TExpandSchedule ExpandSchedule = ExpandSchedulePlain;
 
 namespace {
 
@@ -166,20 +173,13 @@ std::string TrimText(const std::string& S) {
   return S.substr(B, E - B);
 }
 
-bool SameText(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I)
-    if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I]))) return false;
-  return true;
-}
-
 std::string_view LineName(const std::string& Line) {
   return std::string_view(Line).substr(0, std::min(Line.find('='), Line.size()));
 }
 
 const THashListEntry* EntryOf(THashClass C) {
-  if (!C || !List) return nullptr;
-  for (const THashListEntry& E : *List)
+  if (!C) return nullptr;
+  for (const THashListEntry& E : HashClassList())
     if (E.Class == C) return &E;
   return nullptr;
 }
@@ -189,6 +189,7 @@ const THashListEntry* EntryOf(THashClass C) {
 THashClass DefaultHashClass() { return &THash_RipeMD256::ClassInfo; }
 
 std::vector<THashListEntry>& HashClassList() {
+  LibraryStart();
   if (!List) List = std::make_unique<std::vector<THashListEntry>>();
   return *List;
 }
@@ -246,6 +247,8 @@ void DropModuleHashClasses(TModuleHandle Module) {
 }
 
 void HashUnitInitialize() {
+  ExpandSchedule = CpuClass() > 3 ? ExpandScheduleSwap : ExpandSchedulePlain;
+  AddModuleUnloadProc(DropModuleHashClasses);
   // One line per class, in the order of the list.
   static const struct {
     THashClass Class;
@@ -254,12 +257,37 @@ void HashUnitInitialize() {
   } Registered[] = {
       {&THash_MD4::ClassInfo, "Message Digest 4", "Hash"},
       {&THash_MD5::ClassInfo, "Message Digest 5", "Hash"},
+      {&THash_SHA::ClassInfo, "Secure Hash Algorithm", "Hash"},
+      {&THash_SHA1::ClassInfo, "Secure Hash Algorithm 1", "Hash"},
       {&THash_RipeMD128::ClassInfo, "Ripe Message Digest 128", "Hash"},
       {&THash_RipeMD160::ClassInfo, "Ripe Message Digest 160", "Hash"},
       {&THash_RipeMD256::ClassInfo, "Ripe Message Digest 256", "Hash"},
       {&THash_RipeMD320::ClassInfo, "Ripe Message Digest 320", "Hash"},
+      {&THash_Haval128::ClassInfo, "Haval-128", "Hash"},
+      {&THash_Haval160::ClassInfo, "Haval-160", "Hash"},
+      {&THash_Haval192::ClassInfo, "Haval-192", "Hash"},
+      {&THash_Haval224::ClassInfo, "Haval-224", "Hash"},
+      {&THash_Haval256::ClassInfo, "Haval-256", "Hash"},
+      {&THash_Sapphire128::ClassInfo, "Sapphire II-128", "Hash"},
+      {&THash_Sapphire160::ClassInfo, "Sapphire II-160", "Hash"},
+      {&THash_Sapphire192::ClassInfo, "Sapphire II-192", "Hash"},
+      {&THash_Sapphire224::ClassInfo, "Sapphire II-224", "Hash"},
+      {&THash_Sapphire256::ClassInfo, "Sapphire II-256", "Hash"},
+      {&THash_Sapphire288::ClassInfo, "Sapphire II-288", "Hash"},
+      {&THash_Sapphire320::ClassInfo, "Sapphire II-320", "Hash"},
+      {&THash_Snefru::ClassInfo, "Snefru-256", "Hash"},
+      {&THash_Square::ClassInfo, "Square", "Hash"},
+      {&THash_Tiger::ClassInfo, "Tiger", "Hash"},
+      {&THash_XOR16::ClassInfo, "XOR-16", "Checksum"},
+      {&THash_XOR32::ClassInfo, "XOR-32", "Checksum"},
+      {&THash_CRC16_CCITT::ClassInfo, "CRC-16 CCITT", "Checksum"},
+      {&Thash_CRC16_Standard::ClassInfo, "CRC-16 Standard", "Checksum"},
+      {&THash_CRC32::ClassInfo, "CRC-32", "Checksum"},
   };
   for (const auto& R : Registered) AddHashClass(R.Class, R.Name, R.Kind);
 }
 
-void HashUnitFinalize() { List.reset(); }
+void HashUnitFinalize() {
+  RemoveModuleUnloadProc(DropModuleHashClasses);
+  List.reset();
+}

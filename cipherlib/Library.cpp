@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Hash.h"
 #include "VexelUtil.h"
 
 namespace {
@@ -23,7 +24,8 @@ void LibraryStart() {
   if (Begun) return;
   Begun = true;
   UtilUnitInitialize();
-  // The hash unit and then the cipher unit start here.
+  HashUnitInitialize();
+  // The cipher unit starts here.
   std::atexit(LibraryStop);
   Done.store(true, std::memory_order_release);
 }
@@ -32,6 +34,7 @@ void LibraryStop() {
   std::lock_guard G(StartLock);
   if (!Begun || Stopped) return;
   Stopped = true;
-  // The cipher unit and then the hash unit end here.
+  // The cipher unit ends here.
+  HashUnitFinalize();
   UtilUnitFinalize();
 }
