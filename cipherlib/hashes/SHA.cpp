@@ -6,12 +6,12 @@ namespace {
 
 // Digests of SelfTestInput.
 const uint8_t ShaReference[20] = {
-    0x90, 0xAE, 0x26, 0x7D, 0x1D, 0x4A, 0x56, 0x8A, 0xAE, 0xB6, 0x03, 0xC3,
-    0xC8, 0x1D, 0x12, 0x8D, 0x1D, 0xB4, 0x19, 0x57,
+    0x90, 0xAE, 0x26, 0x7D, 0x1D, 0x4A, 0x56, 0x8A, 0xAE, 0xB6,
+    0x03, 0xC3, 0xC8, 0x1D, 0x12, 0x8D, 0x1D, 0xB4, 0x19, 0x57,
 };
 const uint8_t Sha1Reference[20] = {
-    0xAE, 0x5B, 0xD8, 0xEF, 0xEA, 0x53, 0x22, 0xC4, 0xD9, 0x98, 0x6D, 0x06,
-    0x68, 0x0A, 0x78, 0x13, 0x92, 0xF9, 0xA6, 0x42,
+    0xAE, 0x5B, 0xD8, 0xEF, 0xEA, 0x53, 0x22, 0xC4, 0xD9, 0x98,
+    0x6D, 0x06, 0x68, 0x0A, 0x78, 0x13, 0x92, 0xF9, 0xA6, 0x42,
 };
 
 // Unrolled so that each word stays in a register for the words that use
@@ -32,15 +32,14 @@ template <bool Rotate>
     Expand<false>(W);
 }
 
-
-#define VX_SHA_STEP(F, K, T)                                            \
-  {                                                                     \
-    const uint32_t Sum = RotateLeft32(A, 5) + (F) + E + W[T] + (K);     \
-    E = D;                                                              \
-    D = C;                                                              \
-    C = RotateLeft32(B, 30);                                            \
-    B = A;                                                              \
-    A = Sum;                                                            \
+#define VX_SHA_STEP(F, K, T)                                        \
+  {                                                                 \
+    const uint32_t Sum = RotateLeft32(A, 5) + (F) + E + W[T] + (K); \
+    E = D;                                                          \
+    D = C;                                                          \
+    C = RotateLeft32(B, 30);                                        \
+    B = A;                                                          \
+    A = Sum;                                                        \
   }
 
 [[gnu::always_inline]] inline void ShaCompress(uint32_t* State, const uint8_t* Block, bool Rotate) {
@@ -81,9 +80,13 @@ void ExpandSchedulePlain(uint32_t* W, const uint8_t* Block, bool Rotate) {
 }
 
 const THashClassInfo THash_SHA::ClassInfo{{"THash_SHA", &THash_RipeMD160::ClassInfo},
-    &THash_RipeMD160::ClassDigestSize, &THash_SHA::ClassReferenceDigest, &NewHashObject<THash_SHA>};
+                                          &THash_RipeMD160::ClassDigestSize,
+                                          &THash_SHA::ClassReferenceDigest,
+                                          &NewHashObject<THash_SHA>};
 const THashClassInfo THash_SHA1::ClassInfo{{"THash_SHA1", &THash_SHA::ClassInfo},
-    &THash_RipeMD160::ClassDigestSize, &THash_SHA1::ClassReferenceDigest, &NewHashObject<THash_SHA1>};
+                                           &THash_RipeMD160::ClassDigestSize,
+                                           &THash_SHA1::ClassReferenceDigest,
+                                           &NewHashObject<THash_SHA1>};
 
 const uint8_t* THash_SHA::ClassReferenceDigest() { return ShaReference; }
 const uint8_t* THash_SHA1::ClassReferenceDigest() { return Sha1Reference; }
