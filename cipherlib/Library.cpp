@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Cipher.h"
 #include "Hash.h"
 #include "VexelUtil.h"
 
@@ -25,7 +26,7 @@ void LibraryStart() {
   Begun = true;
   UtilUnitInitialize();
   HashUnitInitialize();
-  // The cipher unit starts here.
+  CipherUnitInitialize();
   std::atexit(LibraryStop);
   Done.store(true, std::memory_order_release);
 }
@@ -34,7 +35,7 @@ void LibraryStop() {
   std::lock_guard G(StartLock);
   if (!Begun || Stopped) return;
   Stopped = true;
-  // The cipher unit ends here.
+  CipherUnitFinalize();
   HashUnitFinalize();
   UtilUnitFinalize();
 }

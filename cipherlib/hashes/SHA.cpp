@@ -14,10 +14,17 @@ const uint8_t Sha1Reference[20] = {
     0x6D, 0x06, 0x68, 0x0A, 0x78, 0x13, 0x92, 0xF9, 0xA6, 0x42,
 };
 
-// Unrolled so that each word stays in a register for the words that use
-// it; a vectorised loop would reload words through overlapping stores.
-template <bool Rotate>
-[[gnu::always_inline]] inline void Expand(uint32_t* W) {
+// W[0..15] from the block through Swap, then the expansion; unrolled so that
+// each word stays in a register for the words that use it (a vectorised
+// loop would reload words through overlapping stores).
+template <bool Rotate, class TSwap>
+[[gnu::always_inline]] inline void Expand(uint32_t* W, const uint8_t* Block, TSwap Swap) {
+#pragma GCC unroll 16
+  for (int T = 0; T < 16; ++T) {
+    uint32_t V;
+    std::memcpy(&V, Block + 4 * T, 4);
+    W[T] = Swap(V);
+  }
 #pragma GCC unroll 64
   for (int T = 16; T < 80; ++T) {
     const uint32_t V = W[T - 3] ^ W[T - 8] ^ W[T - 14] ^ W[T - 16];
@@ -25,11 +32,12 @@ template <bool Rotate>
   }
 }
 
-[[gnu::always_inline]] inline void ExpandRest(uint32_t* W, bool Rotate) {
+template <class TSwap>
+[[gnu::always_inline]] inline void ExpandWith(uint32_t* W, const uint8_t* Block, bool Rotate, TSwap Swap) {
   if (Rotate)
-    Expand<true>(W);
+    Expand<true>(W, Block, Swap);
   else
-    Expand<false>(W);
+    Expand<false>(W, Block, Swap);
 }
 
 #define VX_SHA_STEP(F, K, T)                                        \
@@ -50,8 +58,9 @@ template <bool Rotate>
   for (int T = 0; T < 20; ++T) VX_SHA_STEP(((C ^ D) & B) ^ D, 0x5A827999, T)
 #pragma GCC unroll 20
   for (int T = 20; T < 40; ++T) VX_SHA_STEP(B ^ C ^ D, 0x6ED9EBA1, T)
+  // The majority, as a sum of disjoint terms.
 #pragma GCC unroll 20
-  for (int T = 40; T < 60; ++T) VX_SHA_STEP((B & C) | (B & D) | (C & D), 0x8F1BBCDC, T)
+  for (int T = 40; T < 60; ++T) VX_SHA_STEP((B & C) + ((B ^ C) & D), 0x8F1BBCDC, T)
 #pragma GCC unroll 20
   for (int T = 60; T < 80; ++T) VX_SHA_STEP(B ^ C ^ D, 0xCA62C1D6, T)
   State[0] += A;
@@ -65,18 +74,12 @@ template <bool Rotate>
 }  // namespace
 
 void ExpandScheduleSwap(uint32_t* W, const uint8_t* Block, bool Rotate) {
-  std::memcpy(W, Block, 64);
-  for (int T = 0; T < 16; ++T) W[T] = __builtin_bswap32(W[T]);
-  ExpandRest(W, Rotate);
+  ExpandWith(W, Block, Rotate, [](uint32_t V) { return __builtin_bswap32(V); });
 }
 
 void ExpandSchedulePlain(uint32_t* W, const uint8_t* Block, bool Rotate) {
-  std::memcpy(W, Block, 64);
-  for (int T = 0; T < 16; ++T) {
-    const uint32_t V = W[T];
-    W[T] = RotateLeft32(((V & 0x00FF00FF) << 8) | ((V >> 8) & 0x00FF00FF), 16);
-  }
-  ExpandRest(W, Rotate);
+  ExpandWith(W, Block, Rotate,
+             [](uint32_t V) { return RotateLeft32(((V & 0x00FF00FF) << 8) | ((V >> 8) & 0x00FF00FF), 16); });
 }
 
 const THashClassInfo THash_SHA::ClassInfo{{"THash_SHA", &THash_RipeMD160::ClassInfo},
