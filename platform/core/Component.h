@@ -125,6 +125,9 @@ TComponent* CreateComponent(TComponent* Owner) {
   return new C(Owner);
 }
 
+// Whether two names are equal ignoring the letter case of A-Z.
+bool SameName(std::string_view A, std::string_view B);
+
 // Registers a class for form data; answers false when a different class of
 // that name (ignoring letter case) is already registered.
 bool RegisterComponentClass(const TComponentClassInfo* C);
