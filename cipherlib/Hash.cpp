@@ -7,6 +7,12 @@
 
 #include "hashes/MD4.h"
 #include "hashes/RipeMD.h"
+#include "hashes/Checksum.h"
+#include "hashes/Haval.h"
+#include "hashes/SHA.h"
+#include "hashes/Sapphire.h"
+#include "hashes/SnefruTiger.h"
+#include "hashes/SquareHash.h"
 
 // ---------------------------------------------------------------- THash
 
@@ -152,7 +158,8 @@ void TMAC::SealDigest(THash* Hash) {
 
 // ---------------------------------------------------------------- registry
 
-TExpandSchedule ExpandSchedule = nullptr;
+// The plain form until the unit start has chosen.
+TExpandSchedule ExpandSchedule = ExpandSchedulePlain;
 
 namespace {
 
@@ -246,6 +253,7 @@ void DropModuleHashClasses(TModuleHandle Module) {
 }
 
 void HashUnitInitialize() {
+  ExpandSchedule = CpuClass() > 3 ? ExpandScheduleSwap : ExpandSchedulePlain;
   // One line per class, in the order of the list.
   static const struct {
     THashClass Class;
@@ -254,10 +262,32 @@ void HashUnitInitialize() {
   } Registered[] = {
       {&THash_MD4::ClassInfo, "Message Digest 4", "Hash"},
       {&THash_MD5::ClassInfo, "Message Digest 5", "Hash"},
+      {&THash_SHA::ClassInfo, "Secure Hash Algorithm", "Hash"},
+      {&THash_SHA1::ClassInfo, "Secure Hash Algorithm 1", "Hash"},
       {&THash_RipeMD128::ClassInfo, "Ripe Message Digest 128", "Hash"},
       {&THash_RipeMD160::ClassInfo, "Ripe Message Digest 160", "Hash"},
       {&THash_RipeMD256::ClassInfo, "Ripe Message Digest 256", "Hash"},
       {&THash_RipeMD320::ClassInfo, "Ripe Message Digest 320", "Hash"},
+      {&THash_Haval128::ClassInfo, "Haval-128", "Hash"},
+      {&THash_Haval160::ClassInfo, "Haval-160", "Hash"},
+      {&THash_Haval192::ClassInfo, "Haval-192", "Hash"},
+      {&THash_Haval224::ClassInfo, "Haval-224", "Hash"},
+      {&THash_Haval256::ClassInfo, "Haval-256", "Hash"},
+      {&THash_Sapphire128::ClassInfo, "Sapphire II-128", "Hash"},
+      {&THash_Sapphire160::ClassInfo, "Sapphire II-160", "Hash"},
+      {&THash_Sapphire192::ClassInfo, "Sapphire II-192", "Hash"},
+      {&THash_Sapphire224::ClassInfo, "Sapphire II-224", "Hash"},
+      {&THash_Sapphire256::ClassInfo, "Sapphire II-256", "Hash"},
+      {&THash_Sapphire288::ClassInfo, "Sapphire II-288", "Hash"},
+      {&THash_Sapphire320::ClassInfo, "Sapphire II-320", "Hash"},
+      {&THash_Snefru::ClassInfo, "Snefru-256", "Hash"},
+      {&THash_Square::ClassInfo, "Square", "Hash"},
+      {&THash_Tiger::ClassInfo, "Tiger", "Hash"},
+      {&THash_XOR16::ClassInfo, "XOR-16", "Checksum"},
+      {&THash_XOR32::ClassInfo, "XOR-32", "Checksum"},
+      {&THash_CRC16_CCITT::ClassInfo, "CRC-16 CCITT", "Checksum"},
+      {&Thash_CRC16_Standard::ClassInfo, "CRC-16 Standard", "Checksum"},
+      {&THash_CRC32::ClassInfo, "CRC-32", "Checksum"},
   };
   for (const auto& R : Registered) AddHashClass(R.Class, R.Name, R.Kind);
 }

@@ -4,6 +4,7 @@
 #   BUILD_DIR=... EXTRA_CMAKE_ARGS=... scripts/test.sh   for other builds
 set -euo pipefail
 cd "$(dirname "$0")/.."
+trap 'echo "error: scripts/test.sh failed at: $BASH_COMMAND" >&2' ERR
 scripts/deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 # shellcheck disable=SC2086

@@ -1,0 +1,35 @@
+// The feeding loop shared by the hashes that keep their own block buffer:
+// a partial block is completed in the buffer, whole blocks are compressed
+// where they lie in the caller's data, and the rest is kept for later.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+template <uint32_t BlockSize, class TCompress>
+inline void FeedBlocks(uint32_t& ByteCount, uint8_t* Buffer, const void* Data, int32_t Size, TCompress&& Compress) {
+  if (!Data || Size <= 0) return;
+  const uint8_t* P = static_cast<const uint8_t*>(Data);
+  const uint32_t Pos = ByteCount % BlockSize;
+  ByteCount += static_cast<uint32_t>(Size);
+  if (Pos > 0) {
+    const int32_t Fill = static_cast<int32_t>(BlockSize - Pos);
+    if (Size < Fill) {
+      std::memcpy(Buffer + Pos, P, Size);
+      return;
+    }
+    std::memcpy(Buffer + Pos, P, Fill);
+    Compress(Buffer);
+    P += Fill;
+    Size -= Fill;
+  }
+  for (; Size >= static_cast<int32_t>(BlockSize); P += BlockSize, Size -= BlockSize) Compress(P);
+  std::memcpy(Buffer, P, Size);
+}
+
+// Writes the 32-bit bit count as a 64-bit little-endian length field.
+inline void PutBitLength(uint8_t* Field, uint32_t ByteCount) {
+  const uint32_t Bits = ByteCount * 8;
+  for (int I = 0; I < 4; ++I) Field[I] = static_cast<uint8_t>(Bits >> (8 * I));
+  std::memset(Field + 4, 0, 4);
+}

@@ -1,0 +1,57 @@
+// Snefru (eight passes, 32-byte blocks) and Tiger (64-byte blocks on the
+// MD4 block engine).
+#pragma once
+
+#include <cstdint>
+
+#include "Hash.h"
+#include "hashes/MD4.h"
+
+// Differs from published Snefru-256: block words are read little-endian, the
+// feed-forward takes the transformed chaining words, and the length shares
+// the last block with up to 23 data bytes.
+class THash_Snefru : public THash {
+public:
+  static const THashClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  using THash::THash;
+  ~THash_Snefru() override;
+  static int32_t ClassDigestSize();
+  static const uint8_t* ClassReferenceDigest();
+
+  void StartDigest() override;
+  void Feed(const void* Data, int32_t Size) override;
+  void FinishDigest() override;
+  uint8_t* DigestBytes() override { return reinterpret_cast<uint8_t*>(ChainState); }
+
+  void CompressSnefruBlock(const uint8_t* Block);
+
+protected:
+  int32_t PassCount = 0;
+  uint32_t ByteCount = 0;
+  uint32_t ChainState[16] = {};  // chaining value, then the block being compressed
+  uint8_t BlockBuffer[32] = {};
+};
+
+// Tiger's a, b and c live in the first six engine words, low half first.
+class THash_Tiger : public THash_MD4 {
+public:
+  static const THashClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  using THash_MD4::THash_MD4;
+  static int32_t ClassDigestSize();
+  static const uint8_t* ClassReferenceDigest();
+
+  void StartDigest() override;
+  void FinishDigest() override;
+  void CompressBlock(const uint8_t* Block) override;
+
+  // 3..32 passes; anything else gives 3. Kept for every later run.
+  void ClampPasses(int32_t N);
+  int32_t Passes() const { return PassCount; }
+
+protected:
+  void CompressBlocks(const uint8_t* Blocks, size_t Count) override;
+
+  int32_t PassCount = 0;
+};

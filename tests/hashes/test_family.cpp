@@ -1,0 +1,79 @@
+// What every class of these families shares: its reference digest, its
+// digest wiped on destruction, and a restart that forgets the last run.
+#include <new>
+
+#include "HashTesting.h"
+#include "hashes/Checksum.h"
+#include "hashes/Haval.h"
+#include "hashes/SHA.h"
+#include "hashes/Sapphire.h"
+#include "hashes/SnefruTiger.h"
+#include "hashes/SquareHash.h"
+
+using namespace hashtest;
+
+namespace {
+
+const THashClass FamilyClasses[] = {
+    &THash_SHA::ClassInfo,         &THash_SHA1::ClassInfo,         &THash_Haval128::ClassInfo,
+    &THash_Haval160::ClassInfo,    &THash_Haval192::ClassInfo,     &THash_Haval224::ClassInfo,
+    &THash_Haval256::ClassInfo,    &THash_Sapphire128::ClassInfo,  &THash_Sapphire160::ClassInfo,
+    &THash_Sapphire192::ClassInfo, &THash_Sapphire224::ClassInfo,  &THash_Sapphire256::ClassInfo,
+    &THash_Sapphire288::ClassInfo, &THash_Sapphire320::ClassInfo,  &THash_Snefru::ClassInfo,
+    &THash_Square::ClassInfo,      &THash_Tiger::ClassInfo,        &THash_XOR16::ClassInfo,
+    &THash_XOR32::ClassInfo,       &THash_CRC16_CCITT::ClassInfo,  &Thash_CRC16_Standard::ClassInfo,
+    &THash_CRC32::ClassInfo,
+};
+
+const Bytes SelfTest() { return Bytes(reinterpret_cast<const char*>(SelfTestInput()), 32); }
+
+// Runs a digest in an object built in our own storage, destroys it and
+// reports whether its digest bytes were left as zeros.
+template <class T>
+bool DigestZeroedOnDestruction() {
+  alignas(T) unsigned char Storage[sizeof(T)];
+  T* H = new (Storage) T;
+  H->StartDigest();
+  H->Feed("abc", 3);
+  H->FinishDigest();
+  const size_t Offset = H->DigestBytes() - Storage;
+  const int32_t Size = H->DigestSize();
+  bool AnyNonZero = false;
+  for (int32_t I = 0; I < Size; ++I) AnyNonZero |= Storage[Offset + I] != 0;
+  H->~T();
+  bool Zeroed = AnyNonZero;  // a digest of zeros would prove nothing
+  for (int32_t I = 0; I < Size; ++I) Zeroed &= Storage[Offset + I] == 0;
+  return Zeroed;
+}
+
+}  // namespace
+
+TEST(HashFamilies, ReferenceDigestIsTheDigestOfTheSelfTestInput) {
+  for (THashClass C : FamilyClasses) {
+    ASSERT_GT(C->DigestSize(), 0);
+    EXPECT_EQ(Hex(C->ReferenceDigest(), C->DigestSize()), DigestOf(C, SelfTest())) << C->ClassName;
+  }
+}
+
+TEST(HashFamilies, StartDigestForgetsTheLastRun) {
+  for (THashClass C : FamilyClasses) {
+    std::unique_ptr<THash> H(THash::Create(C));
+    const std::string Fresh = DigestInPieces(*H, "abc");
+    H->StartDigest();
+    H->Feed("some other data fed before a restart", 36);
+    H->FinishDigest();
+    H->Feed("and more after the finish", 25);
+    EXPECT_EQ(DigestInPieces(*H, "abc"), Fresh) << C->ClassName;
+  }
+}
+
+TEST(HashFamilies, DestructionZeroesTheDigest) {
+  EXPECT_TRUE(DigestZeroedOnDestruction<THash_SHA1>());
+  EXPECT_TRUE(DigestZeroedOnDestruction<THash_Tiger>());
+  EXPECT_TRUE(DigestZeroedOnDestruction<THash_Haval160>());
+  EXPECT_TRUE(DigestZeroedOnDestruction<THash_Sapphire224>());
+  EXPECT_TRUE(DigestZeroedOnDestruction<THash_Snefru>());
+  EXPECT_TRUE(DigestZeroedOnDestruction<THash_Square>());
+  EXPECT_TRUE(DigestZeroedOnDestruction<THash_XOR16>());
+  EXPECT_TRUE(DigestZeroedOnDestruction<THash_CRC32>());
+}

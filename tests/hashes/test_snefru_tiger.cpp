@@ -1,0 +1,84 @@
+#include "HashTesting.h"
+#include "hashes/SnefruTiger.h"
+
+using namespace hashtest;
+
+TEST(Snefru, OwnDigestsOfEmptyAndAbc) {
+  // Not published Snefru-256: byte order, feed-forward and length differ.
+  EXPECT_EQ(DigestOf(&THash_Snefru::ClassInfo, ""), "91cd14298b62a551b788eb8266fbbe7e5e5fa925784c732ee4c5ae9c090a9013");
+  EXPECT_EQ(DigestOf(&THash_Snefru::ClassInfo, "abc"),
+            "ff2a50147dd8748df3d1d3272ae2348fe6c99efeda7f89ae8c84add392911ab2");
+}
+
+TEST(Snefru, LengthSharesTheLastBlockWithUpTo23Bytes) {
+  for (size_t Tail : {0, 1, 23, 24, 25, 31}) {
+    const Bytes Data = Pattern(32 + Tail, static_cast<uint32_t>(Tail + 7));
+    const std::string Whole = DigestOf(&THash_Snefru::ClassInfo, Data);
+    EXPECT_EQ(DigestOf(&THash_Snefru::ClassInfo, Data, {1}), Whole);
+    EXPECT_EQ(DigestOf(&THash_Snefru::ClassInfo, Data, {5, 31}), Whole);
+
+    THash_Snefru H;
+    H.StartDigest();
+    H.CompressSnefruBlock(reinterpret_cast<const uint8_t*>(Data.data()));
+    uint8_t B[32] = {};
+    std::memcpy(B, Data.data() + 32, Tail);
+    if (Tail >= 24) {  // the tail with zeros, then a block of zeros and the length
+      H.CompressSnefruBlock(B);
+      std::memset(B, 0, sizeof(B));
+    }
+    const uint32_t Bits = static_cast<uint32_t>(Data.size() * 8);
+    std::memcpy(B + 24, &Bits, 4);
+    H.CompressSnefruBlock(B);
+    EXPECT_EQ(DigestHex(H), Whole) << Tail;
+  }
+}
+
+TEST(Tiger, PublishedVectorsInOneCallAndInPieces) {
+  int Count = 0;
+  for (const TVector& V : ReadVectors("tiger.txt")) {
+    ASSERT_EQ(V["algorithm"], "Tiger");
+    EXPECT_EQ(DigestOf(&THash_Tiger::ClassInfo, V.Input), V["digest"]) << V["input"];
+    EXPECT_EQ(DigestOf(&THash_Tiger::ClassInfo, V.Input, {1, 63, 3, 64}), V["digest"]) << V["input"];
+    ++Count;
+  }
+  EXPECT_GT(Count, 0);
+}
+
+TEST(Tiger, FiftyFiveBytesFinishInOneCompressionAndFiftySixInTwo) {
+  for (size_t N : {55, 56}) {
+    const Bytes Data = Pattern(N, static_cast<uint32_t>(N));
+    THash_Tiger H;
+    H.StartDigest();
+    uint8_t B[64] = {};
+    std::memcpy(B, Data.data(), N);
+    B[N] = 0x01;
+    if (N == 56) {
+      H.CompressBlock(B);
+      std::memset(B, 0, sizeof(B));
+    }
+    const uint32_t Bits = static_cast<uint32_t>(N * 8);
+    std::memcpy(B + 56, &Bits, 4);
+    H.CompressBlock(B);
+    EXPECT_EQ(DigestHex(H), DigestOf(&THash_Tiger::ClassInfo, Data)) << N;
+  }
+}
+
+TEST(Tiger, ClampPassesKeepsThreeToThirtyTwo) {
+  THash_Tiger H;
+  const std::string Three = DigestOf(&THash_Tiger::ClassInfo, "abc");
+  for (int N : {2, 33, 0, -5}) {
+    H.ClampPasses(N);
+    EXPECT_EQ(H.Passes(), 3) << N;
+  }
+  EXPECT_EQ(DigestInPieces(H, "abc"), Three);
+
+  std::string Previous = Three;
+  for (int N : {4, 5, 32}) {
+    H.ClampPasses(N);
+    const std::string D = DigestInPieces(H, "abc");
+    EXPECT_EQ(H.Passes(), N);  // kept through StartDigest
+    EXPECT_NE(D, Previous) << N;
+    EXPECT_EQ(DigestInPieces(H, "abc"), D);
+    Previous = D;
+  }
+}
