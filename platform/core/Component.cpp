@@ -117,14 +117,22 @@ void TComponent::ValidateName(const std::string& NewName, const TComponent* InOw
   if (!NewName.empty() && !IsIdentifier(NewName))
     throw EComponentError("\"" + NewName + "\" is not a valid component name");
   if (NewName.empty() || !InOwner) return;
-  for (const TComponent* C : InOwner->FComponents)
-    if (C != this && SameName(C->FName, NewName))
-      throw EComponentError("A component named " + NewName + " already exists");
+  // The owner's own name counts too, so that a reference by name is never ambiguous.
+  if (SameName(InOwner->FName, NewName) || InOwner->ClashesWith(NewName, this))
+    throw EComponentError("A component named " + NewName + " already exists");
+}
+
+bool TComponent::ClashesWith(const std::string& NewName, const TComponent* Except) const {
+  for (const TComponent* C : FComponents)
+    if (C != Except && SameName(C->FName, NewName)) return true;
+  return false;
 }
 
 void TComponent::SetName(const std::string& NewName) {
   if (NewName == FName) return;
   ValidateName(NewName, FOwner);
+  if (!NewName.empty() && ClashesWith(NewName, nullptr))
+    throw EComponentError("A component named " + NewName + " already exists");
   FName = NewName;
 }
 

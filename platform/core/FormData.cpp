@@ -491,7 +491,8 @@ private:
 
   void ResolveReferences() {
     for (const TFixup& F : Fixups) {
-      TComponent* C = SameName(F.Name, Root.Name()) ? &Root : Root.FindComponent(F.Name);
+      TComponent* C = Root.FindComponent(F.Name);
+      if (!C && SameName(F.Name, Root.Name())) C = &Root;
       if (!C) throw EFormDataError(F.Line, "unknown component " + F.Name);
       if (F.Prop->RefClass && !C->InheritsFrom(F.Prop->RefClass))
         throw EFormDataError(F.Line, F.Name + " is not a " + std::string(F.Prop->RefClass->ClassName));
