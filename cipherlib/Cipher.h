@@ -13,7 +13,11 @@ enum TCipherMode : uint8_t {
   cmCTS = 0, cmCBC = 1, cmCFB = 2, cmOFB = 3, cmECB = 4, cmCTSMAC = 5, cmCBCMAC = 6, cmCFBMAC = 7
 };
 
+// The byte every initial vector is made from when no vector is given.
 constexpr uint8_t VectorFill = 0xFF;
+
+// The only failure code raised: coding before a key set-up has finished.
+constexpr int32_t NotInitializedCode = 3;
 
 class ECipherException : public Exception {
 public:
@@ -39,13 +43,24 @@ using TCipherClass = const TCipherClassInfo*;
 
 int32_t ClassMaxKeySize(TCipherClass C);
 
+// The known-answer block of class C: its cmCTS encryption of SelfTestInput
+// under the characters of its class name as raw key. Computed on first use.
+const uint8_t* CipherKnownAnswer(TCipherClass C);
+
+// Descriptor helpers, so that a class descriptor reads
+//   {{"TCipher_X", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_X>, NewCipher<TCipher_X>}
+template <class T> TCipher* NewCipher(TProtection* AProtection) { return new T(AProtection); }
+template <class T> const uint8_t* KnownAnswerOf() { return CipherKnownAnswer(&T::ClassInfo); }
+
 class TCipher : public TProtection {
 public:
   static const TCipherClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   TCipherClass CipherClass() const { return static_cast<TCipherClass>(ClassType()); }
 
-  // Builds a cipher of class C; a non-empty key text keys it at once.
+  // Builds a cipher of class C; a non-empty key text keys it at once. (Keying
+  // happens here, not in the constructor: a base constructor cannot reach the
+  // derived Init.) Answers null for a class that has no objects.
   static TCipher* Create(TCipherClass C, const std::string& KeyText = {}, TProtection* AProtection = nullptr);
   ~TCipher() override;
 
@@ -54,21 +69,26 @@ public:
   int32_t BlockSize() const { return FBlockSize; }
   int32_t MaxKeySize() const { return FMaxKeySize; }
   int32_t ScheduleSize() const { return FScheduleSize; }
-  uint8_t* Scratch() { return FScratch.data(); }
-  uint8_t* InitVector() { return FInitVector.data(); }
-  uint8_t* ChainValue() { return FChainValue.data(); }
-  uint8_t* Schedule() { return FSchedule.data(); }
+  uint8_t* Scratch() { return Bytes(FScratch); }
+  uint8_t* InitVector() { return Bytes(FInitVector); }
+  uint8_t* ChainValue() { return Bytes(FChainValue); }
+  uint8_t* Schedule() { return Bytes(FSchedule); }
+  // The schedule as 32-bit words (the storage is word-aligned).
+  uint32_t* ScheduleWords() { return FSchedule.data(); }
+  const uint32_t* ScheduleWords() const { return FSchedule.data(); }
   uint32_t StateFlags() const { return FStateFlags; }
   bool TestState(int Bit) const { return (FStateFlags >> Bit) & 1; }
-  bool Initialized() const { return TestState(1); }
+  bool Initialized() const { return TestState(InitializedBit); }
 
   void StartProcess(TProcessAction Action) override;
   void EndProcess(TProcessAction Action) override;
   void ProcessChunk(uint8_t* Buffer, int32_t Size, TProcessAction Action) override;
 
   void ChangeState(int Bit, bool On);
-  void FinishKeySetup(const void* IV);
+  // The frame of every Init: StartKeySetup clamps Size and wipes the state;
+  // FinishKeySetup sets the initial vector and marks the cipher initialised.
   void StartKeySetup(int32_t& Size);
+  void FinishKeySetup(const void* IV);
 
   virtual void EncryptBlock(uint8_t* Block);
   virtual void DecryptBlock(uint8_t* Block);
@@ -87,16 +107,31 @@ public:
 
   [[noreturn]] static void RaiseCipherError(int32_t Code, const std::string& Message);
 
+  static constexpr int InitializedBit = 1;
+
 protected:
   TCipher(TCipherClass C, TProtection* AProtection);
 
-private:
-  void CheckInitialized();
+  // Codes Size > 0 bytes in Mode. The base runs the modes over the virtual
+  // block routines; a class may override this to hand RunModes block routines
+  // that the compiler can inline.
+  virtual void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size);
 
-  TObjRef<THash> FKeyHashObject;
+  // The mode engine; defined in CipherModes.h. Enc and Dec are callables
+  // taking the address of one block.
+  template <class Enc, class Dec>
+  void RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D);
+
+private:
+  static uint8_t* Bytes(std::vector<uint32_t>& V) { return reinterpret_cast<uint8_t*>(V.data()); }
+  void CheckInitialized() const;
+  void ApplyChainRule(TProcessAction Action);
+
+  TObjRef<TProtection> FKeyHashObject;
   THashClass FKeyHashClass;
   int32_t FMaxKeySize, FBlockSize, FScheduleSize;
-  std::vector<uint8_t> FScratch, FInitVector, FChainValue, FSchedule;
+  // Held as words so that the classes read their schedules as words.
+  std::vector<uint32_t> FScratch, FInitVector, FChainValue, FSchedule;
   uint32_t FStateFlags = 0;
 };
 

@@ -1,14 +1,14 @@
 #include "Hash.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 
-#include "hashes/MD4.h"
-#include "hashes/RipeMD.h"
+#include "Module.h"
 #include "hashes/Checksum.h"
 #include "hashes/Haval.h"
+#include "hashes/MD4.h"
+#include "hashes/RipeMD.h"
 #include "hashes/SHA.h"
 #include "hashes/Sapphire.h"
 #include "hashes/SnefruTiger.h"
@@ -100,11 +100,11 @@ void THash::ProcessChunk(uint8_t* Buffer, int32_t Size, TProcessAction Action) {
 void THash::KeyStream(uint8_t* Buffer, int32_t Size) {
   const int32_t N = DigestSize();
   if (N <= 0) return;
-  for (int32_t Pos = 0; Pos < Size; Pos += N) {
+  for (int32_t Pos = 0, M; Pos < Size; Pos += M) {
     // The hash is fed its own digest area, not a copy.
     Feed(DigestBytes(), N);
     FinishDigest();
-    const int32_t M = std::min(N, Size - Pos);
+    M = std::min(N, Size - Pos);
     XorBuffers(Buffer + Pos, DigestBytes(), M, Buffer + Pos);
   }
 }
@@ -112,8 +112,8 @@ void THash::KeyStream(uint8_t* Buffer, int32_t Size) {
 void THash::DigestChain(uint8_t* Buffer, int32_t Size) {
   const int32_t N = DigestSize();
   if (N <= 0) return;
-  for (int32_t Pos = 0; Pos < Size; Pos += N) {
-    const int32_t M = std::min(N, Size - Pos);
+  for (int32_t Pos = 0, M; Pos < Size; Pos += M) {
+    M = std::min(N, Size - Pos);
     Feed(Buffer + Pos, M);
     FinishDigest();
     std::memcpy(Buffer + Pos, DigestBytes(), M);
@@ -173,20 +173,13 @@ std::string TrimText(const std::string& S) {
   return S.substr(B, E - B);
 }
 
-bool SameText(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I)
-    if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I]))) return false;
-  return true;
-}
-
 std::string_view LineName(const std::string& Line) {
   return std::string_view(Line).substr(0, std::min(Line.find('='), Line.size()));
 }
 
 const THashListEntry* EntryOf(THashClass C) {
-  if (!C || !List) return nullptr;
-  for (const THashListEntry& E : *List)
+  if (!C) return nullptr;
+  for (const THashListEntry& E : HashClassList())
     if (E.Class == C) return &E;
   return nullptr;
 }
@@ -196,6 +189,7 @@ const THashListEntry* EntryOf(THashClass C) {
 THashClass DefaultHashClass() { return &THash_RipeMD256::ClassInfo; }
 
 std::vector<THashListEntry>& HashClassList() {
+  LibraryStart();
   if (!List) List = std::make_unique<std::vector<THashListEntry>>();
   return *List;
 }
@@ -254,6 +248,7 @@ void DropModuleHashClasses(TModuleHandle Module) {
 
 void HashUnitInitialize() {
   ExpandSchedule = CpuClass() > 3 ? ExpandScheduleSwap : ExpandSchedulePlain;
+  AddModuleUnloadProc(DropModuleHashClasses);
   // One line per class, in the order of the list.
   static const struct {
     THashClass Class;
@@ -292,4 +287,7 @@ void HashUnitInitialize() {
   for (const auto& R : Registered) AddHashClass(R.Class, R.Name, R.Kind);
 }
 
-void HashUnitFinalize() { List.reset(); }
+void HashUnitFinalize() {
+  RemoveModuleUnloadProc(DropModuleHashClasses);
+  List.reset();
+}

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Cipher.h"
+#include "Hash.h"
 #include "VexelUtil.h"
 
 namespace {
@@ -23,7 +25,8 @@ void LibraryStart() {
   if (Begun) return;
   Begun = true;
   UtilUnitInitialize();
-  // The hash unit and then the cipher unit start here.
+  HashUnitInitialize();
+  CipherUnitInitialize();
   std::atexit(LibraryStop);
   Done.store(true, std::memory_order_release);
 }
@@ -32,6 +35,7 @@ void LibraryStop() {
   std::lock_guard G(StartLock);
   if (!Begun || Stopped) return;
   Stopped = true;
-  // The cipher unit and then the hash unit end here.
+  CipherUnitFinalize();
+  HashUnitFinalize();
   UtilUnitFinalize();
 }

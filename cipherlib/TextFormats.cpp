@@ -316,6 +316,7 @@ TStringFormatClass FindTextFormat(int32_t Id) {
 
 void RegisterTextFormats(const TStringFormatClass* Classes, int32_t HighIndex) {
   LibraryStart();
+  if (!Classes) return;
   if (!TextFormatList) TextFormatList = new std::vector<TStringFormatClass>;
   for (int32_t I = 0; I <= HighIndex; ++I) {
     TStringFormatClass C = Classes[I];

@@ -56,6 +56,15 @@ int32_t CompareBytes(const void* A, const void* B, int32_t Count) {
 }
 
 // From the end down: the odd bytes first, then whole words.
+// Letters A to Z only, so that the answer does not depend on the locale.
+bool SameText(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  auto Lower = [](unsigned char C) { return (C >= 'A' && C <= 'Z') ? C + 32 : C; };
+  for (size_t I = 0; I < A.size(); ++I)
+    if (Lower(static_cast<unsigned char>(A[I])) != Lower(static_cast<unsigned char>(B[I]))) return false;
+  return true;
+}
+
 void XorBuffers(const void* A, const void* B, int32_t Count, void* Dest) {
   if (Count <= 0) return;
   auto* P = static_cast<const uint8_t*>(A);

@@ -34,6 +34,8 @@ void SwapWords32Native(const uint32_t* Source, uint32_t* Dest, int32_t Count);
 
 uint32_t ReverseBits32(uint32_t V);
 int32_t CompareBytes(const void* A, const void* B, int32_t Count);
+// Equal texts when the case of the letters A to Z is ignored.
+bool SameText(std::string_view A, std::string_view B);
 void XorBuffers(const void* A, const void* B, int32_t Count, void* Dest);
 uint32_t SeededNoise(uint32_t Seed, void* Buffer, int32_t Count);
 uint32_t ClockSeed();

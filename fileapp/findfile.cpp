@@ -6,7 +6,15 @@
 
 namespace Brenvik {
 
-const TClassInfo TFindFile::ClassInfo{"TFindFile", &TObject::ClassInfo};
+static const TPropList& FindFileProps() {
+  static const TPropList P = {
+      StringsProperty<TFindFile>("FoundList", &TFindFile::FoundList, &TFindFile::SetFoundList),
+  };
+  return P;
+}
+const TComponentClassInfo TFindFile::ClassInfo{{{"TFindFile", &TComponent::ClassInfo}, &FindFileProps},
+                                               &CreateComponent<TFindFile>};
+static const bool FindFileRegistered = RegisterComponentClass(&TFindFile::ClassInfo);
 
 bool MatchesMask(const std::string& Name, const std::string& Mask) {
   if (fnmatch(Mask.c_str(), Name.c_str(), 0) == 0) return true;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Object.h"
+#include "Component.h"
 
 namespace Brenvik {
 
@@ -16,15 +16,19 @@ using TStringVector = std::vector<std::string>;
 // matches every name.
 bool MatchesMask(const std::string& Name, const std::string& Mask);
 
-class TFindFile : public TObject {
+class TFindFile : public TComponent {
 public:
-  static const TClassInfo ClassInfo;
+  static const TComponentClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
+
+  explicit TFindFile(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
 
   // Folder ends with "/". What cannot be listed is left out; nothing is
   // reported.
   void FindFiles(const std::string& Folder, const std::string& Mask);
 
+  // The paths found by the last search, in the order found. Setting copies
+  // the given entries in place of its own.
   const TStringVector& FoundList() const { return FFoundList; }
   void SetFoundList(const TStringVector& List) { FFoundList = List; }
 

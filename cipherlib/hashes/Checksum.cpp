@@ -26,16 +26,25 @@ const uint8_t Crc32Reference[4] = {0x8A, 0x7E, 0x26, 0x91};
 }  // namespace
 
 const THashClassInfo THash_XOR16::ClassInfo{{"THash_XOR16", &TChecksum::ClassInfo},
-    &THash_XOR16::ClassDigestSize, &THash_XOR16::ClassReferenceDigest, &NewHashObject<THash_XOR16>};
+                                            &THash_XOR16::ClassDigestSize,
+                                            &THash_XOR16::ClassReferenceDigest,
+                                            &NewHashObject<THash_XOR16>};
 const THashClassInfo THash_XOR32::ClassInfo{{"THash_XOR32", &TChecksum::ClassInfo},
-    &THash_XOR32::ClassDigestSize, &THash_XOR32::ClassReferenceDigest, &NewHashObject<THash_XOR32>};
+                                            &THash_XOR32::ClassDigestSize,
+                                            &THash_XOR32::ClassReferenceDigest,
+                                            &NewHashObject<THash_XOR32>};
 const THashClassInfo THash_CRC16_CCITT::ClassInfo{{"THash_CRC16_CCITT", &THash_XOR16::ClassInfo},
-    &THash_XOR16::ClassDigestSize, &THash_CRC16_CCITT::ClassReferenceDigest, &NewHashObject<THash_CRC16_CCITT>};
+                                                  &THash_XOR16::ClassDigestSize,
+                                                  &THash_CRC16_CCITT::ClassReferenceDigest,
+                                                  &NewHashObject<THash_CRC16_CCITT>};
 const THashClassInfo Thash_CRC16_Standard::ClassInfo{{"Thash_CRC16_Standard", &THash_XOR16::ClassInfo},
-    &THash_XOR16::ClassDigestSize, &Thash_CRC16_Standard::ClassReferenceDigest,
-    &NewHashObject<Thash_CRC16_Standard>};
+                                                     &THash_XOR16::ClassDigestSize,
+                                                     &Thash_CRC16_Standard::ClassReferenceDigest,
+                                                     &NewHashObject<Thash_CRC16_Standard>};
 const THashClassInfo THash_CRC32::ClassInfo{{"THash_CRC32", &THash_XOR32::ClassInfo},
-    &THash_XOR32::ClassDigestSize, &THash_CRC32::ClassReferenceDigest, &NewHashObject<THash_CRC32>};
+                                            &THash_XOR32::ClassDigestSize,
+                                            &THash_CRC32::ClassReferenceDigest,
+                                            &NewHashObject<THash_CRC32>};
 
 int32_t THash_XOR16::ClassDigestSize() { return 2; }
 int32_t THash_XOR32::ClassDigestSize() { return 4; }
@@ -102,18 +111,14 @@ void THash_CRC16_CCITT::Feed(const void* Data, int32_t Size) {
   }
 }
 
-void Thash_CRC16_Standard::Feed(const void* Data, int32_t Size) {
-  SumValue = Crc16Update(SumValue, Data, Size);
-}
+void Thash_CRC16_Standard::Feed(const void* Data, int32_t Size) { SumValue = Crc16Update(SumValue, Data, Size); }
 
 void THash_CRC32::StartDigest() {
   SumValue = 0xFFFFFFFF;
   ApplyProtectionHook(true);
 }
 
-void THash_CRC32::Feed(const void* Data, int32_t Size) {
-  SumValue = Crc32Update(SumValue, Data, Size);
-}
+void THash_CRC32::Feed(const void* Data, int32_t Size) { SumValue = Crc32Update(SumValue, Data, Size); }
 
 void THash_CRC32::FinishDigest() {
   SumValue = ~SumValue;

@@ -10,34 +10,35 @@ namespace {
 
 // Digests of SelfTestInput.
 const uint8_t Reference256[32] = {
-    0xBD, 0x5B, 0x3D, 0x8F, 0x84, 0x9A, 0x20, 0x0B, 0xAD, 0x5E, 0xA3, 0x31,
-    0x02, 0x56, 0x0A, 0x66, 0x92, 0xD2, 0xB2, 0x2B, 0xCB, 0xD0, 0x1D, 0xE3,
-    0xA8, 0x1A, 0x5D, 0x45, 0xC8, 0x40, 0x2B, 0x01,
+    0xBD, 0x5B, 0x3D, 0x8F, 0x84, 0x9A, 0x20, 0x0B, 0xAD, 0x5E, 0xA3, 0x31, 0x02, 0x56, 0x0A, 0x66,
+    0x92, 0xD2, 0xB2, 0x2B, 0xCB, 0xD0, 0x1D, 0xE3, 0xA8, 0x1A, 0x5D, 0x45, 0xC8, 0x40, 0x2B, 0x01,
 };
 const uint8_t Reference224[28] = {
-    0x56, 0x76, 0xED, 0xB1, 0xE2, 0x18, 0xF0, 0x3E, 0xD4, 0xD4, 0x2E, 0x62,
-    0xAA, 0x2C, 0x6C, 0x69, 0x7D, 0x1E, 0x57, 0x59, 0xF7, 0xC9, 0x59, 0x77,
-    0xAB, 0x3E, 0x52, 0xEF,
+    0x56, 0x76, 0xED, 0xB1, 0xE2, 0x18, 0xF0, 0x3E, 0xD4, 0xD4, 0x2E, 0x62, 0xAA, 0x2C,
+    0x6C, 0x69, 0x7D, 0x1E, 0x57, 0x59, 0xF7, 0xC9, 0x59, 0x77, 0xAB, 0x3E, 0x52, 0xEF,
 };
 const uint8_t Reference192[24] = {
     0xC7, 0x52, 0x4D, 0x07, 0xD9, 0x18, 0xE2, 0xB9, 0x29, 0x9E, 0xAE, 0xE5,
     0xC4, 0xDC, 0x75, 0x95, 0xB2, 0xB5, 0x5B, 0x27, 0x89, 0x78, 0x67, 0x54,
 };
 const uint8_t Reference160[20] = {
-    0x9A, 0xFD, 0x0C, 0x0E, 0x2F, 0x17, 0x65, 0x46, 0xB9, 0xB3, 0x5F, 0x19,
-    0x6D, 0x69, 0xB8, 0x24, 0x4C, 0x63, 0x92, 0x5F,
+    0x9A, 0xFD, 0x0C, 0x0E, 0x2F, 0x17, 0x65, 0x46, 0xB9, 0xB3,
+    0x5F, 0x19, 0x6D, 0x69, 0xB8, 0x24, 0x4C, 0x63, 0x92, 0x5F,
 };
 const uint8_t Reference128[16] = {
-    0xEA, 0xA5, 0x51, 0xA0, 0x50, 0xAE, 0x6C, 0xCF, 0xBF, 0xDA, 0x49, 0x9E,
-    0xDC, 0x02, 0x92, 0x33,
+    0xEA, 0xA5, 0x51, 0xA0, 0x50, 0xAE, 0x6C, 0xCF, 0xBF, 0xDA, 0x49, 0x9E, 0xDC, 0x02, 0x92, 0x33,
 };
 
 // Message-word order of passes 2 to 5; pass 1 takes the words in order.
 constexpr uint8_t WordOrder[4][32] = {
-    {5, 14, 26, 18, 11, 28, 7, 16, 0, 23, 20, 22, 1, 10, 4, 8, 30, 3, 21, 9, 17, 24, 29, 6, 19, 12, 15, 13, 2, 25, 31, 27},
-    {19, 9, 4, 20, 28, 17, 8, 22, 29, 14, 25, 12, 24, 30, 16, 26, 31, 15, 7, 3, 1, 0, 18, 27, 13, 6, 21, 10, 23, 11, 5, 2},
-    {24, 4, 0, 14, 2, 7, 28, 23, 26, 6, 30, 20, 18, 25, 19, 3, 22, 11, 31, 21, 8, 27, 12, 9, 1, 29, 5, 15, 17, 10, 16, 13},
-    {27, 3, 21, 26, 17, 11, 20, 29, 19, 0, 12, 7, 13, 8, 31, 10, 5, 9, 14, 30, 18, 6, 28, 24, 2, 23, 16, 22, 4, 1, 25, 15},
+    {5,  14, 26, 18, 11, 28, 7,  16, 0,  23, 20, 22, 1, 10, 4,  8,
+     30, 3,  21, 9,  17, 24, 29, 6,  19, 12, 15, 13, 2, 25, 31, 27},
+    {19, 9,  4, 20, 28, 17, 8,  22, 29, 14, 25, 12, 24, 30, 16, 26,
+     31, 15, 7, 3,  1,  0,  18, 27, 13, 6,  21, 10, 23, 11, 5,  2},
+    {24, 4,  0,  14, 2, 7,  28, 23, 26, 6,  30, 20, 18, 25, 19, 3,
+     22, 11, 31, 21, 8, 27, 12, 9,  1,  29, 5,  15, 17, 10, 16, 13},
+    {27, 3, 21, 26, 17, 11, 20, 29, 19, 0,  12, 7,  13, 8, 31, 10,
+     5,  9, 14, 30, 18, 6,  28, 24, 2,  23, 16, 22, 4,  1, 25, 15},
 };
 
 // Which state words x0..x6 the pass function receives as its arguments
@@ -49,8 +50,8 @@ constexpr uint8_t Phi[3][5][7] = {
 };
 
 template <int Fn>
-[[gnu::always_inline]] inline uint32_t PassFunction(uint32_t x6, uint32_t x5, uint32_t x4, uint32_t x3,
-                                                    uint32_t x2, uint32_t x1, uint32_t x0) {
+[[gnu::always_inline]] inline uint32_t PassFunction(uint32_t x6, uint32_t x5, uint32_t x4, uint32_t x3, uint32_t x2,
+                                                    uint32_t x1, uint32_t x0) {
   if constexpr (Fn == 1) return (x1 & (x0 ^ x4)) ^ (x2 & x5) ^ (x3 & x6) ^ x0;
   if constexpr (Fn == 2) return (x2 & ((x1 & ~x3) ^ (x4 & x5) ^ x6 ^ x0)) ^ (x4 & (x1 ^ x5)) ^ (x3 & x5) ^ x0;
   if constexpr (Fn == 3) return (x3 & ((x1 & x2) ^ x6 ^ x0)) ^ (x1 & x4) ^ (x2 & x5) ^ x0;
@@ -95,15 +96,18 @@ template <int Passes>
 }  // namespace
 
 const THashClassInfo THash_Haval256::ClassInfo{{"THash_Haval256", &THash::ClassInfo},
-    &THash_Haval256::ClassDigestSize, &THash_Haval256::ClassReferenceDigest, &NewHashObject<THash_Haval256>};
+                                               &THash_Haval256::ClassDigestSize,
+                                               &THash_Haval256::ClassReferenceDigest,
+                                               &NewHashObject<THash_Haval256>};
 int32_t THash_Haval256::ClassDigestSize() { return 32; }
 const uint8_t* THash_Haval256::ClassReferenceDigest() { return Reference256; }
 
-#define VX_HAVAL_CLASS_INFO(Bits)                                                                 \
-  const THashClassInfo THash_Haval##Bits::ClassInfo{{"THash_Haval" #Bits, &THash_Haval256::ClassInfo},      \
-      &THash_Haval##Bits::ClassDigestSize, &THash_Haval##Bits::ClassReferenceDigest,                 \
-      &NewHashObject<THash_Haval##Bits>};                                                        \
-  int32_t THash_Haval##Bits::ClassDigestSize() { return Bits / 8; }                               \
+#define VX_HAVAL_CLASS_INFO(Bits)                                                                      \
+  const THashClassInfo THash_Haval##Bits::ClassInfo{{"THash_Haval" #Bits, &THash_Haval256::ClassInfo}, \
+                                                    &THash_Haval##Bits::ClassDigestSize,               \
+                                                    &THash_Haval##Bits::ClassReferenceDigest,          \
+                                                    &NewHashObject<THash_Haval##Bits>};                \
+  int32_t THash_Haval##Bits::ClassDigestSize() { return Bits / 8; }                                    \
   const uint8_t* THash_Haval##Bits::ClassReferenceDigest() { return Reference##Bits; }
 VX_HAVAL_CLASS_INFO(224)
 VX_HAVAL_CLASS_INFO(192)

@@ -6,7 +6,7 @@
 #include "Hash.h"
 
 class THash_Haval256 : public THash {
-public:
+ public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash::THash;
@@ -21,31 +21,30 @@ public:
 
   // 3..5 is kept for every later run; anything else picks the count by digest size.
   void ChoosePasses(int32_t N);
-  int32_t Passes() const { return PassCount; }
 
   void CompressBlock3(const uint8_t* Block);
   void CompressBlock4(const uint8_t* Block);
   void CompressBlock5(const uint8_t* Block);
 
-protected:
+ protected:
   uint32_t ByteCount = 0;
   uint8_t BlockBuffer[128] = {};
   uint32_t ChainState[8] = {};
   int32_t PassCount = 0;
   void (THash_Haval256::*CompressRoutine)(const uint8_t* Block) = nullptr;
 
-private:
+ private:
   void Fold();
 };
 
-#define VX_HAVAL_CLASS(Bits)                                    \
-  class THash_Haval##Bits : public THash_Haval256 {             \
-  public:                                                       \
-    static const THashClassInfo ClassInfo;                      \
-    TClass ClassType() const override { return &ClassInfo; }    \
-    using THash_Haval256::THash_Haval256;                       \
-    static int32_t ClassDigestSize();                          \
-    static const uint8_t* ClassReferenceDigest();              \
+#define VX_HAVAL_CLASS(Bits)                                 \
+  class THash_Haval##Bits : public THash_Haval256 {          \
+   public:                                                   \
+    static const THashClassInfo ClassInfo;                   \
+    TClass ClassType() const override { return &ClassInfo; } \
+    using THash_Haval256::THash_Haval256;                    \
+    static int32_t ClassDigestSize();                        \
+    static const uint8_t* ClassReferenceDigest();            \
   };
 VX_HAVAL_CLASS(224)
 VX_HAVAL_CLASS(192)

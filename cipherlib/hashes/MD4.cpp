@@ -81,13 +81,13 @@ void THash_MD4::FinishDigest() {
 
 namespace {
 
-inline void Md4Compress(uint32_t* S, const uint8_t* B) {
+[[gnu::always_inline]] inline void Md4Compress(uint32_t* S, const uint8_t* B) {
   uint32_t X[16];
   for (int I = 0; I < 16; ++I) X[I] = BlockWordLE(B, I);
   uint32_t A = S[0], Bw = S[1], C = S[2], D = S[3];
 
   auto F = [](uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; };
-  auto G = [](uint32_t x, uint32_t y, uint32_t z) { return (x & y) | ((x | y) & z); };
+  auto G = [](uint32_t x, uint32_t y, uint32_t z) { return (x & y) + ((x ^ y) & z); };  // disjoint bits: + is |
   auto H = [](uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; };
 #define R1(a, b, c, d, k, s) a = std::rotl(a + F(b, c, d) + X[k], s)
 #define R2(a, b, c, d, k, s) a = std::rotl(a + G(b, c, d) + X[k] + 0x5A827999u, s)
@@ -143,7 +143,7 @@ void THash_MD4::CompressBlocks(const uint8_t* Blocks, size_t Count) {
 
 namespace {
 
-inline void Md5Compress(uint32_t* S, const uint8_t* B) {
+[[gnu::always_inline]] inline void Md5Compress(uint32_t* S, const uint8_t* B) {
   uint32_t X[16];
   for (int I = 0; I < 16; ++I) X[I] = BlockWordLE(B, I);
   uint32_t A = S[0], Bw = S[1], C = S[2], D = S[3];

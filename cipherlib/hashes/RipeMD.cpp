@@ -5,11 +5,11 @@
 
 namespace {
 
-inline uint32_t F1(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
-inline uint32_t F2(uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; }
-inline uint32_t F3(uint32_t x, uint32_t y, uint32_t z) { return (x | ~y) ^ z; }
-inline uint32_t F4(uint32_t x, uint32_t y, uint32_t z) { return ((x ^ y) & z) ^ y; }
-inline uint32_t F5(uint32_t x, uint32_t y, uint32_t z) { return x ^ (y | ~z); }
+[[gnu::always_inline]] inline uint32_t F1(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
+[[gnu::always_inline]] inline uint32_t F2(uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; }
+[[gnu::always_inline]] inline uint32_t F3(uint32_t x, uint32_t y, uint32_t z) { return (x | ~y) ^ z; }
+[[gnu::always_inline]] inline uint32_t F4(uint32_t x, uint32_t y, uint32_t z) { return ((x ^ y) & z) ^ y; }
+[[gnu::always_inline]] inline uint32_t F5(uint32_t x, uint32_t y, uint32_t z) { return x ^ (y | ~z); }
 
 // One step; the callers rotate the arguments instead of moving the words.
 #define STEP4(f, a, b, c, d, x, s) a = std::rotl(a + f(b, c, d) + X[x] + K, s)
@@ -18,7 +18,7 @@ inline uint32_t F5(uint32_t x, uint32_t y, uint32_t z) { return x ^ (y | ~z); }
   c = std::rotl(c, 10)
 
 // Left line, round 1, of the four-word variants.
-inline void Left4Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
+[[gnu::always_inline]] inline void Left4Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
   constexpr uint32_t K = 0x00000000u;
   STEP4(F1, a, b, c, d, 0, 11); STEP4(F1, d, a, b, c, 1, 14);
   STEP4(F1, c, d, a, b, 2, 15); STEP4(F1, b, c, d, a, 3, 12);
@@ -31,7 +31,7 @@ inline void Left4Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, cons
 }
 
 // Left line, round 2.
-inline void Left4Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
+[[gnu::always_inline]] inline void Left4Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
   constexpr uint32_t K = 0x5A827999u;
   STEP4(F2, a, b, c, d, 7, 7); STEP4(F2, d, a, b, c, 4, 6);
   STEP4(F2, c, d, a, b, 13, 8); STEP4(F2, b, c, d, a, 1, 13);
@@ -44,7 +44,7 @@ inline void Left4Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, cons
 }
 
 // Left line, round 3.
-inline void Left4Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
+[[gnu::always_inline]] inline void Left4Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
   constexpr uint32_t K = 0x6ED9EBA1u;
   STEP4(F3, a, b, c, d, 3, 11); STEP4(F3, d, a, b, c, 10, 13);
   STEP4(F3, c, d, a, b, 14, 6); STEP4(F3, b, c, d, a, 4, 7);
@@ -57,7 +57,7 @@ inline void Left4Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, cons
 }
 
 // Left line, round 4.
-inline void Left4Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
+[[gnu::always_inline]] inline void Left4Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
   constexpr uint32_t K = 0x8F1BBCDCu;
   STEP4(F4, a, b, c, d, 1, 11); STEP4(F4, d, a, b, c, 9, 12);
   STEP4(F4, c, d, a, b, 11, 14); STEP4(F4, b, c, d, a, 10, 15);
@@ -70,7 +70,7 @@ inline void Left4Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, cons
 }
 
 // Right line, round 1, of the four-word variants.
-inline void Right4Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
+[[gnu::always_inline]] inline void Right4Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
   constexpr uint32_t K = 0x50A28BE6u;
   STEP4(F4, a, b, c, d, 5, 8); STEP4(F4, d, a, b, c, 14, 9);
   STEP4(F4, c, d, a, b, 7, 9); STEP4(F4, b, c, d, a, 0, 11);
@@ -83,7 +83,7 @@ inline void Right4Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, con
 }
 
 // Right line, round 2.
-inline void Right4Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
+[[gnu::always_inline]] inline void Right4Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
   constexpr uint32_t K = 0x5C4DD124u;
   STEP4(F3, a, b, c, d, 6, 9); STEP4(F3, d, a, b, c, 11, 13);
   STEP4(F3, c, d, a, b, 3, 15); STEP4(F3, b, c, d, a, 7, 7);
@@ -96,7 +96,7 @@ inline void Right4Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, con
 }
 
 // Right line, round 3.
-inline void Right4Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
+[[gnu::always_inline]] inline void Right4Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
   constexpr uint32_t K = 0x6D703EF3u;
   STEP4(F2, a, b, c, d, 15, 9); STEP4(F2, d, a, b, c, 5, 7);
   STEP4(F2, c, d, a, b, 1, 15); STEP4(F2, b, c, d, a, 3, 11);
@@ -109,7 +109,7 @@ inline void Right4Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, con
 }
 
 // Right line, round 4.
-inline void Right4Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
+[[gnu::always_inline]] inline void Right4Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
   constexpr uint32_t K = 0x00000000u;
   STEP4(F1, a, b, c, d, 8, 15); STEP4(F1, d, a, b, c, 6, 5);
   STEP4(F1, c, d, a, b, 4, 8); STEP4(F1, b, c, d, a, 1, 11);
@@ -122,7 +122,7 @@ inline void Right4Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, con
 }
 
 // Left line, round 1, of the five-word variants.
-inline void Left5Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
+[[gnu::always_inline]] inline void Left5Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
   constexpr uint32_t K = 0x00000000u;
   STEP5(F1, a, b, c, d, e, 0, 11); STEP5(F1, e, a, b, c, d, 1, 14);
   STEP5(F1, d, e, a, b, c, 2, 15); STEP5(F1, c, d, e, a, b, 3, 12);
@@ -135,7 +135,7 @@ inline void Left5Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint
 }
 
 // Left line, round 2.
-inline void Left5Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
+[[gnu::always_inline]] inline void Left5Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
   constexpr uint32_t K = 0x5A827999u;
   STEP5(F2, a, b, c, d, e, 7, 7); STEP5(F2, e, a, b, c, d, 4, 6);
   STEP5(F2, d, e, a, b, c, 13, 8); STEP5(F2, c, d, e, a, b, 1, 13);
@@ -148,7 +148,7 @@ inline void Left5Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint
 }
 
 // Left line, round 3.
-inline void Left5Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
+[[gnu::always_inline]] inline void Left5Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
   constexpr uint32_t K = 0x6ED9EBA1u;
   STEP5(F3, a, b, c, d, e, 3, 11); STEP5(F3, e, a, b, c, d, 10, 13);
   STEP5(F3, d, e, a, b, c, 14, 6); STEP5(F3, c, d, e, a, b, 4, 7);
@@ -161,7 +161,7 @@ inline void Left5Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint
 }
 
 // Left line, round 4.
-inline void Left5Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
+[[gnu::always_inline]] inline void Left5Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
   constexpr uint32_t K = 0x8F1BBCDCu;
   STEP5(F4, a, b, c, d, e, 1, 11); STEP5(F4, e, a, b, c, d, 9, 12);
   STEP5(F4, d, e, a, b, c, 11, 14); STEP5(F4, c, d, e, a, b, 10, 15);
@@ -174,7 +174,7 @@ inline void Left5Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint
 }
 
 // Left line, round 5.
-inline void Left5Round5(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
+[[gnu::always_inline]] inline void Left5Round5(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
   constexpr uint32_t K = 0xA953FD4Eu;
   STEP5(F5, a, b, c, d, e, 4, 9); STEP5(F5, e, a, b, c, d, 0, 15);
   STEP5(F5, d, e, a, b, c, 5, 5); STEP5(F5, c, d, e, a, b, 9, 11);
@@ -187,7 +187,7 @@ inline void Left5Round5(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint
 }
 
 // Right line, round 1, of the five-word variants.
-inline void Right5Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
+[[gnu::always_inline]] inline void Right5Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
   constexpr uint32_t K = 0x50A28BE6u;
   STEP5(F5, a, b, c, d, e, 5, 8); STEP5(F5, e, a, b, c, d, 14, 9);
   STEP5(F5, d, e, a, b, c, 7, 9); STEP5(F5, c, d, e, a, b, 0, 11);
@@ -200,7 +200,7 @@ inline void Right5Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uin
 }
 
 // Right line, round 2.
-inline void Right5Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
+[[gnu::always_inline]] inline void Right5Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
   constexpr uint32_t K = 0x5C4DD124u;
   STEP5(F4, a, b, c, d, e, 6, 9); STEP5(F4, e, a, b, c, d, 11, 13);
   STEP5(F4, d, e, a, b, c, 3, 15); STEP5(F4, c, d, e, a, b, 7, 7);
@@ -213,7 +213,7 @@ inline void Right5Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uin
 }
 
 // Right line, round 3.
-inline void Right5Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
+[[gnu::always_inline]] inline void Right5Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
   constexpr uint32_t K = 0x6D703EF3u;
   STEP5(F3, a, b, c, d, e, 15, 9); STEP5(F3, e, a, b, c, d, 5, 7);
   STEP5(F3, d, e, a, b, c, 1, 15); STEP5(F3, c, d, e, a, b, 3, 11);
@@ -226,7 +226,7 @@ inline void Right5Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uin
 }
 
 // Right line, round 4.
-inline void Right5Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
+[[gnu::always_inline]] inline void Right5Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
   constexpr uint32_t K = 0x7A6D76E9u;
   STEP5(F2, a, b, c, d, e, 8, 15); STEP5(F2, e, a, b, c, d, 6, 5);
   STEP5(F2, d, e, a, b, c, 4, 8); STEP5(F2, c, d, e, a, b, 1, 11);
@@ -239,7 +239,7 @@ inline void Right5Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uin
 }
 
 // Right line, round 5.
-inline void Right5Round5(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
+[[gnu::always_inline]] inline void Right5Round5(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
   constexpr uint32_t K = 0x00000000u;
   STEP5(F1, a, b, c, d, e, 12, 8); STEP5(F1, e, a, b, c, d, 15, 5);
   STEP5(F1, d, e, a, b, c, 10, 12); STEP5(F1, c, d, e, a, b, 4, 9);
@@ -254,11 +254,11 @@ inline void Right5Round5(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uin
 #undef STEP4
 #undef STEP5
 
-inline void LoadWords(uint32_t* X, const uint8_t* Block) {
+[[gnu::always_inline]] inline void LoadWords(uint32_t* X, const uint8_t* Block) {
   for (int I = 0; I < 16; ++I) X[I] = BlockWordLE(Block, I);
 }
 
-inline void Compress128(uint32_t* H, const uint8_t* Block) {
+[[gnu::always_inline]] inline void Compress128(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
   LoadWords(X, Block);
   uint32_t al = H[0], bl = H[1], cl = H[2], dl = H[3];
@@ -276,7 +276,7 @@ inline void Compress128(uint32_t* H, const uint8_t* Block) {
 
 // Sixteen steps per round do not bring five rotated words back to their
 // places: each round starts one place further on.
-inline void Compress160(uint32_t* H, const uint8_t* Block) {
+[[gnu::always_inline]] inline void Compress160(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
   LoadWords(X, Block);
   uint32_t al = H[0], bl = H[1], cl = H[2], dl = H[3], el = H[4];
@@ -296,7 +296,7 @@ inline void Compress160(uint32_t* H, const uint8_t* Block) {
 
 // The two lines run on separate halves of the state and trade one word
 // after every round.
-inline void Compress256(uint32_t* H, const uint8_t* Block) {
+[[gnu::always_inline]] inline void Compress256(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
   LoadWords(X, Block);
   uint32_t al = H[0], bl = H[1], cl = H[2], dl = H[3];
@@ -311,7 +311,7 @@ inline void Compress256(uint32_t* H, const uint8_t* Block) {
 
 // With the arguments rotated instead of the words moved, the words traded
 // after rounds 1 to 5 are a, b, c, d and e.
-inline void Compress320(uint32_t* H, const uint8_t* Block) {
+[[gnu::always_inline]] inline void Compress320(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
   LoadWords(X, Block);
   uint32_t al = H[0], bl = H[1], cl = H[2], dl = H[3], el = H[4];

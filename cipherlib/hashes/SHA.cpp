@@ -6,38 +6,48 @@ namespace {
 
 // Digests of SelfTestInput.
 const uint8_t ShaReference[20] = {
-    0x90, 0xAE, 0x26, 0x7D, 0x1D, 0x4A, 0x56, 0x8A, 0xAE, 0xB6, 0x03, 0xC3,
-    0xC8, 0x1D, 0x12, 0x8D, 0x1D, 0xB4, 0x19, 0x57,
+    0x90, 0xAE, 0x26, 0x7D, 0x1D, 0x4A, 0x56, 0x8A, 0xAE, 0xB6,
+    0x03, 0xC3, 0xC8, 0x1D, 0x12, 0x8D, 0x1D, 0xB4, 0x19, 0x57,
 };
 const uint8_t Sha1Reference[20] = {
-    0xAE, 0x5B, 0xD8, 0xEF, 0xEA, 0x53, 0x22, 0xC4, 0xD9, 0x98, 0x6D, 0x06,
-    0x68, 0x0A, 0x78, 0x13, 0x92, 0xF9, 0xA6, 0x42,
+    0xAE, 0x5B, 0xD8, 0xEF, 0xEA, 0x53, 0x22, 0xC4, 0xD9, 0x98,
+    0x6D, 0x06, 0x68, 0x0A, 0x78, 0x13, 0x92, 0xF9, 0xA6, 0x42,
 };
 
-template <bool Rotate>
-[[gnu::always_inline]] inline void Expand(uint32_t* W) {
+// W[0..15] from the block through Swap, then the expansion; unrolled so that
+// each word stays in a register for the words that use it (a vectorised
+// loop would reload words through overlapping stores).
+template <bool Rotate, class TSwap>
+[[gnu::always_inline]] inline void Expand(uint32_t* W, const uint8_t* Block, TSwap Swap) {
+#pragma GCC unroll 16
+  for (int T = 0; T < 16; ++T) {
+    uint32_t V;
+    std::memcpy(&V, Block + 4 * T, 4);
+    W[T] = Swap(V);
+  }
+#pragma GCC unroll 64
   for (int T = 16; T < 80; ++T) {
     const uint32_t V = W[T - 3] ^ W[T - 8] ^ W[T - 14] ^ W[T - 16];
     W[T] = Rotate ? RotateLeft32(V, 1) : V;
   }
 }
 
-[[gnu::always_inline]] inline void ExpandRest(uint32_t* W, bool Rotate) {
+template <class TSwap>
+[[gnu::always_inline]] inline void ExpandWith(uint32_t* W, const uint8_t* Block, bool Rotate, TSwap Swap) {
   if (Rotate)
-    Expand<true>(W);
+    Expand<true>(W, Block, Swap);
   else
-    Expand<false>(W);
+    Expand<false>(W, Block, Swap);
 }
 
-
-#define VX_SHA_STEP(F, K, T)                                            \
-  {                                                                     \
-    const uint32_t Sum = RotateLeft32(A, 5) + (F) + E + W[T] + (K);     \
-    E = D;                                                              \
-    D = C;                                                              \
-    C = RotateLeft32(B, 30);                                            \
-    B = A;                                                              \
-    A = Sum;                                                            \
+#define VX_SHA_STEP(F, K, T)                                        \
+  {                                                                 \
+    const uint32_t Sum = RotateLeft32(A, 5) + (F) + E + W[T] + (K); \
+    E = D;                                                          \
+    D = C;                                                          \
+    C = RotateLeft32(B, 30);                                        \
+    B = A;                                                          \
+    A = Sum;                                                        \
   }
 
 [[gnu::always_inline]] inline void ShaCompress(uint32_t* State, const uint8_t* Block, bool Rotate) {
@@ -48,8 +58,9 @@ template <bool Rotate>
   for (int T = 0; T < 20; ++T) VX_SHA_STEP(((C ^ D) & B) ^ D, 0x5A827999, T)
 #pragma GCC unroll 20
   for (int T = 20; T < 40; ++T) VX_SHA_STEP(B ^ C ^ D, 0x6ED9EBA1, T)
+  // The majority, as a sum of disjoint terms.
 #pragma GCC unroll 20
-  for (int T = 40; T < 60; ++T) VX_SHA_STEP((B & C) | (B & D) | (C & D), 0x8F1BBCDC, T)
+  for (int T = 40; T < 60; ++T) VX_SHA_STEP((B & C) + ((B ^ C) & D), 0x8F1BBCDC, T)
 #pragma GCC unroll 20
   for (int T = 60; T < 80; ++T) VX_SHA_STEP(B ^ C ^ D, 0xCA62C1D6, T)
   State[0] += A;
@@ -63,24 +74,22 @@ template <bool Rotate>
 }  // namespace
 
 void ExpandScheduleSwap(uint32_t* W, const uint8_t* Block, bool Rotate) {
-  std::memcpy(W, Block, 64);
-  for (int T = 0; T < 16; ++T) W[T] = __builtin_bswap32(W[T]);
-  ExpandRest(W, Rotate);
+  ExpandWith(W, Block, Rotate, [](uint32_t V) { return __builtin_bswap32(V); });
 }
 
 void ExpandSchedulePlain(uint32_t* W, const uint8_t* Block, bool Rotate) {
-  std::memcpy(W, Block, 64);
-  for (int T = 0; T < 16; ++T) {
-    const uint32_t V = W[T];
-    W[T] = RotateLeft32(((V & 0x00FF00FF) << 8) | ((V >> 8) & 0x00FF00FF), 16);
-  }
-  ExpandRest(W, Rotate);
+  ExpandWith(W, Block, Rotate,
+             [](uint32_t V) { return RotateLeft32(((V & 0x00FF00FF) << 8) | ((V >> 8) & 0x00FF00FF), 16); });
 }
 
 const THashClassInfo THash_SHA::ClassInfo{{"THash_SHA", &THash_RipeMD160::ClassInfo},
-    &THash_RipeMD160::ClassDigestSize, &THash_SHA::ClassReferenceDigest, &NewHashObject<THash_SHA>};
+                                          &THash_RipeMD160::ClassDigestSize,
+                                          &THash_SHA::ClassReferenceDigest,
+                                          &NewHashObject<THash_SHA>};
 const THashClassInfo THash_SHA1::ClassInfo{{"THash_SHA1", &THash_SHA::ClassInfo},
-    &THash_RipeMD160::ClassDigestSize, &THash_SHA1::ClassReferenceDigest, &NewHashObject<THash_SHA1>};
+                                           &THash_RipeMD160::ClassDigestSize,
+                                           &THash_SHA1::ClassReferenceDigest,
+                                           &NewHashObject<THash_SHA1>};
 
 const uint8_t* THash_SHA::ClassReferenceDigest() { return ShaReference; }
 const uint8_t* THash_SHA1::ClassReferenceDigest() { return Sha1Reference; }

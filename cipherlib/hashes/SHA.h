@@ -13,7 +13,7 @@ void ExpandScheduleSwap(uint32_t* W, const uint8_t* Block, bool Rotate);   // by
 void ExpandSchedulePlain(uint32_t* W, const uint8_t* Block, bool Rotate);  // exchanges and a 16-bit rotate
 
 class THash_SHA : public THash_RipeMD160 {
-public:
+ public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash_RipeMD160::THash_RipeMD160;
@@ -22,14 +22,14 @@ public:
   void FinishDigest() override;
   void CompressBlock(const uint8_t* Block) override;
 
-protected:
+ protected:
   void CompressBlocks(const uint8_t* Blocks, size_t Count) override;
 
   bool RotateSchedule = false;  // false: FIPS 180, true: FIPS 180-1
 };
 
 class THash_SHA1 : public THash_SHA {
-public:
+ public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash_SHA::THash_SHA;

@@ -8,9 +8,8 @@ namespace {
 
 // Digests of SelfTestInput.
 const uint8_t SnefruReference[32] = {
-    0x7A, 0x83, 0x86, 0x65, 0x37, 0xDE, 0xA7, 0xA6, 0x63, 0xB1, 0xF5, 0x9D,
-    0x62, 0xFC, 0x56, 0x2E, 0x80, 0xC3, 0x18, 0x2C, 0xCA, 0xC4, 0xD8, 0x16,
-    0x3E, 0x41, 0x0E, 0xE5, 0x38, 0x57, 0x4C, 0xAF,
+    0x7A, 0x83, 0x86, 0x65, 0x37, 0xDE, 0xA7, 0xA6, 0x63, 0xB1, 0xF5, 0x9D, 0x62, 0xFC, 0x56, 0x2E,
+    0x80, 0xC3, 0x18, 0x2C, 0xCA, 0xC4, 0xD8, 0x16, 0x3E, 0x41, 0x0E, 0xE5, 0x38, 0x57, 0x4C, 0xAF,
 };
 const uint8_t TigerReference[24] = {
     0x8B, 0x65, 0x92, 0xAF, 0xBB, 0x02, 0xE2, 0x27, 0xAA, 0x45, 0x1B, 0x5C,
@@ -29,9 +28,13 @@ const uint64_t TigerSBoxes[4][256] = {
 }  // namespace
 
 const THashClassInfo THash_Snefru::ClassInfo{{"THash_Snefru", &THash::ClassInfo},
-    &THash_Snefru::ClassDigestSize, &THash_Snefru::ClassReferenceDigest, &NewHashObject<THash_Snefru>};
+                                             &THash_Snefru::ClassDigestSize,
+                                             &THash_Snefru::ClassReferenceDigest,
+                                             &NewHashObject<THash_Snefru>};
 const THashClassInfo THash_Tiger::ClassInfo{{"THash_Tiger", &THash_MD4::ClassInfo},
-    &THash_Tiger::ClassDigestSize, &THash_Tiger::ClassReferenceDigest, &NewHashObject<THash_Tiger>};
+                                            &THash_Tiger::ClassDigestSize,
+                                            &THash_Tiger::ClassReferenceDigest,
+                                            &NewHashObject<THash_Tiger>};
 
 int32_t THash_Snefru::ClassDigestSize() { return 32; }
 const uint8_t* THash_Snefru::ClassReferenceDigest() { return SnefruReference; }
@@ -97,7 +100,7 @@ void THash_Snefru::FinishDigest() {
 namespace {
 
 [[gnu::always_inline]] inline void TigerRound(uint64_t& R, uint64_t& S, uint64_t& T, uint64_t X, uint64_t M) {
-  const uint64_t (&Sb)[4][256] = TigerSBoxes;
+  const uint64_t(&Sb)[4][256] = TigerSBoxes;
   T ^= X;
   R -= Sb[0][T & 0xFF] ^ Sb[1][(T >> 16) & 0xFF] ^ Sb[2][(T >> 32) & 0xFF] ^ Sb[3][(T >> 48) & 0xFF];
   S += Sb[3][(T >> 8) & 0xFF] ^ Sb[2][(T >> 24) & 0xFF] ^ Sb[1][(T >> 40) & 0xFF] ^ Sb[0][T >> 56];

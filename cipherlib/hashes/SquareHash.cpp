@@ -8,13 +8,14 @@
 namespace {
 // Digest of SelfTestInput.
 const uint8_t SquareReference[16] = {
-    0xFD, 0xF4, 0x5E, 0x5F, 0x7C, 0x35, 0xE6, 0x21, 0x88, 0x1A, 0x67, 0x95,
-    0x7B, 0xEA, 0xC3, 0xCC,
+    0xFD, 0xF4, 0x5E, 0x5F, 0x7C, 0x35, 0xE6, 0x21, 0x88, 0x1A, 0x67, 0x95, 0x7B, 0xEA, 0xC3, 0xCC,
 };
 }  // namespace
 
 const THashClassInfo THash_Square::ClassInfo{{"THash_Square", &THash::ClassInfo},
-    &THash_Square::ClassDigestSize, &THash_Square::ClassReferenceDigest, &NewHashObject<THash_Square>};
+                                             &THash_Square::ClassDigestSize,
+                                             &THash_Square::ClassReferenceDigest,
+                                             &NewHashObject<THash_Square>};
 int32_t THash_Square::ClassDigestSize() { return 16; }
 const uint8_t* THash_Square::ClassReferenceDigest() { return SquareReference; }
 

@@ -17,7 +17,7 @@ constexpr int SchemaVersion = 1;
 
 [[noreturn]] void Fail(const std::string& Path, const std::string& What, bool Damaged = false) {
   if (Damaged)
-    throw ERegistryError("The settings database " + Path +
+    throw ERegistryDamaged("The settings database " + Path +
                          " is damaged and cannot be read (" + What +
                          "). Move it away to start again with empty settings.");
   throw ERegistryError("Settings database " + Path + ": " + What);

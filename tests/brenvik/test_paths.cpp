@@ -9,6 +9,7 @@
 
 #include "Common.h"
 #include "TempFolder.h"
+#include "FormData.h"
 #include "findfile.h"
 
 using namespace Brenvik;
@@ -164,6 +165,15 @@ TEST(Collector, FoundListIsACopyAndKeepsTheLastResult) {
   F.SetFoundList(Mine);
   Mine.clear();
   EXPECT_EQ(F.FoundList(), (TStringVector{T / "one", "other"}));
+}
+
+TEST(Collector, IsAComponentOfItsOwnerAndKnownToFormData) {
+  TComponent Owner;
+  ReadFormData(Owner, "object Owner: TComponent\n  object FindFile1: TFindFile\n  end\nend\n");
+  auto* F = dynamic_cast<TFindFile*>(Owner.FindComponent("FindFile1"));
+  ASSERT_NE(F, nullptr);
+  EXPECT_TRUE(F->FoundList().empty());
+  EXPECT_EQ(F->Owner(), &Owner);
 }
 
 }  // namespace

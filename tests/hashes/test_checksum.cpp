@@ -26,11 +26,21 @@ TEST(Checksum, KnownValues) {
     const char* Input;
     uint32_t Sum;
   } Cases[] = {
-      {Xor16, "", 0},           {Xor32, "", 0},          {Crc16, "", 0},
-      {Crc32, "", 0},           {Ccitt, "", 0xFFFF},     {Xor16, "abc", 0x8822},
-      {Xor32, "abc", 0x000C2F42}, {Ccitt, "abc", 0xD278}, {Crc16, "abc", 0x9738},
-      {Crc32, "abc", 0x352441C2}, {Crc32, "123456789", 0xCBF43926}, {Crc16, "123456789", 0xBB3D},
-      {Ccitt, "123456789", 0xA69D}, {Xor16, "123456789", 0x40EE}, {Xor32, "123456789", 0x3A5B0FFB},
+      {Xor16, "", 0},
+      {Xor32, "", 0},
+      {Crc16, "", 0},
+      {Crc32, "", 0},
+      {Ccitt, "", 0xFFFF},
+      {Xor16, "abc", 0x8822},
+      {Xor32, "abc", 0x000C2F42},
+      {Ccitt, "abc", 0xD278},
+      {Crc16, "abc", 0x9738},
+      {Crc32, "abc", 0x352441C2},
+      {Crc32, "123456789", 0xCBF43926},
+      {Crc16, "123456789", 0xBB3D},
+      {Ccitt, "123456789", 0xA69D},
+      {Xor16, "123456789", 0x40EE},
+      {Xor32, "123456789", 0x3A5B0FFB},
       {Xor32, "abcde", 0x01858D24},
   };
   for (const auto& Case : Cases)
@@ -42,7 +52,10 @@ TEST(Checksum, CrcVectorFile) {
   int Count = 0;
   for (const TVector& V : ReadVectors("crc.txt")) {
     const std::string& A = V["algorithm"];
-    THashClass C = A == "CRC-32" ? Crc32 : A == "CRC-16/ARC" ? Crc16 : A.rfind("CRC-16/CCITT", 0) == 0 ? Ccitt : nullptr;
+    THashClass C = A == "CRC-32"                     ? Crc32
+                   : A == "CRC-16/ARC"               ? Crc16
+                   : A.rfind("CRC-16/CCITT", 0) == 0 ? Ccitt
+                                                     : nullptr;
     ASSERT_NE(C, nullptr) << A;
     EXPECT_EQ(SumOf(C, V.Input), std::stoul(V["digest"], nullptr, 16)) << A << " " << V["input"];
     ++Count;

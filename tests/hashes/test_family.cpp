@@ -15,13 +15,13 @@ using namespace hashtest;
 namespace {
 
 const THashClass FamilyClasses[] = {
-    &THash_SHA::ClassInfo,         &THash_SHA1::ClassInfo,         &THash_Haval128::ClassInfo,
-    &THash_Haval160::ClassInfo,    &THash_Haval192::ClassInfo,     &THash_Haval224::ClassInfo,
-    &THash_Haval256::ClassInfo,    &THash_Sapphire128::ClassInfo,  &THash_Sapphire160::ClassInfo,
-    &THash_Sapphire192::ClassInfo, &THash_Sapphire224::ClassInfo,  &THash_Sapphire256::ClassInfo,
-    &THash_Sapphire288::ClassInfo, &THash_Sapphire320::ClassInfo,  &THash_Snefru::ClassInfo,
-    &THash_Square::ClassInfo,      &THash_Tiger::ClassInfo,        &THash_XOR16::ClassInfo,
-    &THash_XOR32::ClassInfo,       &THash_CRC16_CCITT::ClassInfo,  &Thash_CRC16_Standard::ClassInfo,
+    &THash_SHA::ClassInfo,         &THash_SHA1::ClassInfo,        &THash_Haval128::ClassInfo,
+    &THash_Haval160::ClassInfo,    &THash_Haval192::ClassInfo,    &THash_Haval224::ClassInfo,
+    &THash_Haval256::ClassInfo,    &THash_Sapphire128::ClassInfo, &THash_Sapphire160::ClassInfo,
+    &THash_Sapphire192::ClassInfo, &THash_Sapphire224::ClassInfo, &THash_Sapphire256::ClassInfo,
+    &THash_Sapphire288::ClassInfo, &THash_Sapphire320::ClassInfo, &THash_Snefru::ClassInfo,
+    &THash_Square::ClassInfo,      &THash_Tiger::ClassInfo,       &THash_XOR16::ClassInfo,
+    &THash_XOR32::ClassInfo,       &THash_CRC16_CCITT::ClassInfo, &Thash_CRC16_Standard::ClassInfo,
     &THash_CRC32::ClassInfo,
 };
 
@@ -46,7 +46,45 @@ bool DigestZeroedOnDestruction() {
   return Zeroed;
 }
 
+// Digest of Data after the byte count has been raised by Extra, as if
+// Extra more bytes had gone before (their content aside).
+template <class T>
+struct TCountProbe : T {
+  void Raise(uint32_t Extra) { this->ByteCount += Extra; }
+};
+template <class T>
+std::string DigestWithCountRaised(const Bytes& Data, uint32_t Extra) {
+  TCountProbe<T> H;
+  H.StartDigest();
+  H.Feed(Data.data(), static_cast<int32_t>(Data.size()));
+  H.Raise(Extra);
+  H.FinishDigest();
+  return DigestHex(H);
+}
+
+template <class T>
+void ExpectBitCountModulo2To32() {
+  for (size_t N : {3, 200}) {
+    const Bytes Data = Pattern(N, 17);
+    const std::string Plain = DigestWithCountRaised<T>(Data, 0);
+    // 2^29 bytes are 2^32 bits: the length field wraps back to the same value.
+    EXPECT_EQ(DigestWithCountRaised<T>(Data, 1u << 29), Plain) << T::ClassInfo.ClassName << " " << N;
+    EXPECT_NE(DigestWithCountRaised<T>(Data, 1u << 28), Plain) << T::ClassInfo.ClassName << " " << N;
+  }
+}
+
 }  // namespace
+
+TEST(HashFamilies, LengthFieldHoldsTheBitCountModulo2To32) {
+  ExpectBitCountModulo2To32<THash_SHA>();
+  ExpectBitCountModulo2To32<THash_Tiger>();
+  ExpectBitCountModulo2To32<THash_Haval128>();
+  ExpectBitCountModulo2To32<THash_Haval256>();
+  ExpectBitCountModulo2To32<THash_Snefru>();
+  ExpectBitCountModulo2To32<THash_Square>();
+  ExpectBitCountModulo2To32<THash_Sapphire128>();
+  ExpectBitCountModulo2To32<THash_Sapphire320>();
+}
 
 TEST(HashFamilies, ReferenceDigestIsTheDigestOfTheSelfTestInput) {
   for (THashClass C : FamilyClasses) {

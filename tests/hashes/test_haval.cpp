@@ -14,6 +14,11 @@ THashClass HavalClassOf(const std::string& Algorithm) {
   return nullptr;
 }
 
+// The pass count of any Haval object.
+struct THavalProbe : THash_Haval256 {
+  static int32_t PassesOf(const THash_Haval256& H) { return H.*(&THavalProbe::PassCount); }
+};
+
 int DefaultPasses(int32_t DigestSize) { return DigestSize <= 20 ? 3 : DigestSize <= 28 ? 4 : 5; }
 
 }  // namespace
@@ -27,7 +32,7 @@ TEST(Haval, PublishedVectorsForEverySizeAndPassCount) {
     std::unique_ptr<THash_Haval256> H(static_cast<THash_Haval256*>(THash::Create(C)));
     H->ChoosePasses(Passes);
     EXPECT_EQ(DigestInPieces(*H, V.Input), V["digest"]) << V["algorithm"] << "/" << Passes << " " << V["input"];
-    EXPECT_EQ(H->Passes(), Passes);
+    EXPECT_EQ(THavalProbe::PassesOf(*H), Passes);
     if (Passes == DefaultPasses(C->DigestSize())) {
       // A new object picks the pass count by its digest size.
       EXPECT_EQ(DigestOf(C, V.Input), V["digest"]) << V["algorithm"] << " default " << V["input"];
@@ -41,20 +46,23 @@ TEST(Haval, ChoosePassesKeepsACountOfThreeToFiveAndOtherwiseFollowsTheSize) {
   struct {
     THashClass Class;
     int Default;
-  } Cases[] = {{&THash_Haval128::ClassInfo, 3}, {&THash_Haval160::ClassInfo, 3}, {&THash_Haval192::ClassInfo, 4},
-               {&THash_Haval224::ClassInfo, 4}, {&THash_Haval256::ClassInfo, 5}};
+  } Cases[] = {{&THash_Haval128::ClassInfo, 3},
+               {&THash_Haval160::ClassInfo, 3},
+               {&THash_Haval192::ClassInfo, 4},
+               {&THash_Haval224::ClassInfo, 4},
+               {&THash_Haval256::ClassInfo, 5}};
   for (const auto& Case : Cases) {
     std::unique_ptr<THash_Haval256> H(static_cast<THash_Haval256*>(THash::Create(Case.Class)));
     for (int N : {2, 6, 0, -1}) {
       H->ChoosePasses(N);
-      EXPECT_EQ(H->Passes(), Case.Default) << Case.Class->ClassName << " " << N;
+      EXPECT_EQ(THavalProbe::PassesOf(*H), Case.Default) << Case.Class->ClassName << " " << N;
     }
     H->ChoosePasses(Case.Default == 3 ? 5 : 3);
-    const int Chosen = H->Passes();
+    const int Chosen = THavalProbe::PassesOf(*H);
     const std::string First = DigestInPieces(*H, "abc");
     // Later runs keep the chosen count.
     EXPECT_EQ(DigestInPieces(*H, "abc"), First);
-    EXPECT_EQ(H->Passes(), Chosen);
+    EXPECT_EQ(THavalProbe::PassesOf(*H), Chosen);
     EXPECT_NE(First, DigestOf(Case.Class, "abc"));
   }
 }

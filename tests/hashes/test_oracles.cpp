@@ -82,8 +82,10 @@ TEST(Oracle, HavalWithThreePassesAgainstMhash) {
   const struct {
     THashClass Class;
     hashid Id;
-  } Sizes[] = {{&THash_Haval128::ClassInfo, MHASH_HAVAL128}, {&THash_Haval160::ClassInfo, MHASH_HAVAL160},
-               {&THash_Haval192::ClassInfo, MHASH_HAVAL192}, {&THash_Haval224::ClassInfo, MHASH_HAVAL224},
+  } Sizes[] = {{&THash_Haval128::ClassInfo, MHASH_HAVAL128},
+               {&THash_Haval160::ClassInfo, MHASH_HAVAL160},
+               {&THash_Haval192::ClassInfo, MHASH_HAVAL192},
+               {&THash_Haval224::ClassInfo, MHASH_HAVAL224},
                {&THash_Haval256::ClassInfo, MHASH_HAVAL256}};
   for (const auto& S : Sizes) {
     std::unique_ptr<THash_Haval256> H(static_cast<THash_Haval256*>(THash::Create(S.Class)));

@@ -63,8 +63,14 @@ TEST(Tiger, FiftyFiveBytesFinishInOneCompressionAndFiftySixInTwo) {
   }
 }
 
+namespace {
+struct TTigerProbe : THash_Tiger {
+  int32_t Passes() const { return PassCount; }
+};
+}  // namespace
+
 TEST(Tiger, ClampPassesKeepsThreeToThirtyTwo) {
-  THash_Tiger H;
+  TTigerProbe H;
   const std::string Three = DigestOf(&THash_Tiger::ClassInfo, "abc");
   for (int N : {2, 33, 0, -5}) {
     H.ClampPasses(N);

@@ -1,0 +1,324 @@
+#include "Cipher.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "CipherModes.h"
+#include "Module.h"
+#include "VexelConst.h"
+#include "ciphers/Blowfish.h"
+#include "ciphers/Q128.h"
+
+// ---------------------------------------------------------------- class level
+
+namespace {
+TCipherGeometry NoGeometry() { return {0, 0, 0}; }
+const uint8_t* BaseKnownAnswer() { return SelfTestInput(); }
+TCipher* NoObject(TProtection*) { return nullptr; }
+}  // namespace
+
+const TCipherClassInfo TCipher::ClassInfo = {
+    {"TCipher", &TProtection::ClassInfo, MainModule}, NoGeometry, BaseKnownAnswer, NoObject};
+
+int32_t ClassMaxKeySize(TCipherClass C) { return C ? C->Geometry().MaxKeySize : 0; }
+
+const uint8_t* CipherKnownAnswer(TCipherClass C) {
+  static std::mutex Lock;
+  // Nodes of a map never move, so the answered addresses stay valid.
+  static std::map<TCipherClass, std::array<uint8_t, 32>> Answers;
+  std::lock_guard G(Lock);
+  auto It = Answers.find(C);
+  if (It != Answers.end()) return It->second.data();
+
+  std::array<uint8_t, 32> Block;
+  std::memcpy(Block.data(), SelfTestInput(), Block.size());
+  std::unique_ptr<TCipher> Cipher(C->New(nullptr));
+  if (!Cipher) return SelfTestInput();
+  const std::string_view Name = C->ClassName;
+  Cipher->Init(Name.data(), static_cast<int32_t>(Name.size()), nullptr);
+  Cipher->Mode = cmCTS;
+  Cipher->EncipherBuffer(Block.data(), Block.data(), static_cast<int32_t>(Block.size()));
+  return Answers.emplace(C, Block).first->second.data();
+}
+
+// ---------------------------------------------------------------- life
+
+namespace {
+std::vector<uint32_t> Area(int32_t Bytes) { return std::vector<uint32_t>((std::max(Bytes, 0) + 3) / 4); }
+}  // namespace
+
+TCipher::TCipher(TCipherClass C, TProtection* AProtection)
+    : TProtection(AProtection), FKeyHashClass(DefaultHashClass()) {
+  const TCipherGeometry G = C->Geometry();
+  FBlockSize = G.BlockSize;
+  FMaxKeySize = G.MaxKeySize;
+  FScheduleSize = G.ScheduleSize;
+  FScratch = Area(FBlockSize);
+  FInitVector = Area(FBlockSize);
+  FChainValue = Area(FBlockSize);
+  FSchedule = Area(FScheduleSize);
+  ClearState();
+}
+
+TCipher::~TCipher() {
+  ClearState();
+  ReleaseIfLive(FKeyHashObject);
+}
+
+TCipher* TCipher::Create(TCipherClass C, const std::string& KeyText, TProtection* AProtection) {
+  if (!C) return nullptr;
+  std::unique_ptr<TCipher> Cipher(C->New(AProtection));
+  if (Cipher && !KeyText.empty()) Cipher->InitKey(KeyText, nullptr);
+  return Cipher.release();
+}
+
+void TCipher::ClearState() {
+  ChangeState(InitializedBit, false);
+  uint8_t* const Areas[] = {InitVector(), ChainValue(), Scratch(), Schedule()};
+  const int32_t Sizes[] = {FBlockSize, FBlockSize, FBlockSize, FScheduleSize};
+  for (uint8_t Fill : {uint8_t(0xAA), uint8_t(0x55)})
+    for (int I = 0; I < 4; ++I) SecureFill(Areas[I], Sizes[I], Fill);
+  SecureFill(InitVector(), FBlockSize, VectorFill);
+  SecureFill(ChainValue(), FBlockSize, VectorFill);
+  SecureFill(Scratch(), FBlockSize, 0);
+  SecureFill(Schedule(), FScheduleSize, 0);
+}
+
+// ---------------------------------------------------------------- state and key frame
+
+void TCipher::ChangeState(int Bit, bool On) {
+  if (On)
+    FStateFlags |= uint32_t(1) << Bit;
+  else
+    FStateFlags &= ~(uint32_t(1) << Bit);
+}
+
+void TCipher::StartKeySetup(int32_t& Size) {
+  ChangeState(InitializedBit, false);
+  ClearState();
+  Size = std::clamp(Size, int32_t(0), FMaxKeySize);
+}
+
+void TCipher::FinishKeySetup(const void* IV) {
+  if (IV)
+    std::memcpy(InitVector(), IV, FBlockSize);
+  else
+    EncryptBlock(InitVector());  // ClearState has filled it with VectorFill
+  std::memcpy(ChainValue(), InitVector(), FBlockSize);
+  ChangeState(InitializedBit, true);
+}
+
+void TCipher::EncryptBlock(uint8_t*) {}
+void TCipher::DecryptBlock(uint8_t*) {}
+void TCipher::Init(const void*, int32_t, const void*) {}
+
+void TCipher::ResetChain() {
+  if (CompareBytes(ChainValue(), InitVector(), FBlockSize) == 0) return;
+  std::memcpy(Scratch(), ChainValue(), FBlockSize);
+  std::memcpy(ChainValue(), InitVector(), FBlockSize);
+}
+
+void TCipher::RaiseCipherError(int32_t Code, const std::string& Message) { throw ECipherException(Message, Code); }
+
+void TCipher::CheckInitialized() const {
+  if (!Initialized()) RaiseCipherError(NotInitializedCode, FormatMessage(VexelConst::sNotInitialized, ClassName()));
+}
+
+// ---------------------------------------------------------------- pipeline
+
+void TCipher::ApplyChainRule(TProcessAction Action) {
+  switch (Action) {
+    case acMeasure:
+      break;  // the chain runs on across runs
+    case acErase:
+      SeededNoise(ClockSeed(), ChainValue(), FBlockSize);
+      break;
+    default:
+      ResetChain();
+      break;
+  }
+}
+
+void TCipher::StartProcess(TProcessAction Action) {
+  CheckInitialized();
+  ApplyChainRule(Action);
+  TProtection::StartProcess(Action);
+}
+
+void TCipher::EndProcess(TProcessAction Action) {
+  TProtection::EndProcess(Action);
+  ApplyChainRule(Action);
+}
+
+void TCipher::ProcessChunk(uint8_t* Buffer, int32_t Size, TProcessAction Action) {
+  // The attached object is the inner layer: it codes first and decodes last.
+  if (Action == acDecode) {
+    if (HasAction(ActionsEnabled, acDecode)) DecipherBuffer(Buffer, Buffer, Size);
+    TProtection::ProcessChunk(Buffer, Size, Action);
+  } else {
+    TProtection::ProcessChunk(Buffer, Size, Action);
+    if (HasAction(ActionsEnabled, Action)) EncipherBuffer(Buffer, Buffer, Size);
+  }
+}
+
+// ---------------------------------------------------------------- modes
+
+void TCipher::CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
+  RunModes(
+      Decrypt, Source, Dest, Size, [this](uint8_t* B) { EncryptBlock(B); }, [this](uint8_t* B) { DecryptBlock(B); });
+}
+
+void TCipher::EncipherBuffer(const void* Source, void* Dest, int32_t Size) {
+  CheckInitialized();
+  if (Size > 0) CodeBuffer(false, static_cast<const uint8_t*>(Source), static_cast<uint8_t*>(Dest), Size);
+}
+
+void TCipher::DecipherBuffer(const void* Source, void* Dest, int32_t Size) {
+  CheckInitialized();
+  if (Size > 0) CodeBuffer(true, static_cast<const uint8_t*>(Source), static_cast<uint8_t*>(Dest), Size);
+}
+
+// ---------------------------------------------------------------- text keys
+
+void TCipher::InitKey(const std::string& KeyText, const void* IV) {
+  THash* H = KeyHashInstance();
+  H->StartDigest();
+  H->Feed(KeyText.data(), static_cast<int32_t>(KeyText.size()));
+  H->FinishDigest();
+  const int32_t DigestSize = H->DigestSize();
+  Init(H->DigestBytes(), std::min(DigestSize, FMaxKeySize), IV);
+  // Encrypting the digest in place leaves no key bytes in the hash object.
+  EncipherBuffer(H->DigestBytes(), H->DigestBytes(), DigestSize);
+  ResetChain();
+}
+
+THash* TCipher::KeyHashInstance() {
+  if (IsLiveObject(FKeyHashObject, &THash::ClassInfo)) return static_cast<THash*>(FKeyHashObject.Raw());
+  if (!FKeyHashClass) FKeyHashClass = DefaultHashClass();
+  // A stale reference is replaced without being released.
+  THash* H = THash::Create(FKeyHashClass, nullptr);
+  FKeyHashObject = H;
+  H->AddRef();
+  return H;
+}
+
+void TCipher::ChooseKeyHashClass(THashClass C) {
+  if (C == FKeyHashClass) return;
+  ReleaseIfLive(FKeyHashObject);
+  FKeyHashObject = {};
+  FKeyHashClass = C ? C : DefaultHashClass();
+}
+
+// ---------------------------------------------------------------- registry
+
+namespace {
+
+// The classes registered at start, in list order: class, display name (blank:
+// derived from the class name), description.
+struct TStartEntry {
+  TCipherClass Class;
+  const char* Name;
+  const char* Description;
+};
+const TStartEntry StartClasses[] = {
+    {&TCipher_Blowfish::ClassInfo, "", ""},
+    {&TCipher_Q128::ClassInfo, "", ""},
+};
+
+std::vector<TCipherListEntry>* List = nullptr;
+int StartCount = 0;
+
+bool IsBlankOrControl(char C) { return static_cast<unsigned char>(C) <= ' '; }
+
+std::string Trim(const std::string& S) {
+  size_t First = 0, Last = S.size();
+  while (First < Last && IsBlankOrControl(S[First])) ++First;
+  while (Last > First && IsBlankOrControl(S[Last - 1])) --Last;
+  return S.substr(First, Last - First);
+}
+
+std::string_view DisplayNameOf(const TCipherListEntry& E) {
+  return std::string_view(E.Line).substr(0, E.Line.find('='));
+}
+
+const TCipherListEntry* EntryOf(TCipherClass C) {
+  for (const TCipherListEntry& E : CipherClassList())
+    if (E.Class == C) return &E;
+  return nullptr;
+}
+
+}  // namespace
+
+TCipherClass DefaultCipherClass() { return &TCipher_Blowfish::ClassInfo; }
+
+std::vector<TCipherListEntry>& CipherClassList() {
+  LibraryStart();
+  if (!List) List = new std::vector<TCipherListEntry>;
+  return *List;
+}
+
+bool AddCipherClass(TCipherClass C, const std::string& Name, const std::string& Description) {
+  if (!C) return false;
+  std::string N = Trim(Name);
+  if (N.empty()) {
+    std::string_view ClassName = C->ClassName;
+    if (!ClassName.empty() && ClassName.front() == 'T') ClassName.remove_prefix(1);
+    N = ShortClassName(ClassName);
+  }
+  std::string Line = N + "=" + Description;
+  for (TCipherListEntry& E : CipherClassList())
+    if (E.Class == C) {
+      E.Line = std::move(Line);
+      return true;
+    }
+  CipherClassList().push_back({std::move(Line), C});
+  return true;
+}
+
+TCipherClass FindCipherClass(const std::string& Name) {
+  LibraryStart();
+  std::string_view N = Name;
+  if (size_t Cut = N.find('_'); Cut != std::string_view::npos) N.remove_prefix(Cut + 1);
+  if (N.empty()) return nullptr;
+  for (const TCipherListEntry& E : CipherClassList())
+    if (SameText(ShortClassName(E.Class->ClassName), N)) return E.Class;
+  for (const TCipherListEntry& E : CipherClassList())
+    if (SameText(DisplayNameOf(E), N)) return E.Class;
+  return nullptr;
+}
+
+std::string CipherDisplayName(TCipherClass C) {
+  if (!C) return {};
+  if (const TCipherListEntry* E = EntryOf(C)) return std::string(DisplayNameOf(*E));
+  return ShortClassName(C->ClassName);
+}
+
+std::string CipherDescription(TCipherClass C) {
+  const TCipherListEntry* E = C ? EntryOf(C) : nullptr;
+  if (!E) return {};
+  const size_t Eq = E->Line.find('=');
+  return Eq == std::string::npos ? std::string() : E->Line.substr(Eq + 1);
+}
+
+void DropModuleCipherClasses(TModuleHandle Module) {
+  if (!List) return;
+  for (size_t I = List->size(); I-- > 0;)
+    if ((*List)[I].Class->Module == Module) List->erase(List->begin() + I);
+}
+
+void CipherUnitInitialize() {
+  if (StartCount++ > 0) return;
+  ChooseBlowfishRoutines(CpuClass());
+  AddModuleUnloadProc(DropModuleCipherClasses);
+  for (const TStartEntry& E : StartClasses) AddCipherClass(E.Class, E.Name, E.Description);
+}
+
+void CipherUnitFinalize() {
+  if (StartCount == 0 || --StartCount > 0) return;
+  RemoveModuleUnloadProc(DropModuleCipherClasses);
+  delete List;
+  List = nullptr;
+}

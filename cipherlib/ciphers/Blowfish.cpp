@@ -1,0 +1,154 @@
+#include "Blowfish.h"
+
+#include <bit>
+#include <cstring>
+
+#include "CipherModes.h"
+#include "PiTable.h"
+
+// Schedule layout: S-boxes S0..S3 (256 words each), then the P-array (18 words).
+namespace {
+
+constexpr int SBoxWords = 4 * 256;
+constexpr int PWords = 18;
+
+inline uint32_t Round(const uint32_t* S, uint32_t X) {
+  return ((S[X >> 24] + S[256 + ((X >> 16) & 255)]) ^ S[512 + ((X >> 8) & 255)]) + S[768 + (X & 255)];
+}
+
+// Each step below does one published round; L and R trade roles between
+// steps instead of being swapped.
+inline void EncryptWords(const uint32_t* K, uint32_t& L, uint32_t& R) {
+  const uint32_t* P = K + SBoxWords;
+  uint32_t A = L ^ P[0], B = R;
+  for (int I = 1; I < 17; I += 2) {
+    B ^= Round(K, A) ^ P[I];
+    A ^= Round(K, B) ^ P[I + 1];
+  }
+  L = B ^ P[17];
+  R = A;
+}
+
+inline void DecryptWords(const uint32_t* K, uint32_t& L, uint32_t& R) {
+  const uint32_t* P = K + SBoxWords;
+  uint32_t A = L ^ P[17], B = R;
+  for (int I = 16; I > 0; I -= 2) {
+    B ^= Round(K, A) ^ P[I];
+    A ^= Round(K, B) ^ P[I - 1];
+  }
+  L = B ^ P[0];
+  R = A;
+}
+
+// The two byte-reversal forms.
+uint32_t SwapByInstruction(uint32_t V) { return __builtin_bswap32(V); }
+
+uint32_t ExchangeLowBytes(uint32_t V) { return (V & 0xFFFF0000u) | ((V & 0xFF) << 8) | ((V >> 8) & 0xFF); }
+uint32_t SwapByExchange(uint32_t V) { return ExchangeLowBytes(RotateLeft32(ExchangeLowBytes(V), 16)); }
+
+// Blocks are two big-endian words.
+template <uint32_t (*Swap)(uint32_t)>
+inline uint32_t LoadBig(const uint8_t* P) {
+  uint32_t V;
+  std::memcpy(&V, P, 4);
+  if constexpr (std::endian::native == std::endian::little) V = Swap(V);
+  return V;
+}
+
+template <uint32_t (*Swap)(uint32_t)>
+inline void StoreBig(uint8_t* P, uint32_t V) {
+  if constexpr (std::endian::native == std::endian::little) V = Swap(V);
+  std::memcpy(P, &V, 4);
+}
+
+template <uint32_t (*Swap)(uint32_t)>
+inline void EncryptBytes(const uint32_t* K, uint8_t* Block) {
+  uint32_t L = LoadBig<Swap>(Block), R = LoadBig<Swap>(Block + 4);
+  EncryptWords(K, L, R);
+  StoreBig<Swap>(Block, L);
+  StoreBig<Swap>(Block + 4, R);
+}
+
+template <uint32_t (*Swap)(uint32_t)>
+inline void DecryptBytes(const uint32_t* K, uint8_t* Block) {
+  uint32_t L = LoadBig<Swap>(Block), R = LoadBig<Swap>(Block + 4);
+  DecryptWords(K, L, R);
+  StoreBig<Swap>(Block, L);
+  StoreBig<Swap>(Block + 4, R);
+}
+
+}  // namespace
+
+// One set of block routines, with mode runs that have them inlined.
+struct TBlowfishForms {
+  void (*Encrypt)(const uint32_t* K, uint8_t* Block);
+  void (*Decrypt)(const uint32_t* K, uint8_t* Block);
+  void (*Code)(TCipher_Blowfish* C, bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size);
+
+  template <uint32_t (*Swap)(uint32_t)>
+  static void CodeWith(TCipher_Blowfish* C, bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
+    const uint32_t* K = C->ScheduleWords();
+    C->RunModes(
+        Decrypt, Source, Dest, Size, [K](uint8_t* B) { EncryptBytes<Swap>(K, B); },
+        [K](uint8_t* B) { DecryptBytes<Swap>(K, B); });
+  }
+
+  template <uint32_t (*Swap)(uint32_t)>
+  static constexpr TBlowfishForms Make() {
+    return {EncryptBytes<Swap>, DecryptBytes<Swap>, CodeWith<Swap>};
+  }
+};
+
+namespace {
+constexpr TBlowfishForms InstructionForms = TBlowfishForms::Make<SwapByInstruction>();
+constexpr TBlowfishForms ExchangeForms = TBlowfishForms::Make<SwapByExchange>();
+const TBlowfishForms* Forms = &InstructionForms;
+
+TCipherGeometry Geometry() { return {8, 56, (SBoxWords + PWords) * 4}; }
+}  // namespace
+
+const TCipherClassInfo TCipher_Blowfish::ClassInfo = {{"TCipher_Blowfish", &TCipher::ClassInfo, MainModule}, Geometry,
+                                                      KnownAnswerOf<TCipher_Blowfish>, NewCipher<TCipher_Blowfish>};
+
+void ChooseBlowfishRoutines(int32_t CpuClass) { Forms = CpuClass <= 3 ? &ExchangeForms : &InstructionForms; }
+
+void TCipher_Blowfish::EncryptBlock(uint8_t* Block) { Forms->Encrypt(ScheduleWords(), Block); }
+void TCipher_Blowfish::DecryptBlock(uint8_t* Block) { Forms->Decrypt(ScheduleWords(), Block); }
+
+void TCipher_Blowfish::CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
+  Forms->Code(this, Decrypt, Source, Dest, Size);
+}
+
+void TCipher_Blowfish::Init(const void* Key, int32_t Size, const void* IV) {
+  StartKeySetup(Size);
+  uint32_t* K = ScheduleWords();
+  uint32_t* P = K + SBoxWords;
+  std::memcpy(P, PiWords, PWords * 4);
+  std::memcpy(K, PiWords + PWords, SBoxWords * 4);
+
+  // An empty key acts as one zero byte, which leaves the P-array as it is.
+  static const uint8_t ZeroKey = 0;
+  const uint8_t* Bytes = Size > 0 ? static_cast<const uint8_t*>(Key) : &ZeroKey;
+  if (Size == 0) Size = 1;
+  // Key bytes are taken cyclically, four to a word, most significant first.
+  for (int32_t I = 0, J = 0; I < PWords; ++I, J = (J + 4) % Size) {
+    uint32_t W = 0;
+    for (int32_t N = 0; N < 4; ++N) W = (W << 8) | Bytes[(J + N) % Size];
+    P[I] ^= W;
+  }
+
+  // Each encryption replaces two more table words, P-array first.
+  uint32_t Work[2] = {0, 0};
+  for (int I = 0; I < PWords; I += 2) {
+    EncryptWords(K, Work[0], Work[1]);
+    P[I] = Work[0];
+    P[I + 1] = Work[1];
+  }
+  for (int I = 0; I < SBoxWords; I += 2) {
+    EncryptWords(K, Work[0], Work[1]);
+    K[I] = Work[0];
+    K[I + 1] = Work[1];
+  }
+  SecureFill(Work, sizeof Work, 0);
+  FinishKeySetup(IV);
+}

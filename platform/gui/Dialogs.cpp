@@ -1,0 +1,227 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "Forms.h"
+#include "GuiInternal.h"
+#include "TestHook.h"
+
+using namespace GuiInternal;
+
+namespace {
+
+QString CaptionOr(const std::string& Caption) { return ToQ(Caption.empty() ? Application->Title() : Caption); }
+
+QWidget* ActiveWindow() {
+  QWidget* W = QApplication::activeModalWidget();
+  return W ? W : QApplication::activeWindow();
+}
+
+// "Text files|*.txt|All|*.*" -> "Text files (*.txt);;All (*)"; "*.*" alone -> every file.
+QString QtFilter(const std::string& Filter) {
+  if (Filter.empty()) return {};
+  QStringList Parts = ToQ(Filter).split('|');
+  if (Parts.size() == 1) Parts = QStringList{Parts[0], Parts[0]};
+  QStringList Out;
+  for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
+    QStringList Patterns = Parts[I + 1].split(';', Qt::SkipEmptyParts);
+    for (QString& P : Patterns)
+      if (P.trimmed() == "*.*") P = "*";
+    Out << Parts[I] + " (" + Patterns.join(' ') + ")";
+  }
+  return Out.join(";;");
+}
+
+}  // namespace
+
+void ShowMessageBox(const std::string& Text, TMsgIcon Icon, const std::string& Caption) {
+  EnsureQt();
+  if (TestHook::TScript* S = TestHook::TScript::Current()) {
+    S->Record(TestHook::TKind::Message, FromQ(CaptionOr(Caption)), Text, Icon);
+    return;
+  }
+  static const QMessageBox::Icon Q[] = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Warning,
+                                        QMessageBox::Critical, QMessageBox::Question};
+  QMessageBox Box(Q[int(Icon)], CaptionOr(Caption), ToQ(Text), QMessageBox::Ok, ActiveWindow());
+  Box.exec();
+}
+
+bool AskYesNo(const std::string& Text, const std::string& Caption, bool DefaultYes) {
+  EnsureQt();
+  if (TestHook::TScript* S = TestHook::TScript::Current()) return S->AnswerQuestion(Text, FromQ(CaptionOr(Caption)));
+  QMessageBox Box(QMessageBox::Question, CaptionOr(Caption), ToQ(Text), QMessageBox::Yes | QMessageBox::No,
+                  ActiveWindow());
+  Box.setDefaultButton(DefaultYes ? QMessageBox::Yes : QMessageBox::No);
+  Box.setEscapeButton(QMessageBox::No);
+  return Box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::string> PromptForFileName(const std::string& Title, const std::string& Filter,
+                                             const std::string& InitialFolder) {
+  EnsureQt();
+  if (TestHook::TScript* S = TestHook::TScript::Current())
+    return S->AnswerChooser(TestHook::TKind::OpenFile, Title, Filter);
+  QFileDialog D(ActiveWindow(), ToQ(Title), ToQ(InitialFolder), QtFilter(Filter));
+  D.setFileMode(QFileDialog::ExistingFile);
+  D.setAcceptMode(QFileDialog::AcceptOpen);
+  D.setOption(QFileDialog::DontUseNativeDialog);
+  if (D.exec() != QDialog::Accepted || D.selectedFiles().isEmpty()) return std::nullopt;
+  return FromQ(D.selectedFiles().first());
+}
+
+std::optional<std::string> BrowseForFolder(const std::string& Title, const std::string& Instruction) {
+  EnsureQt();
+  if (TestHook::TScript* S = TestHook::TScript::Current())
+    return S->AnswerChooser(TestHook::TKind::Folder, Title, Instruction);
+  QDialog D(ActiveWindow());
+  D.setWindowTitle(ToQ(Title));
+  auto* Layout = new QVBoxLayout(&D);
+  auto* Label = new QLabel(ToQ(Instruction));
+  Label->setWordWrap(true);
+  Layout->addWidget(Label);
+  QFileSystemModel Model;
+  Model.setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+  Model.setRootPath("/");
+  auto* Tree = new QTreeView;
+  Tree->setModel(&Model);
+  for (int C = 1; C < Model.columnCount(); ++C) Tree->hideColumn(C);
+  Tree->header()->hide();
+  Tree->setCurrentIndex(Model.index(QDir::homePath()));
+  Layout->addWidget(Tree);
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  QObject::connect(Buttons, &QDialogButtonBox::accepted, &D, &QDialog::accept);
+  QObject::connect(Buttons, &QDialogButtonBox::rejected, &D, &QDialog::reject);
+  Layout->addWidget(Buttons);
+  D.resize(360, 420);
+  if (D.exec() != QDialog::Accepted || !Tree->currentIndex().isValid()) return std::nullopt;
+  return FromQ(Model.filePath(Tree->currentIndex()));
+}
+
+void ShowAboutBox(const std::string& Title, const std::string& Notice) {
+  EnsureQt();
+  if (TestHook::TScript* S = TestHook::TScript::Current()) {
+    S->Record(TestHook::TKind::About, Title, Notice, TMsgIcon::None);
+    return;
+  }
+  QMessageBox Box(ActiveWindow());
+  Box.setWindowTitle("About " + ToQ(Title));
+  Box.setIconPixmap(QApplication::windowIcon().pixmap(48, 48));
+  Box.setText("<b>" + ToQ(Title).toHtmlEscaped() + "</b>");
+  Box.setInformativeText(ToQ(Notice).toHtmlEscaped());
+  Box.setStandardButtons(QMessageBox::Ok);
+  Box.exec();
+}
+
+// ---------------------------------------------------------------- test hook
+
+namespace TestHook {
+
+namespace {
+TScript* Running = nullptr;
+
+const char* KindName(TKind K) {
+  static const char* N[] = {"modal form", "message box", "question", "open-file dialog", "folder chooser", "about box"};
+  return N[int(K)];
+}
+}  // namespace
+
+TScript::TScript() : FPrevious(Running) { Running = this; }
+TScript::~TScript() { Running = FPrevious; }
+TScript* TScript::Current() { return Running; }
+
+TScript& TScript::Modal(int Result, std::function<void(TForm&)> Fill) {
+  FAnswers.push_back({TKind::Modal, Result, false, {}, std::move(Fill)});
+  return *this;
+}
+TScript& TScript::Question(bool Yes) {
+  FAnswers.push_back({TKind::Question, 0, Yes, {}, {}});
+  return *this;
+}
+TScript& TScript::OpenFile(const std::string& Path) {
+  FAnswers.push_back({TKind::OpenFile, 0, false, Path, {}});
+  return *this;
+}
+TScript& TScript::Folder(const std::string& Path) {
+  FAnswers.push_back({TKind::Folder, 0, false, Path, {}});
+  return *this;
+}
+
+std::vector<TShown> TScript::Messages() const {
+  std::vector<TShown> Out;
+  for (const TShown& S : FShown)
+    if (S.Kind == TKind::Message) Out.push_back(S);
+  return Out;
+}
+
+void TScript::Record(TKind Kind, const std::string& Caption, const std::string& Text, TMsgIcon Icon) {
+  FShown.push_back({Kind, Caption, Text, Icon});
+}
+
+bool TScript::Take(TKind Kind, const std::string& What, TAnswer& Out) {
+  if (FAnswers.empty() || FAnswers.front().Kind != Kind) {
+    std::string Expected = FAnswers.empty() ? "no answer" : std::string("an answer for a ") + KindName(FAnswers.front().Kind);
+    FProblems.push_back(std::string("a ") + KindName(Kind) + " '" + What + "' came, but the script held " + Expected);
+    return false;
+  }
+  Out = std::move(FAnswers.front());
+  FAnswers.pop_front();
+  return true;
+}
+
+bool TScript::HasModalAnswer() const { return !FAnswers.empty() && FAnswers.front().Kind == TKind::Modal; }
+
+int TScript::AnswerModal(TForm& Form) {
+  Record(TKind::Modal, Form.Caption(), Form.Name(), TMsgIcon::None);
+  TAnswer A;
+  if (!Take(TKind::Modal, Form.Caption(), A)) return mrCancel;
+  if (A.Fill) A.Fill(Form);
+  return Form.ModalResult() != mrNone ? Form.ModalResult() : A.Result;
+}
+
+bool TScript::AnswerQuestion(const std::string& Text, const std::string& Caption) {
+  Record(TKind::Question, Caption, Text, TMsgIcon::Question);
+  TAnswer A;
+  return Take(TKind::Question, Text, A) && A.Yes;
+}
+
+std::optional<std::string> TScript::AnswerChooser(TKind Kind, const std::string& Caption, const std::string& Text) {
+  Record(Kind, Caption, Text, TMsgIcon::None);
+  TAnswer A;
+  if (!Take(Kind, Caption, A) || A.Path.empty()) return std::nullopt;
+  return A.Path;
+}
+
+void UserClick(TButton& Button) { static_cast<QPushButton*>(Button.Handle())->click(); }
+
+void UserChoose(TMenuItem& Item) { Item.Action()->trigger(); }
+
+void UserType(TControl& Box, const std::string& Text) {
+  QLineEdit* E = qobject_cast<QLineEdit*>(Box.Handle());
+  if (!E) E = Box.Handle()->findChild<QLineEdit*>();
+  if (!E) throw Exception("UserType: " + Box.Name() + " has no text box");
+  E->setFocus();
+  E->selectAll();
+  QKeyEvent Del(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  if (E->hasSelectedText()) QApplication::sendEvent(E, &Del);
+  for (QChar C : ToQ(Text)) {
+    QKeyEvent Key(QEvent::KeyPress, 0, Qt::NoModifier, QString(C));
+    QApplication::sendEvent(E, &Key);
+  }
+}
+
+void UserClose(TForm& Form) { Form.Handle()->close(); }
+
+}  // namespace TestHook

@@ -1,0 +1,442 @@
+#include "Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+
+#include "Dialogs.h"
+#include "FormData.h"
+#include "GuiInternal.h"
+#include "Gui.h"
+#include "TestHook.h"
+
+using namespace GuiInternal;
+
+// ---------------------------------------------------------------- guarded handlers
+
+namespace {
+int HandlerDepth = 0;
+std::vector<std::function<void()>> IdleActions;
+bool RunningIdle = false;
+
+void RunIdleActions() {
+  if (RunningIdle) return;
+  RunningIdle = true;
+  while (!IdleActions.empty() && HandlerDepth == 0) {
+    std::function<void()> A = std::move(IdleActions.front());
+    IdleActions.erase(IdleActions.begin());
+    Guarded(nullptr, A);
+  }
+  RunningIdle = false;
+}
+
+// The program's icon: a small padlock, drawn so no image file is needed.
+QIcon ProgramIcon() {
+  QPixmap P(32, 32);
+  P.fill(Qt::transparent);
+  QPainter G(&P);
+  G.setRenderHint(QPainter::Antialiasing);
+  G.setPen(QPen(QColor(0x40, 0x40, 0x40), 3));
+  G.drawArc(9, 3, 14, 16, 0, 180 * 16);
+  G.drawLine(9, 11, 9, 15);
+  G.drawLine(23, 11, 23, 15);
+  G.setPen(Qt::NoPen);
+  G.setBrush(QColor(0xC0, 0x90, 0x20));
+  G.drawRoundedRect(5, 14, 22, 16, 3, 3);
+  G.setBrush(QColor(0x30, 0x30, 0x30));
+  G.drawEllipse(14, 19, 4, 4);
+  G.drawRect(15, 21, 2, 5);
+  return QIcon(P);
+}
+}  // namespace
+
+namespace GuiInternal {
+
+void EnsureQt() {
+  if (!QApplication::instance()) {
+    static int Argc = 1;
+    static char Name[] = "tessaro";
+    static char* Argv[] = {Name, nullptr};
+    new QApplication(Argc, Argv);  // lives as long as the process
+    QApplication::setWindowIcon(ProgramIcon());
+  }
+  RegisterGuiClasses();
+}
+
+void Guarded(TObject* Sender, const std::function<void()>& Handler) {
+  ++HandlerDepth;
+  try {
+    Handler();
+  } catch (...) {
+    Application->HandleException(Sender);
+  }
+  --HandlerDepth;
+  if (HandlerDepth == 0) RunIdleActions();
+}
+
+bool InHandler() { return HandlerDepth > 0; }
+
+void WhenIdle(const std::function<void()>& Action) {
+  IdleActions.push_back(Action);
+  if (HandlerDepth == 0) RunIdleActions();
+}
+
+}  // namespace GuiInternal
+
+// ---------------------------------------------------------------- form window
+
+class TFormWindow : public QWidget {
+public:
+  TFormWindow() : QWidget(nullptr, Qt::Window) {}
+  TForm* Form = nullptr;
+
+protected:
+  void closeEvent(QCloseEvent* E) override {
+    E->ignore();  // the form decides, and hides itself
+    if (Form) Form->CloseFromUser();
+  }
+  void resizeEvent(QResizeEvent* E) override {
+    QWidget::resizeEvent(E);
+    if (Form) Form->WindowResized();
+  }
+};
+
+TForm::TForm(TComponent* AOwner)
+    : TWinControl(AOwner, NewWidget<TFormWindow>()), FFont(std::make_unique<TFont>([this] { ApplyFont(); })) {
+  auto* W = static_cast<TFormWindow*>(Handle());
+  W->Form = this;
+  auto* Client = new TBox(W);
+  Client->OnResize = [this] { Realign(); };
+  FClient = Client;
+  SetVisible(false);
+  ApplyWindowFlags();
+  ApplyFont();
+  SetBounds(0, 0, 320, 240);
+}
+
+TForm::~TForm() {
+  SetMenu(nullptr);
+  static_cast<TFormWindow*>(Handle())->Form = nullptr;
+}
+
+QWidget* TForm::ClientWidget() const { return FClient; }
+
+static int MenuHeight(QMenuBar* M) { return M ? M->sizeHint().height() : 0; }
+
+void TForm::PlaceWidget() {
+  QWidget* Win = Handle();
+  const bool Fixed = FBorderStyle != TFormBorderStyle::bsSizeable && FBorderStyle != TFormBorderStyle::bsSizeToolWin;
+  if (Fixed) {
+    Win->setFixedSize(Width(), Height());
+  } else {
+    Win->setMinimumSize(0, 0);
+    Win->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    Win->resize(Width(), Height());
+  }
+  if (FPosition == TPosition::poDesigned) Win->move(Left(), Top());
+  LayoutWindow();
+}
+
+void TForm::WindowResized() {
+  QWidget* Win = Handle();
+  if (Win->width() == Width() && Win->height() == Height()) return;
+  UpdateBounds(Left(), Top(), Win->width(), Win->height());
+  LayoutWindow();
+}
+
+void TForm::SetClientWidth(int V) { SetBounds(Left(), Top(), V, Height()); }
+void TForm::SetClientHeight(int V) { SetBounds(Left(), Top(), Width(), V + MenuHeight(FMenuBar)); }
+
+// The menu bar takes its height from the window; the client area the rest.
+void TForm::LayoutWindow() {
+  const int MH = MenuHeight(FMenuBar);
+  if (FMenuBar) FMenuBar->setGeometry(0, 0, Width(), MH);
+  FClient->setGeometry(0, MH, Width(), std::max(Height() - MH, 0));
+  Realign();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle V) {
+  FBorderStyle = V;
+  ApplyWindowFlags();
+  PlaceWidget();
+}
+
+void TForm::SetBorderIcons(TBorderIcons V) {
+  FBorderIcons = V;
+  ApplyWindowFlags();
+}
+
+void TForm::ApplyWindowFlags() {
+  Qt::WindowFlags F;
+  switch (FBorderStyle) {
+    case TFormBorderStyle::bsNone: F = Qt::Window | Qt::FramelessWindowHint; break;
+    case TFormBorderStyle::bsDialog: F = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint; break;
+    case TFormBorderStyle::bsToolWindow:
+    case TFormBorderStyle::bsSizeToolWin: F = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint; break;
+    default:
+      F = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+      if (FBorderIcons & biMinimize) F |= Qt::WindowMinimizeButtonHint;
+      if (FBorderIcons & biMaximize) F |= Qt::WindowMaximizeButtonHint;
+  }
+  if (FBorderStyle != TFormBorderStyle::bsNone && (FBorderIcons & biSystemMenu))
+    F |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  QWidget* Win = Handle();
+  const bool WasShown = Win->isVisible();
+  Win->setWindowFlags(F);
+  if (WasShown) Win->show();
+}
+
+void TForm::ApplyFont() { Handle()->setFont(FFont->ToQFont()); }
+
+void TForm::SetPosition(TPosition V) { FPosition = V; }
+
+void TForm::PlaceOnScreen() {
+  QWidget* Win = Handle();
+  const TForm* Over = nullptr;
+  if (FPosition == TPosition::poMainFormCenter || FPosition == TPosition::poOwnerFormCenter) {
+    Over = dynamic_cast<const TForm*>(Owner());
+    if (!Over || FPosition == TPosition::poMainFormCenter) Over = Application->MainForm();
+    if (Over == this || (Over && !Over->Showing())) Over = nullptr;
+  }
+  QRect Area;
+  if (Over)
+    Area = Over->Handle()->frameGeometry();
+  else if (FPosition == TPosition::poScreenCenter || FPosition == TPosition::poDesktopCenter ||
+           FPosition == TPosition::poMainFormCenter || FPosition == TPosition::poOwnerFormCenter)
+    if (QScreen* S = QGuiApplication::primaryScreen()) Area = S->availableGeometry();
+  if (Area.isValid()) {
+    QRect R = Win->frameGeometry();
+    R.moveCenter(Area.center());
+    Win->move(R.topLeft());
+  }
+}
+
+void TForm::SetMenu(TMainMenu* M) {
+  if (M == FMenu) return;
+  if (FMenu) {
+    FMenu->OnTopLevelChange = nullptr;
+    FMenu->RemoveFreeNotification(this);
+  }
+  FMenu = M;
+  if (M) {
+    M->FreeNotification(this);
+    M->OnTopLevelChange = [this] { RebuildMenuBar(); };
+  }
+  RebuildMenuBar();
+}
+
+void TForm::RebuildMenuBar() {
+  const int ClientH = Height() - MenuHeight(FMenuBar);
+  if (!FMenu) {
+    delete FMenuBar;
+    FMenuBar = nullptr;
+  } else {
+    if (!FMenuBar) {
+      FMenuBar = new QMenuBar(Handle());
+      FMenuBar->setNativeMenuBar(false);
+      FMenuBar->show();
+    }
+    FMenuBar->clear();
+    TMenuItem* Root = FMenu->Items();
+    for (int I = 0; I < Root->Count(); ++I) FMenuBar->addAction(Root->Items(I)->Action());
+  }
+  // The client area keeps its size; the window grows or shrinks by the bar.
+  SetBounds(Left(), Top(), Width(), ClientH + MenuHeight(FMenuBar));
+}
+
+void TForm::Notification(TComponent* C, TOperation Operation) {
+  TWinControl::Notification(C, Operation);
+  if (Operation == opRemove && C == FMenu) {
+    FMenu = nullptr;
+    RebuildMenuBar();
+  }
+}
+
+void TForm::ApplyVisibility() {
+  if (!Visible()) {
+    Handle()->hide();
+    FShown = false;
+    return;
+  }
+  if (!FShown) PlaceOnScreen();
+  FShown = true;
+  Handle()->show();
+}
+
+void TForm::Show() { SetVisible(true); }
+
+void TForm::CaptionChanged() { Handle()->setWindowTitle(ToQ(Caption())); }
+
+void TForm::Hide() { SetVisible(false); }
+
+bool TForm::Showing() const { return Handle()->isVisible(); }
+
+void TForm::Close() {
+  if (FModal) {
+    FModalResult = mrCancel;
+    return;
+  }
+  TCloseAction Action = TCloseAction::caHide;
+  OnClose(this, Action);
+  if (Action == TCloseAction::caNone) return;
+  Hide();
+  if (Application->MainForm() == this) {
+    Application->Terminate();
+  } else if (Action == TCloseAction::caFree) {
+    TObjRef<TForm> Self(this);
+    WhenIdle([Self] {
+      if (IsLiveObject(Self, &TForm::ClassInfo)) delete Self.Raw();
+    });
+  }
+}
+
+void TForm::CloseFromUser() {
+  // A modal form closes at once; another form waits for the running handler,
+  // so a run is never cut off halfway.
+  if (FModal) {
+    Guarded(this, [this] { Close(); });
+    return;
+  }
+  TObjRef<TForm> Self(this);
+  WhenIdle([Self] {
+    if (IsLiveObject(Self, &TForm::ClassInfo)) Self.Raw()->Close();
+  });
+}
+
+int TForm::ShowModal() {
+  if (FModal) throw EComponentError("The form " + Name() + " is already shown modally");
+  FModal = true;
+  FModalResult = mrNone;
+  struct TEnd {
+    TForm* F;
+    ~TEnd() {
+      F->FModal = false;
+      F->Handle()->setWindowModality(Qt::NonModal);
+    }
+  } End{this};
+  for (;;) {
+    if (TestHook::TScript* Script = TestHook::TScript::Current()) {
+      int R = Script->AnswerModal(*this);
+      if (FModalResult == mrNone) FModalResult = R;
+    } else {
+      Handle()->setWindowModality(Qt::ApplicationModal);
+      Show();
+      while (FModalResult == mrNone && Showing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+      if (FModalResult == mrNone) FModalResult = mrCancel;
+    }
+    TCloseAction Action = TCloseAction::caHide;
+    OnClose(this, Action);
+    if (Action != TCloseAction::caNone) break;
+    // A test that has no further answer would otherwise ask for ever.
+    if (TestHook::TScript* Script = TestHook::TScript::Current(); Script && !Script->HasModalAnswer()) break;
+    FModalResult = mrNone;
+  }
+  Hide();
+  return FModalResult;
+}
+
+void TForm::LoadForm(std::string_view FormData) {
+  ReadFormData(*this, FormData);
+  BindComponents();
+  ApplyTabOrder();
+  DoCreate();
+}
+
+void TForm::DoCreate() {
+  try {
+    OnCreate(this);
+  } catch (...) {
+    Application->HandleException(this);
+  }
+}
+
+static const TPropList& FormProps() {
+  static const TPropList P = {
+      NotStored(IntegerProperty<TForm>("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth)),
+      NotStored(IntegerProperty<TForm>("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight)),
+      ObjectProperty<TForm>("Font", &TForm::Font),
+      EnumProperty<TForm>("BorderStyle", {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
+                                          "bsSizeToolWin"},
+                          &TForm::BorderStyle, &TForm::SetBorderStyle, int(TFormBorderStyle::bsSizeable)),
+      SetProperty<TForm>("BorderIcons", {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"}, &TForm::BorderIcons,
+                         &TForm::SetBorderIcons, biSystemMenu | biMinimize | biMaximize),
+      EnumProperty<TForm>("Position", {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
+                                       "poScreenCenter", "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"},
+                          &TForm::Position, &TForm::SetPosition, 0),
+      ComponentProperty<TForm, TMainMenu>("Menu", &TForm::Menu, &TForm::SetMenu),
+      BooleanProperty<TForm>("AutoSize", &TForm::AutoSize, &TForm::SetAutoSize, false),
+      EventProperty<TForm>("OnCreate", &TForm::OnCreate),
+      EventProperty<TForm>("OnClose", &TForm::OnClose),
+  };
+  return P;
+}
+const TComponentClassInfo TForm::ClassInfo{{{"TForm", &TWinControl::ClassInfo}, &FormProps}, nullptr};
+
+// ---------------------------------------------------------------- application
+
+TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::~TApplication() = default;
+
+TApplication* const Application = new TApplication;  // lives as long as the process
+
+void TApplication::Initialize() { EnsureQt(); }
+
+void TApplication::SetTitle(const std::string& V) {
+  FTitle = V;
+  EnsureQt();
+  QApplication::setApplicationName(ToQ(V));
+}
+
+void TApplication::Run() {
+  EnsureQt();
+  FTerminated = false;
+  if (FMainForm) {
+    FMainForm->Show();
+    while (!FTerminated) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+  }
+  FMainForm = nullptr;
+  DestroyComponents();
+}
+
+void TApplication::Terminate() { FTerminated = true; }
+
+void TApplication::ProcessMessages() {
+  EnsureQt();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::HandleException(TObject* Sender) {
+  std::exception_ptr P = std::current_exception();
+  if (!P) return;
+  try {
+    try {
+      std::rethrow_exception(P);
+    } catch (const std::exception& E) {
+      if (OnException)
+        OnException(Sender, E);
+      else
+        ShowException(E);
+    }
+  } catch (const std::exception& E) {
+    ShowException(E);
+  } catch (...) {
+    ShowException(Exception("An unknown error occurred"));
+  }
+}
+
+void TApplication::ShowException(const std::exception& E) { ShowMessageBox(E.what(), TMsgIcon::Error); }
+
+void TApplication::Notification(TComponent* C, TOperation Operation) {
+  TComponent::Notification(C, Operation);
+  if (Operation == opRemove && C == FMainForm) FMainForm = nullptr;
+}
+
+static const TPropList& NoProps() {
+  static const TPropList P;
+  return P;
+}
+const TComponentClassInfo TApplication::ClassInfo{{{"TApplication", &TComponent::ClassInfo}, &NoProps}, nullptr};

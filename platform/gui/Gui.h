@@ -1,0 +1,23 @@
+// The window layer in one include: forms and the application object
+// (Forms.h, which shows how a form class is declared), the controls, menus,
+// standard dialogs and the pack components. Tests add TestHook.h.
+//
+// A program:
+//
+//   int main() {
+//     Application->Initialize();
+//     Application->SetTitle("Veltrano");
+//     Application->CreateForm(Form1);   // the first form is the main form
+//     Application->Run();               // until the main form has closed
+//   }
+#pragma once
+
+#include "Controls.h"
+#include "Dialogs.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "Packs.h"
+
+// Registers every class of the layer for form data; safe to call again.
+// Making any control or form does it too.
+void RegisterGuiClasses();

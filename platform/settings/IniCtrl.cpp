@@ -1,0 +1,112 @@
+#include "IniCtrl.h"
+
+#include "DataProtection.h"
+#include "Registry.h"
+
+namespace {
+constexpr const char* sInvalidDataType = "Invalid data type for '%s'";
+constexpr const char* sCreateKeyFailed = "Failed to create key %s";
+constexpr const char* sSetDataFailed = "Failed to set data for '%s'";
+
+std::string Quoted(const char* Fmt, const std::string& Arg) { return FormatMessage(Fmt, Arg); }
+
+// A decimal integer with an optional sign and nothing else around it.
+bool ParseFlag(const std::string& S, bool& Out) {
+  size_t I = (!S.empty() && (S[0] == '-' || S[0] == '+')) ? 1 : 0;
+  if (I == S.size()) return false;
+  bool NonZero = false;
+  for (; I < S.size(); ++I) {
+    if (S[I] < '0' || S[I] > '9') return false;
+    NonZero |= S[I] != '0';
+  }
+  Out = NonZero;
+  return true;
+}
+}  // namespace
+
+std::string TLMDIniCtrl::SectionKey(const std::string& Section) const {
+  if (!Section.empty() && Section[0] == '\\') return Registry::NormalizeKey(Section);
+  return Registry::NormalizeKey(FRegPath + "\\" + Section);
+}
+
+void TLMDIniCtrl::OpenOwnKey() {
+  try {
+    Registry::CreateKey(FRegPath);
+  } catch (const Registry::ERegistryDamaged&) {
+    throw;
+  } catch (const Exception&) {
+    throw ESettingsError(Quoted(sCreateKeyFailed, FRegPath));
+  }
+}
+
+std::string TLMDIniCtrl::ReadString(const std::string& Section, const std::string& Name, const std::string& Default) {
+  OpenOwnKey();
+  std::optional<Registry::TValue> V = Registry::ReadValue(SectionKey(Section), Name);
+  if (!V) return Default;
+  if (V->Type != Registry::TValueType::String) throw ESettingsError(Quoted(sInvalidDataType, Name));
+  return V->Data;
+}
+
+bool TLMDIniCtrl::ReadBool(const std::string& Section, const std::string& Name, bool Default) {
+  OpenOwnKey();
+  std::optional<Registry::TValue> V = Registry::ReadValue(SectionKey(Section), Name);
+  if (!V) return Default;
+  if (V->Type == Registry::TValueType::Binary) throw ESettingsError(Quoted(sInvalidDataType, Name));
+  bool Out = Default;
+  return ParseFlag(V->Data, Out) ? Out : Default;
+}
+
+void TLMDIniCtrl::WriteValue(const std::string& Section, const std::string& Name, int Type, const std::string& Data) {
+  OpenOwnKey();
+  const std::string Key = SectionKey(Section);
+  try {
+    Registry::CreateKey(Key);
+  } catch (const Registry::ERegistryDamaged&) {
+    throw;
+  } catch (const Exception&) {
+    throw ESettingsError(Quoted(sCreateKeyFailed, Section));
+  }
+  try {
+    Registry::WriteValue(Key, Name, {static_cast<Registry::TValueType>(Type), Data});
+  } catch (const Registry::ERegistryDamaged&) {
+    throw;
+  } catch (const Exception&) {
+    throw ESettingsError(Quoted(sSetDataFailed, Name));
+  }
+}
+
+void TLMDIniCtrl::WriteString(const std::string& Section, const std::string& Name, const std::string& Value) {
+  WriteValue(Section, Name, int(Registry::TValueType::String), Value);
+}
+
+void TLMDIniCtrl::WriteBool(const std::string& Section, const std::string& Name, bool Value) {
+  WriteValue(Section, Name, int(Registry::TValueType::String), Value ? "1" : "0");
+}
+
+std::string TLMDIniCtrl::ReadProtectedString(const std::string& Section, const std::string& Name,
+                                             const std::string& Default) {
+  OpenOwnKey();
+  std::optional<Registry::TValue> V = Registry::ReadValue(SectionKey(Section), Name);
+  if (!V) return Default;
+  if (V->Type == Registry::TValueType::String) return V->Data;
+  if (V->Type != Registry::TValueType::Binary) throw ESettingsError(Quoted(sInvalidDataType, Name));
+  try {
+    return DataProtection::Unseal(V->Data);
+  } catch (const DataProtection::EDataProtection& E) {
+    throw ESettingsError("The stored value '" + Name + "' cannot be read: " + E.Message);
+  }
+}
+
+void TLMDIniCtrl::WriteProtectedString(const std::string& Section, const std::string& Name, const std::string& Value) {
+  WriteValue(Section, Name, int(Registry::TValueType::Binary), DataProtection::Seal(Value));
+}
+
+static const TPropList& IniCtrlProps() {
+  static const TPropList P = {
+      TextProperty<TLMDIniCtrl>("RegPath", &TLMDIniCtrl::RegPath, &TLMDIniCtrl::SetRegPath),
+  };
+  return P;
+}
+const TComponentClassInfo TLMDIniCtrl::ClassInfo{{{"TLMDIniCtrl", &TComponent::ClassInfo}, &IniCtrlProps},
+                                                 &CreateComponent<TLMDIniCtrl>};
+static const bool IniCtrlRegistered = RegisterComponentClass(&TLMDIniCtrl::ClassInfo);

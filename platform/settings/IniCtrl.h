@@ -1,0 +1,48 @@
+// The settings component: reads and writes values of the per-user registry
+// by section and value name, each call opening and closing the registry.
+//
+// A section beginning with "\" is a key path from the user's root; any other
+// section lies below RegPath. Every read and write also makes sure the key
+// RegPath exists, creating it when missing.
+#pragma once
+
+#include <string>
+
+#include "Component.h"
+
+class ESettingsError : public Exception { using Exception::Exception; };
+
+class TLMDIniCtrl : public TComponent {
+public:
+  static const TComponentClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  explicit TLMDIniCtrl(TComponent* AOwner) : TComponent(AOwner) {}
+
+  const std::string& RegPath() const { return FRegPath; }
+  void SetRegPath(const std::string& V) { FRegPath = V; }
+
+  // A missing value gives the default; a value of another type raises
+  // "Invalid data type for '<name>'".
+  std::string ReadString(const std::string& Section, const std::string& Name, const std::string& Default);
+  // A text value is read as a decimal integer: 0 is false, any other integer
+  // true; an empty text or one that is no integer gives the default.
+  bool ReadBool(const std::string& Section, const std::string& Name, bool Default);
+  // Raise "Failed to create key <path>" or "Failed to set data for '<name>'".
+  void WriteString(const std::string& Section, const std::string& Name, const std::string& Value);
+  // Writes the text "1" or "0".
+  void WriteBool(const std::string& Section, const std::string& Name, bool Value);
+
+  // A text kept sealed for the current user. A plain text value (as earlier
+  // versions wrote) is read as it is; a sealed one is unsealed, and one that
+  // cannot be unsealed raises ESettingsError naming the value.
+  std::string ReadProtectedString(const std::string& Section, const std::string& Name, const std::string& Default);
+  void WriteProtectedString(const std::string& Section, const std::string& Name, const std::string& Value);
+
+  // The registry key a section stands for.
+  std::string SectionKey(const std::string& Section) const;
+
+private:
+  void OpenOwnKey();
+  void WriteValue(const std::string& Section, const std::string& Name, int Type, const std::string& Data);
+  std::string FRegPath;
+};

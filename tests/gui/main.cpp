@@ -1,0 +1,14 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Gui.h"
+
+int main(int argc, char** argv) {
+  // Never a real display, also when the binary is run by hand.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  Application->Initialize();
+  Application->SetTitle("Sample");
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include <memory>
+
+#include "SampleForm.h"
+#include "TestHook.h"
+
+namespace {
+struct ControlTest : ::testing::Test {
+  std::unique_ptr<TSampleForm> Form = std::make_unique<TSampleForm>(nullptr);
+};
+}  // namespace
+
+TEST_F(ControlTest, MemoTextRules) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string Set, Read;
+  };
+  const Case Cases[] = {
+      {"", ""},
+      {"plain", "plain"},
+      {"a\rb", "a\r\nb"},
+      {"a\nb", "a\r\nb"},
+      {"a\r\nb", "a\r\nb"},
+      {"a\n\rb", "a\r\n\r\nb"},
+      {"a\r\r\nb", "a\r\n\r\nb"},
+      {"\n", "\r\n"},
+      {"end\r\n", "end\r\n"},
+      {"cut\0here"s, "cut"},
+      {"\0"s, ""},
+      {"line\r\0\n"s, "line\r\n"},
+      {"\xff\xfe\x80 not UTF-8", "\xff\xfe\x80 not UTF-8"},
+      {"caf\xc3\xa9\n\xe2\x82\xac", "caf\xc3\xa9\r\n\xe2\x82\xac"},
+  };
+  for (const Case& C : Cases) {
+    Form->Memo1->SetText(C.Set);
+    EXPECT_EQ(Form->Memo1->Text(), C.Read) << "set: " << C.Set;
+  }
+  Form->Memo1->SetText("one\ntwo\r\n\r\nfour");
+  EXPECT_EQ(Form->Memo1->Lines(), (std::vector<std::string>{"one", "two", "", "four"}));
+  EXPECT_EQ(static_cast<QPlainTextEdit*>(Form->Memo1->Handle())->document()->blockCount(), 4);
+}
+
+TEST_F(ControlTest, MemoReadsWhatTheUserTyped) {
+  TMemo& M = *Form->Memo1;
+  M.SetText("first");
+  auto* Q = static_cast<QPlainTextEdit*>(M.Handle());
+  Q->moveCursor(QTextCursor::End);
+  Q->insertPlainText("\nsecond\xc2\xa0line");  // a no-break space stays one
+  EXPECT_EQ(M.Text(), "first\r\nsecond\xc2\xa0line");
+}
+
+TEST_F(ControlTest, MemoCapacity) {
+  const size_t Cap = TMemo::MemoCapacity;
+  EXPECT_EQ(Cap, size_t(64) << 20);
+  EXPECT_EQ(TMemo::NormalizeText(std::string(Cap, 'x')).size(), Cap);
+  EXPECT_THROW(TMemo::NormalizeText(std::string(Cap + 1, 'x')), Exception);
+  // Line breaks that grow into CR LF count as they are held.
+  EXPECT_THROW(TMemo::NormalizeText(std::string(Cap / 2 + 1, '\n')), Exception);
+  // Beyond the first zero byte nothing counts.
+  std::string Long = "short" + std::string(1, '\0') + std::string(Cap, 'y');
+  EXPECT_EQ(TMemo::NormalizeText(Long), "short");
+
+  Form->Memo1->SetText("kept");
+  try {
+    Form->Memo1->SetText(std::string(Cap + 1, 'z'));
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_STREQ(E.what(), "Text exceeds memo capacity");
+  }
+  EXPECT_EQ(Form->Memo1->Text(), "kept");
+}
+
+TEST_F(ControlTest, EditBoxChangeEventsAndBytes) {
+  TEdit& E = *Form->Edit1;
+  std::vector<std::string> Seen;
+  E.OnChange.Code = [&](TObject*) { Seen.push_back(E.Text()); };
+  E.SetText("\xe9t\xe9");  // Latin-1 bytes come back as they went in
+  EXPECT_EQ(E.Text(), "\xe9t\xe9");
+  TestHook::UserType(E, "k\xc3\xa9y");
+  EXPECT_EQ(E.Text(), "k\xc3\xa9y");
+  ASSERT_FALSE(Seen.empty());
+  EXPECT_EQ(Seen.front(), "\xe9t\xe9");
+  EXPECT_EQ(Seen.back(), "k\xc3\xa9y");
+}
+
+TEST_F(ControlTest, FileNameBoxTakesTheChosenName) {
+  TLMDFileOpenEdit& Box = *Form->OpenFile;
+  TestHook::TScript Script;
+  Script.OpenFile("/tmp/docs/report.txt").OpenFile("");
+  Box.Browse();
+  EXPECT_EQ(Box.Text(), "/tmp/docs/report.txt");
+  Box.Browse();  // cancelled: nothing changes, no change event
+  EXPECT_EQ(Box.Text(), "/tmp/docs/report.txt");
+  EXPECT_EQ(Form->Calls, (std::vector<std::string>{"FormCreate:SampleForm", "OpenFileChange:/tmp/docs/report.txt"}));
+  ASSERT_EQ(Script.Shown().size(), 2u);
+  EXPECT_EQ(Script.Shown()[0].Kind, TestHook::TKind::OpenFile);
+  EXPECT_EQ(Script.Shown()[0].Text, "*.*");
+  EXPECT_EQ(Script.Shown()[0].Caption, "");
+  TestHook::UserType(Box, "/tm");
+  EXPECT_EQ(Form->Calls.back(), "OpenFileChange:/tm");
+  EXPECT_TRUE(Script.Problems().empty());
+}
+
+TEST_F(ControlTest, FolderChooserAboutBoxAndQuestion) {
+  TestHook::TScript Script;
+  Script.Folder("/home/user/docs").Folder("").Question(true).Question(false);
+  TLMDBrowseDlg& Dlg = *Form->BrowseDlg;
+  Dlg.SetTitle("Decrypt Folder");
+  Dlg.SetInstruction("Only files that are encrypted will be included in selection.");
+  ASSERT_TRUE(Dlg.Execute());
+  EXPECT_EQ(Dlg.SelectedFolder(), "/home/user/docs");
+  EXPECT_FALSE(Dlg.Execute());
+  EXPECT_TRUE(AskYesNo("Delete the encrypted files?"));
+  EXPECT_FALSE(AskYesNo("Delete the encrypted files?"));
+  Form->AboutDlg->Execute();
+  ShowMessageBox("Entering incorrect decryption keys \r\nwill render a file completely useless.", TMsgIcon::Warning);
+
+  const auto& S = Script.Shown();
+  ASSERT_EQ(S.size(), 6u);
+  EXPECT_EQ(S[0].Caption, "Decrypt Folder");
+  EXPECT_EQ(S[0].Text, "Only files that are encrypted will be included in selection.");
+  EXPECT_EQ(S[4].Kind, TestHook::TKind::About);
+  EXPECT_EQ(S[4].Caption, "Veltrano");
+  EXPECT_EQ(S[4].Text, "Encrypts files in two stages.");
+  EXPECT_EQ(S[5].Icon, TMsgIcon::Warning);
+  EXPECT_TRUE(Script.Problems().empty());
+  // An unanswered question is No.
+  EXPECT_FALSE(AskYesNo("again?"));
+  EXPECT_EQ(Script.Problems().size(), 1u);
+}
+
+TEST_F(ControlTest, ProgressBarTakesLargeCountsAndAnEmptyRange) {
+  TProgressBar& Bar = *Form->ProgressBar1;
+  auto* Q = static_cast<QProgressBar*>(Bar.Handle());
+  Bar.SetMax(5000);
+  Bar.SetPosition(4096);
+  EXPECT_EQ(Q->maximum(), 5000);
+  EXPECT_EQ(Q->value(), 4096);
+  const int64_t Big = int64_t(6) << 30;  // 6 GiB
+  Bar.SetMax(Big);
+  Bar.SetPosition(Big / 2);
+  EXPECT_EQ(Bar.Position(), Big / 2);
+  EXPECT_NEAR(double(Q->value()) / Q->maximum(), 0.5, 1e-6);
+  // The (0, 0) report at a stage's end: empty, not Qt's busy bar.
+  Bar.SetMax(0);
+  Bar.SetPosition(0);
+  EXPECT_EQ(Bar.Position(), 0);
+  EXPECT_GT(Q->maximum(), 0);
+  EXPECT_EQ(Q->value(), 0);
+  Bar.SetPosition(-5);
+  EXPECT_EQ(Bar.Position(), 0);
+}
+
+TEST_F(ControlTest, LampColours) {
+  TAbLED& L = *Form->LblEncryption;
+  EXPECT_EQ(L.ShownColor(), TColor::clMaroon);
+  L.SetChecked(true);
+  EXPECT_EQ(L.ShownColor(), TColor::clRed);
+  EXPECT_EQ(ColorToRgb(L.ShownColor()), 0xFF0000u);
+  EXPECT_EQ(ColorToRgb(TColor::clMaroon), 0x800000u);
+}
+
+TEST_F(ControlTest, FreeingComponentsInAnyOrderIsSafe) {
+  // A parent freed before its children, a menu before its items, a popup
+  // menu before the memo that uses it.
+  delete Form->Panel1;
+  EXPECT_EQ(Form->Button1->Parent(), nullptr);
+  delete Form->MainMenu;
+  EXPECT_EQ(Form->Menu(), nullptr);
+  EXPECT_EQ(Form->MenuBar(), nullptr);
+  EXPECT_EQ(Form->ClientHeight(), 233);
+  delete Form->PopupMenu1;
+  EXPECT_EQ(Form->Memo1->PopupMenu(), nullptr);
+  delete Form->File1;
+  delete Form->StatusBar1;
+  Form->Exit1->SetCaption("still alive");
+  Form.reset();
+}

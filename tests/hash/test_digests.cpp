@@ -1,0 +1,181 @@
+// Digests of the block-engine classes: published vectors, the engine's
+// feeding and finishing, reference digests and the wiped state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "HashTest.h"
+#include "hashes/MD4.h"
+#include "hashes/RipeMD.h"
+
+using namespace hashtest;
+
+namespace {
+
+template <class T>
+THash* PlaceAt(void* Storage) { return new (Storage) T; }
+
+struct TClassCase {
+  THashClass Class;
+  const char* File;
+  const char* Algorithm;
+  int32_t Size;
+  THash* (*Place)(void* Storage);
+};
+
+const TClassCase EngineClasses[] = {
+    {&THash_MD4::ClassInfo, "md4.txt", "MD4", 16, &PlaceAt<THash_MD4>},
+    {&THash_MD5::ClassInfo, "md5.txt", "MD5", 16, &PlaceAt<THash_MD5>},
+    {&THash_RipeMD128::ClassInfo, "ripemd.txt", "RIPEMD-128", 16, &PlaceAt<THash_RipeMD128>},
+    {&THash_RipeMD160::ClassInfo, "ripemd.txt", "RIPEMD-160", 20, &PlaceAt<THash_RipeMD160>},
+    {&THash_RipeMD256::ClassInfo, "ripemd.txt", "RIPEMD-256", 32, &PlaceAt<THash_RipeMD256>},
+    {&THash_RipeMD320::ClassInfo, "ripemd.txt", "RIPEMD-320", 40, &PlaceAt<THash_RipeMD320>},
+};
+
+class EngineClass : public testing::TestWithParam<TClassCase> {};
+
+std::string CaseName(const testing::TestParamInfo<TClassCase>& I) {
+  return std::string(I.param.Class->ClassName.substr(6));
+}
+
+TEST_P(EngineClass, GivesThePublishedVectors) {
+  const TClassCase& P = GetParam();
+  auto Vectors = ReadVectors(P.File, P.Algorithm);
+  ASSERT_GE(Vectors.size(), 7u);
+  for (const TVector& V : Vectors) EXPECT_EQ(DigestHex(P.Class, V.Input), V.Digest) << P.File << " line " << V.Line;
+}
+
+TEST_P(EngineClass, DigestDoesNotDependOnHowTheInputIsSplit) {
+  const TClassCase& P = GetParam();
+  const std::string Data = Noise(300, 7);
+  const std::string Whole = DigestOf(P.Class, Data);
+  std::unique_ptr<THash> H(THash::Create(P.Class));
+  // Byte by byte, pieces that straddle block ends, and uneven pieces.
+  const std::vector<std::vector<size_t>> Splits = {
+      std::vector<size_t>(300, 1), {63, 2, 64, 1, 127, 43}, {5, 59, 60, 4, 128, 44}, {0, 300}, {299, 1}};
+  for (const auto& Split : Splits) {
+    H->StartDigest();
+    size_t Pos = 0;
+    for (size_t N : Split) {
+      H->Feed(Data.data() + Pos, static_cast<int32_t>(N));
+      Pos += N;
+    }
+    ASSERT_EQ(Pos, Data.size());
+    H->FinishDigest();
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(H->DigestBytes()), P.Size), Whole) << Split.size() << " pieces";
+  }
+}
+
+TEST_P(EngineClass, EmptyOrNegativeFeedChangesNothing) {
+  const TClassCase& P = GetParam();
+  std::unique_ptr<THash> H(THash::Create(P.Class));
+  H->StartDigest();
+  H->Feed("abc", 3);
+  H->Feed("xyz", 0);
+  H->Feed("xyz", -5);
+  H->FinishDigest();
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(H->DigestBytes()), P.Size), DigestOf(P.Class, "abc"));
+}
+
+TEST_P(EngineClass, SizesAndReferenceDigest) {
+  const TClassCase& P = GetParam();
+  EXPECT_EQ(P.Class->DigestSize(), P.Size);
+  std::string Input(reinterpret_cast<const char*>(SelfTestInput()), 32);
+  EXPECT_EQ(Hex(P.Class->ReferenceDigest(), P.Size), DigestHex(P.Class, Input));
+}
+
+// A second finish pads the first digest again: the buffer is zero, the
+// marker goes at ByteCount mod 64 and the length field is the same.
+template <class T>
+struct TProbe : T {
+  using T::T;
+  using T::ChainState;
+  using T::ByteCount;
+};
+
+template <class T>
+void CheckSecondFinish(const std::string& Data) {
+  TProbe<T> H;
+  H.StartDigest();
+  H.Feed(Data.data(), static_cast<int32_t>(Data.size()));
+  H.FinishDigest();
+  const std::string First(reinterpret_cast<char*>(H.DigestBytes()), H.DigestSize());
+
+  TProbe<T> Expect;
+  Expect.StartDigest();
+  std::memcpy(Expect.ChainState, H.ChainState, sizeof H.ChainState);
+  uint8_t Block[64] = {};
+  const uint32_t Pos = Data.size() % 64, Bits = static_cast<uint32_t>(Data.size() * 8);
+  Block[Pos] = 0x80;
+  if (Pos >= 56) {
+    Expect.CompressBlock(Block);
+    std::memset(Block, 0, 64);
+  }
+  std::memcpy(Block + 56, &Bits, 4);
+  Expect.CompressBlock(Block);
+
+  H.FinishDigest();
+  const std::string Second(reinterpret_cast<char*>(H.DigestBytes()), H.DigestSize());
+  EXPECT_NE(First, Second);
+  EXPECT_EQ(Second, std::string(reinterpret_cast<char*>(Expect.DigestBytes()), Expect.DigestSize()));
+  EXPECT_EQ(H.ByteCount, Data.size());
+}
+
+TEST(Engine, SecondFinishCompressesTheFirstDigestOnce) {
+  CheckSecondFinish<THash_MD5>("abc");
+  CheckSecondFinish<THash_MD4>(std::string(60, 'x'));
+  CheckSecondFinish<THash_RipeMD256>(std::string(64, 'y'));
+  CheckSecondFinish<THash_RipeMD320>(std::string(130, 'z'));
+}
+
+// From 2^29 bytes on, the length field holds the bit count modulo 2^32.
+TEST(Engine, LengthFieldKeepsTheLow32BitsOfTheBitCount) {
+  TProbe<THash_RipeMD160> H;
+  H.StartDigest();
+  H.Feed("abc", 3);
+  H.ByteCount += 1u << 29;  // as if 512 MiB had been fed before; same place in the block
+  H.FinishDigest();
+
+  TProbe<THash_RipeMD160> Expect;
+  Expect.StartDigest();
+  uint8_t Block[64] = {'a', 'b', 'c', 0x80};
+  Block[56] = 24;
+  Expect.CompressBlock(Block);
+  EXPECT_EQ(Hex(H.DigestBytes(), 20), Hex(Expect.DigestBytes(), 20));
+}
+
+TEST(Engine, RipeMD256IgnoresTheLastTwoStateWords) {
+  TProbe<THash_RipeMD256> H;
+  H.StartDigest();
+  EXPECT_EQ(H.ChainState[8], 0x01234567u);
+  EXPECT_EQ(H.ChainState[9], 0x3C2D1E0Fu);
+  H.ChainState[8] = 0xDEADBEEF;
+  H.ChainState[9] = 0;
+  H.Feed("abc", 3);
+  H.FinishDigest();
+  EXPECT_EQ(Hex(H.DigestBytes(), 32), DigestHex(&THash_RipeMD256::ClassInfo, "abc"));
+}
+
+// The state of a destroyed object is inspected in storage the test owns.
+TEST_P(EngineClass, DestructorZeroesTheDigestOfTheFinalClass) {
+  const TClassCase& P = GetParam();
+  alignas(std::max_align_t) uint8_t Storage[512];
+  static_assert(sizeof(THash_RipeMD320) <= sizeof Storage);
+  THash* Placed = P.Place(Storage);
+  Placed->StartDigest();
+  Placed->Feed("abc", 3);
+  Placed->FinishDigest();
+  const size_t Offset = Placed->DigestBytes() - Storage;
+  std::string Before(reinterpret_cast<char*>(Storage + Offset), 40);
+  Placed->~THash();
+  const std::string After(reinterpret_cast<char*>(Storage + Offset), 40);
+  EXPECT_EQ(After.substr(0, P.Size), std::string(P.Size, '\0'));
+  // Words beyond the digest are left as they were.
+  EXPECT_EQ(After.substr(P.Size), Before.substr(P.Size));
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, EngineClass, testing::ValuesIn(EngineClasses), CaseName);
+
+}  // namespace

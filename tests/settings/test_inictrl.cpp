@@ -1,0 +1,133 @@
+#include <sqlite3.h>
+
+#include "DataProtection.h"
+#include "IniCtrl.h"
+#include "Registry.h"
+#include "TempHome.h"
+
+using Registry::TValueType;
+
+namespace {
+const std::string Section = "\\Software\\Tessaro";
+
+struct IniCtrlTest : TempHome {
+  TLMDIniCtrl Ini{nullptr};
+  void SetUp() override {
+    TempHome::SetUp();
+    Ini.SetRegPath("\\Software\\Tessaro\\Brenvik");
+  }
+  static std::string Message(const std::function<void()>& F) {
+    try {
+      F();
+    } catch (const ESettingsError& E) {
+      return E.what();
+    }
+    return "no error";
+  }
+};
+}  // namespace
+
+TEST_F(IniCtrlTest, TextAndFlagRoundTrip) {
+  Ini.WriteString(Section, "Name", "value \xc3\xa9");
+  Ini.WriteBool(Section, "Use General Key", true);
+  Ini.WriteBool(Section, "Off", false);
+  EXPECT_EQ(Ini.ReadString(Section, "Name", "d"), "value \xc3\xa9");
+  EXPECT_TRUE(Ini.ReadBool(Section, "Use General Key", false));
+  EXPECT_FALSE(Ini.ReadBool(Section, "Off", true));
+  // Stored the way both programs share them: text values "1" and "0".
+  auto V = Registry::ReadValue("Software\\Tessaro", "Use General Key");
+  ASSERT_TRUE(V);
+  EXPECT_EQ(V->Type, TValueType::String);
+  EXPECT_EQ(V->Data, "1");
+  EXPECT_EQ(Registry::ReadValue("Software\\Tessaro", "Off")->Data, "0");
+  // Missing values give the defaults.
+  EXPECT_EQ(Ini.ReadString(Section, "Missing", "dflt"), "dflt");
+  EXPECT_TRUE(Ini.ReadBool(Section, "Missing", true));
+  EXPECT_FALSE(Ini.ReadBool(Section, "Missing", false));
+}
+
+TEST_F(IniCtrlTest, FlagReadAsAnInteger) {
+  struct Case { const char* Stored; bool Default; bool Read; };
+  for (const Case& C : {Case{"0", true, false}, Case{"1", false, true}, Case{"7", false, true}, Case{"-3", false, true},
+                        Case{"00", true, false}, Case{" ", true, true}, Case{"yes", true, true}, Case{"", true, true},
+                        Case{" 1", false, false}, Case{"1x", false, false}, Case{"99999999999999999999", false, true}}) {
+    Registry::WriteValue("Software\\Tessaro", "Use General Key", {TValueType::String, C.Stored});
+    EXPECT_EQ(Ini.ReadBool(Section, "Use General Key", C.Default), C.Read) << "'" << C.Stored << "'";
+  }
+  Registry::WriteValue("Software\\Tessaro", "Use General Key", {TValueType::Number, "0"});
+  EXPECT_FALSE(Ini.ReadBool(Section, "Use General Key", true));
+}
+
+TEST_F(IniCtrlTest, WrongTypeGivesInvalidDataType) {
+  Registry::WriteValue("Software\\Tessaro", "General Key 1", {TValueType::Binary, "\x01\x02"});
+  Registry::WriteValue("Software\\Tessaro", "Count", {TValueType::Number, "3"});
+  EXPECT_EQ(Message([&] { Ini.ReadString(Section, "General Key 1", ""); }), "Invalid data type for 'General Key 1'");
+  EXPECT_EQ(Message([&] { Ini.ReadString(Section, "Count", ""); }), "Invalid data type for 'Count'");
+  EXPECT_EQ(Message([&] { Ini.ReadBool(Section, "General Key 1", true); }), "Invalid data type for 'General Key 1'");
+  EXPECT_EQ(Message([&] { Ini.ReadProtectedString(Section, "Count", ""); }), "Invalid data type for 'Count'");
+}
+
+TEST_F(IniCtrlTest, OwnKeyIsCreatedOnEveryReadAndWrite) {
+  EXPECT_EQ(Ini.ReadString(Section, "General Key 1", "d"), "d");
+  EXPECT_TRUE(Registry::KeyExists("Software\\Tessaro\\Brenvik"));
+  // The key is there again after a read even when it was removed meanwhile
+  // (the registry file is deleted here, as a user might do).
+  std::filesystem::remove(Registry::DatabasePath());
+  Ini.WriteString(Section, "X", "1");
+  EXPECT_TRUE(Registry::KeyExists("Software\\Tessaro\\Brenvik"));
+  // Reading never writes a value.
+  EXPECT_FALSE(Registry::ReadValue("Software\\Tessaro", "General Key 1"));
+  // A section without "\" lies below RegPath.
+  EXPECT_EQ(Ini.SectionKey("Sub"), "Software\\Tessaro\\Brenvik\\Sub");
+  EXPECT_EQ(Ini.SectionKey(Section), "Software\\Tessaro");
+}
+
+TEST_F(IniCtrlTest, ProtectedTextsAreSealedAndPlainOnesStillRead) {
+  const std::string Key = "Unmistakable Key Text";
+  Registry::WriteValue("Software\\Tessaro", "General Key 2", {TValueType::String, "old plain key"});
+  EXPECT_EQ(Ini.ReadProtectedString(Section, "General Key 2", "d"), "old plain key");
+  Ini.WriteProtectedString(Section, "General Key 2", Key);
+  auto V = Registry::ReadValue("Software\\Tessaro", "General Key 2");
+  ASSERT_TRUE(V);
+  EXPECT_EQ(V->Type, TValueType::Binary);
+  EXPECT_TRUE(DataProtection::LooksSealed(V->Data));
+  EXPECT_EQ(Ini.ReadProtectedString(Section, "General Key 2", "d"), Key);
+  EXPECT_EQ(Slurp(Registry::DatabasePath()).find("Unmistakable"), std::string::npos);
+  // An empty key is a key, not a missing value.
+  Ini.WriteProtectedString(Section, "General Key 1", "");
+  EXPECT_EQ(Ini.ReadProtectedString(Section, "General Key 1", "default"), "");
+  EXPECT_EQ(Ini.ReadProtectedString(Section, "Missing", "default"), "default");
+
+  // Sealed under another master key: a clear error naming the value.
+  std::filesystem::remove(DataProtection::MasterKeyPath());
+  std::string M = Message([&] { Ini.ReadProtectedString(Section, "General Key 2", "d"); });
+  EXPECT_EQ(M.rfind("The stored value 'General Key 2' cannot be read", 0), 0u) << M;
+}
+
+TEST_F(IniCtrlTest, WriteFailuresUseTheStoreMessages) {
+  // A folder where the database file should be: nothing can be opened.
+  Ini.WriteString(Section, "X", "1");
+  std::filesystem::remove(Registry::DatabasePath());
+  std::filesystem::create_directory(Registry::DatabasePath());
+  EXPECT_EQ(Message([&] { Ini.WriteString(Section, "X", "2"); }), "Failed to create key \\Software\\Tessaro\\Brenvik");
+  std::filesystem::remove(Registry::DatabasePath());
+
+  // Keys can be made but values cannot be stored.
+  Ini.WriteString(Section, "X", "1");
+  sqlite3* Db = nullptr;
+  ASSERT_EQ(sqlite3_open(Registry::DatabasePath().c_str(), &Db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(Db, "DROP TABLE vals", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(Db);
+  EXPECT_EQ(Message([&] { Ini.WriteBool(Section, "Use General Key", true); }), "Failed to set data for 'Use General Key'");
+}
+
+TEST_F(IniCtrlTest, DamagedDatabaseIsReportedAsSuch) {
+  Ini.WriteString(Section, "X", "1");
+  Spill(Registry::DatabasePath(), std::string(8192, '\x5a'));
+  try {
+    Ini.ReadString(Section, "X", "");
+    ADD_FAILURE() << "no error";
+  } catch (const Registry::ERegistryError& E) {
+    EXPECT_NE(std::string(E.what()).find("damaged"), std::string::npos) << E.what();
+  }
+}
