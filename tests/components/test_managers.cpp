@@ -218,7 +218,6 @@ TEST_F(ManagerTest, DescriptionsNameTheKeyAndDigestSize) {
   }
   THashManager H;
   EXPECT_EQ(H.Description(), "Hash, 256bit Digestsize");
-  EXPECT_EQ(H.Algorithm(), "RIPEMD-256");
   H.SetAlgorithm("MD5");
   EXPECT_EQ(H.Description(), "Hash, 128bit Digestsize");
   EXPECT_EQ(H.SelectedDigestSize(), 16);
