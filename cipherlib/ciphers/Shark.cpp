@@ -70,27 +70,23 @@ inline uint64_t Substitute(const uint8_t* Box, uint64_t X) {
   return R;
 }
 
-// Five table rounds, then key, substitution and key; K holds 7 round keys.
-inline uint64_t Crypt(const uint64_t (&T)[8][256], const uint8_t* Box, const uint64_t* K, uint64_t X) {
-  for (int i = 0; i < Rounds - 1; ++i) X = TableRound(T, X ^ K[i]);
-  return Substitute(Box, X ^ K[Rounds - 1]) ^ K[Rounds];
+// Five table rounds, then key, substitution and key; K yields the 7 round keys.
+template <class TKeys>
+inline uint64_t Crypt(const uint64_t (&T)[8][256], const uint8_t* Box, TKeys K, uint64_t X) {
+  for (int i = 0; i < Rounds - 1; ++i) X = TableRound(T, X ^ K(i));
+  return Substitute(Box, X ^ K(Rounds - 1)) ^ K(Rounds);
 }
 
 // The schedule holds each value as its low word, then its high word.
-inline void LoadKeys(const uint32_t* S, uint64_t* K) {
-  for (int i = 0; i <= Rounds; ++i) K[i] = uint64_t(S[2 * i + 1]) << 32 | S[2 * i];
-}
+inline uint64_t KeyAt(const uint32_t* S, int i) { return uint64_t(S[2 * i + 1]) << 32 | S[2 * i]; }
 
 inline void Encrypt(const uint32_t* S, uint8_t* Block) {
-  uint64_t K[Rounds + 1];
-  LoadKeys(S, K);
-  StoreLE64(Block, Crypt(Tables.E, SquareTables.S, K, LoadLE64(Block)));
+  StoreLE64(Block, Crypt(Tables.E, SquareTables.S, [S](int i) { return KeyAt(S, i); }, LoadLE64(Block)));
 }
 
 inline void Decrypt(const uint32_t* S, uint8_t* Block) {
-  uint64_t K[Rounds + 1];
-  LoadKeys(S + 2 * (Rounds + 1), K);
-  StoreLE64(Block, Crypt(Tables.D, SquareTables.SInverse, K, LoadLE64(Block)));
+  const uint32_t* L = S + 2 * (Rounds + 1);
+  StoreLE64(Block, Crypt(Tables.D, SquareTables.SInverse, [L](int i) { return KeyAt(L, i); }, LoadLE64(Block)));
 }
 
 TCipherGeometry Geometry() { return {8, 16, 112}; }
@@ -103,10 +99,7 @@ const TCipherClassInfo TCipher_Shark::ClassInfo{
 uint64_t TCipher_Shark::Diffusion(uint64_t X) { return Multiply(F, X); }
 uint64_t TCipher_Shark::InverseDiffusion(uint64_t X) { return Multiply(G, X); }
 
-uint64_t TCipher_Shark::RoundKey(int i) const {
-  const uint32_t* S = ScheduleWords();
-  return uint64_t(S[2 * i + 1]) << 32 | S[2 * i];
-}
+uint64_t TCipher_Shark::RoundKey(int i) const { return KeyAt(ScheduleWords(), i); }
 
 void TCipher_Shark::EncryptBlock(uint8_t* Block) { Encrypt(ScheduleWords(), Block); }
 void TCipher_Shark::DecryptBlock(uint8_t* Block) { Decrypt(ScheduleWords(), Block); }
@@ -137,7 +130,8 @@ void TCipher_Shark::Init(const void* Key, int32_t Size, const void* IV) {
 
   // Round keys by 64-bit cipher feedback from zero under the preliminary keys.
   uint64_t K[Rounds + 1], Feedback = 0;
-  for (int i = 0; i <= Rounds; ++i) K[i] = Feedback = A[i] ^ Crypt(Tables.E, SquareTables.S, P, Feedback);
+  auto Preliminary = [&P](int i) { return P[i]; };
+  for (int i = 0; i <= Rounds; ++i) K[i] = Feedback = A[i] ^ Crypt(Tables.E, SquareTables.S, Preliminary, Feedback);
   K[Rounds] = InverseDiffusion(K[Rounds]);
 
   uint64_t L[Rounds + 1];
