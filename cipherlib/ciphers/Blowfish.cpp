@@ -18,7 +18,7 @@ inline uint32_t Round(const uint32_t* S, uint32_t X) {
 
 // Each step below does one published round; L and R trade roles between
 // steps instead of being swapped.
-inline void EncryptWords(const uint32_t* K, uint32_t& L, uint32_t& R) {
+[[gnu::always_inline]] inline void EncryptWords(const uint32_t* K, uint32_t& L, uint32_t& R) {
   const uint32_t* P = K + SBoxWords;
   uint32_t A = L ^ P[0], B = R;
   for (int I = 1; I < 17; I += 2) {
@@ -29,7 +29,7 @@ inline void EncryptWords(const uint32_t* K, uint32_t& L, uint32_t& R) {
   R = A;
 }
 
-inline void DecryptWords(const uint32_t* K, uint32_t& L, uint32_t& R) {
+[[gnu::always_inline]] inline void DecryptWords(const uint32_t* K, uint32_t& L, uint32_t& R) {
   const uint32_t* P = K + SBoxWords;
   uint32_t A = L ^ P[17], B = R;
   for (int I = 16; I > 0; I -= 2) {
@@ -62,7 +62,7 @@ inline void StoreBig(uint8_t* P, uint32_t V) {
 }
 
 template <uint32_t (*Swap)(uint32_t)>
-inline void EncryptBytes(const uint32_t* K, uint8_t* Block) {
+[[gnu::always_inline]] inline void EncryptBytes(const uint32_t* K, uint8_t* Block) {
   uint32_t L = LoadBig<Swap>(Block), R = LoadBig<Swap>(Block + 4);
   EncryptWords(K, L, R);
   StoreBig<Swap>(Block, L);
@@ -70,7 +70,7 @@ inline void EncryptBytes(const uint32_t* K, uint8_t* Block) {
 }
 
 template <uint32_t (*Swap)(uint32_t)>
-inline void DecryptBytes(const uint32_t* K, uint8_t* Block) {
+[[gnu::always_inline]] inline void DecryptBytes(const uint32_t* K, uint8_t* Block) {
   uint32_t L = LoadBig<Swap>(Block), R = LoadBig<Swap>(Block + 4);
   DecryptWords(K, L, R);
   StoreBig<Swap>(Block, L);

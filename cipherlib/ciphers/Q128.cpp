@@ -59,7 +59,7 @@ namespace {
 
 inline uint32_t T(uint32_t X) { return Q128Table[X & 1023]; }
 
-inline void EncryptBytes(const uint32_t* K, uint8_t* Block) {
+[[gnu::always_inline]] inline void EncryptBytes(const uint32_t* K, uint8_t* Block) {
   uint32_t W0 = LoadLE32(Block), W1 = LoadLE32(Block + 4), W2 = LoadLE32(Block + 8), W3 = LoadLE32(Block + 12);
   for (const uint32_t* End = K + 4 * Rounds; K != End; K += 4) {
     W1 ^= T(W0) + K[0];
@@ -77,7 +77,7 @@ inline void EncryptBytes(const uint32_t* K, uint8_t* Block) {
   StoreLE32(Block + 12, W3);
 }
 
-inline void DecryptBytes(const uint32_t* K, uint8_t* Block) {
+[[gnu::always_inline]] inline void DecryptBytes(const uint32_t* K, uint8_t* Block) {
   uint32_t W0 = LoadLE32(Block), W1 = LoadLE32(Block + 4), W2 = LoadLE32(Block + 8), W3 = LoadLE32(Block + 12);
   for (const uint32_t* R = K + 4 * (Rounds - 1);; R -= 4) {
     W3 = RotateRight32(W3, 10);

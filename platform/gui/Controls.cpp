@@ -317,14 +317,40 @@ const TComponentClassInfo TWinControl::ClassInfo{{{"TWinControl", &TControl::Cla
 
 // ---------------------------------------------------------------- label
 
-TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, NewWidget<QLabel>()) {
-  auto* L = static_cast<QLabel*>(Handle());
+class TQtLabel : public QLabel {
+public:
+  TLabel* Owner = nullptr;
+
+protected:
+  void changeEvent(QEvent* E) override {
+    QLabel::changeEvent(E);
+    if (E->type() == QEvent::FontChange && Owner) Owner->AdjustSize();
+  }
+};
+
+TLabel::TLabel(TComponent* AOwner) : TControl(AOwner, NewWidget<TQtLabel>()) {
+  auto* L = static_cast<TQtLabel*>(Handle());
+  L->Owner = this;
   L->setTextFormat(Qt::PlainText);
   L->setAttribute(Qt::WA_TransparentForMouseEvents);
   SetBounds(0, 0, 65, 13);
 }
 
-void TLabel::CaptionChanged() { static_cast<QLabel*>(Handle())->setText(ToQ(Caption())); }
+void TLabel::CaptionChanged() {
+  static_cast<QLabel*>(Handle())->setText(ToQ(Caption()));
+  AdjustSize();
+}
+
+void TLabel::SetAutoSize(bool V) {
+  FAutoSize = V;
+  AdjustSize();
+}
+
+void TLabel::AdjustSize() {
+  if (!FAutoSize) return;
+  QSize S = static_cast<QLabel*>(Handle())->sizeHint();
+  if (S.width() != Width() || S.height() != Height()) SetBounds(Left(), Top(), S.width(), S.height());
+}
 
 void TLabel::SetAlignment(TAlignment A) {
   FAlignment = A;
@@ -335,6 +361,7 @@ void TLabel::SetAlignment(TAlignment A) {
 static const TPropList& LabelProps() {
   static const TPropList P = {
       EnumProperty<TLabel>("Alignment", AlignmentNames, &TLabel::Alignment, &TLabel::SetAlignment, 0),
+      BooleanProperty<TLabel>("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize, true),
   };
   return P;
 }

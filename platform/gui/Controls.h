@@ -182,12 +182,18 @@ public:
 
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment A);
+  // The label takes the size of its caption whenever caption or font change.
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool V);
 
 protected:
   void CaptionChanged() override;
 
 private:
+  friend class TQtLabel;
+  void AdjustSize();
   TAlignment FAlignment = TAlignment::taLeftJustify;
+  bool FAutoSize = true;
 };
 
 // A push button. A ModalResult other than 0 closes its modal form with that

@@ -36,7 +36,12 @@ public:
     }
     sqlite3_busy_timeout(Db, BusyTimeoutMs);
     sqlite3_extended_result_codes(Db, 0);
-    EnsureSchema();
+    try {
+      EnsureSchema();
+    } catch (...) {
+      sqlite3_close(Db);  // the destructor does not run for a failed constructor
+      throw;
+    }
   }
   ~TDatabase() { sqlite3_close(Db); }
   TDatabase(const TDatabase&) = delete;

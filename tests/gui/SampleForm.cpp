@@ -66,7 +66,7 @@ const char* const SampleData = R"(object SampleForm: TSampleForm
     object Label2: TLabel
       Left = 8
       Top = 14
-      Width = 100
+      Width = 3
       Height = 13
       Caption = ''
     end

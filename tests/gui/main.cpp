@@ -4,6 +4,9 @@
 
 #include "Gui.h"
 
+// The font library keeps a cache that it never frees; it is not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
   // Never a real display, also when the binary is run by hand.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

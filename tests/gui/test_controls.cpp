@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
@@ -153,6 +154,19 @@ TEST_F(ControlTest, ProgressBarTakesLargeCountsAndAnEmptyRange) {
   EXPECT_EQ(Q->value(), 0);
   Bar.SetPosition(-5);
   EXPECT_EQ(Bar.Position(), 0);
+}
+
+TEST_F(ControlTest, LabelGrowsWithItsCaption) {
+  TLabel& L = *Form->Label2;
+  L.SetCaption("Starting Encryption...");
+  const int Long = L.Width();
+  EXPECT_GE(Long, QFontMetrics(L.Handle()->font()).horizontalAdvance("Starting Encryption..."));
+  L.SetCaption("Done");
+  EXPECT_LT(L.Width(), Long);
+  L.SetAutoSize(false);
+  L.SetWidth(200);
+  L.SetCaption("Starting Encryption...");
+  EXPECT_EQ(L.Width(), 200);
 }
 
 TEST_F(ControlTest, LampColours) {

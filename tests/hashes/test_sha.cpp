@@ -72,3 +72,8 @@ TEST(Sha, SecondFinishContinuesFromTheByteReversedWords) {
   SwapWords32(reinterpret_cast<uint32_t*>(R.DigestBytes()), reinterpret_cast<uint32_t*>(R.DigestBytes()), 5);
   EXPECT_EQ(DigestHex(R), Second);
 }
+
+TEST(Sha, UnitStartChoosesTheScheduleFormByProcessorClass) {
+  LibraryStart();
+  EXPECT_EQ(ExpandSchedule, CpuClass() > 3 ? &ExpandScheduleSwap : &ExpandSchedulePlain);
+}
