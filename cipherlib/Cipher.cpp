@@ -10,7 +10,16 @@
 #include "Module.h"
 #include "VexelConst.h"
 #include "ciphers/Blowfish.h"
+#include "ciphers/Gost.h"
+#include "ciphers/IDEA.h"
 #include "ciphers/Q128.h"
+#include "ciphers/SAFER.h"
+#include "ciphers/SCOP.h"
+#include "ciphers/Shark.h"
+#include "ciphers/Square.h"
+#include "ciphers/TEA.h"
+#include "ciphers/ThreeWay.h"
+#include "ciphers/Twofish.h"
 
 // ---------------------------------------------------------------- class level
 
@@ -224,8 +233,23 @@ struct TStartEntry {
   const char* Description;
 };
 const TStartEntry StartClasses[] = {
+    {&TCipher_3Way::ClassInfo, "", ""},
     {&TCipher_Blowfish::ClassInfo, "", ""},
+    {&TCipher_Gost::ClassInfo, "", ""},
+    {&TCipher_IDEA::ClassInfo, "", "free for non-commercial"},
     {&TCipher_Q128::ClassInfo, "", ""},
+    {&TCipher_SAFER_K40::ClassInfo, "SAFER-K40", ""},
+    {&TCipher_SAFER_SK40::ClassInfo, "SAFER-SK40", "Keyscheduling"},
+    {&TCipher_SAFER_K64::ClassInfo, "SAFER-K64", ""},
+    {&TCipher_SAFER_SK64::ClassInfo, "SAFER-SK64", "Keyscheduling"},
+    {&TCipher_SAFER_K128::ClassInfo, "SAFER-K128", ""},
+    {&TCipher_SAFER_SK128::ClassInfo, "SAFER-SK128", "Keyscheduling"},
+    {&TCipher_SCOP::ClassInfo, "", ""},
+    {&TCipher_Shark::ClassInfo, "", ""},
+    {&TCipher_Square::ClassInfo, "", ""},
+    {&TCipher_TEA::ClassInfo, "TEA", ""},
+    {&TCipher_TEAN::ClassInfo, "TEA extended", ""},
+    {&TCipher_Twofish::ClassInfo, "", ""},
 };
 
 std::vector<TCipherListEntry>* List = nullptr;

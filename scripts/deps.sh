@@ -8,7 +8,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libsqlite3-dev libsodium-dev
   clang libclang-rt-14-dev
-  libcrypto++-dev libssl-dev libmhash-dev
+  libcrypto++-dev libssl-dev libmhash-dev python3
   xvfb
 )
 

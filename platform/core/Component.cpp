@@ -4,14 +4,15 @@
 #include <cctype>
 #include <mutex>
 
-namespace {
-bool SameText(std::string_view A, std::string_view B) {
+bool SameName(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (size_t I = 0; I < A.size(); ++I)
     if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I])))
       return false;
   return true;
 }
+
+namespace {
 
 bool IsIdentifier(std::string_view S) {
   if (S.empty() || std::isdigit(static_cast<unsigned char>(S[0]))) return false;
@@ -44,7 +45,7 @@ bool RegisterComponentClass(const TComponentClassInfo* C) {
   ClassRegistry& R = Registry();
   std::lock_guard G(R.Lock);
   for (const TComponentClassInfo* K : R.Classes)
-    if (SameText(K->ClassName, C->ClassName)) return K == C;
+    if (SameName(K->ClassName, C->ClassName)) return K == C;
   R.Classes.push_back(C);
   return true;
 }
@@ -53,7 +54,7 @@ const TComponentClassInfo* FindComponentClass(std::string_view ClassName) {
   ClassRegistry& R = Registry();
   std::lock_guard G(R.Lock);
   for (const TComponentClassInfo* K : R.Classes)
-    if (SameText(K->ClassName, ClassName)) return K;
+    if (SameName(K->ClassName, ClassName)) return K;
   return nullptr;
 }
 
@@ -70,7 +71,7 @@ const TPropInfo* FindProperty(TClass C, std::string_view Name) {
   // A derived class's property hides an inherited one of the same name.
   const TPropInfo* Found = nullptr;
   for (const TPropInfo* P : ClassProperties(C))
-    if (SameText(P->Name, Name)) Found = P;
+    if (SameName(P->Name, Name)) Found = P;
   return Found;
 }
 
@@ -80,7 +81,7 @@ const TMethodInfo* FindMethod(TClass C, std::string_view Name) {
     auto* CI = static_cast<const TComponentClassInfo*>(K);
     if (!CI->Methods) continue;
     for (const TMethodInfo& M : CI->Methods())
-      if (SameText(M.Name, Name)) return &M;
+      if (SameName(M.Name, Name)) return &M;
   }
   return nullptr;
 }
@@ -116,21 +117,29 @@ void TComponent::ValidateName(const std::string& NewName, const TComponent* InOw
   if (!NewName.empty() && !IsIdentifier(NewName))
     throw EComponentError("\"" + NewName + "\" is not a valid component name");
   if (NewName.empty() || !InOwner) return;
-  for (const TComponent* C : InOwner->FComponents)
-    if (C != this && SameText(C->FName, NewName))
-      throw EComponentError("A component named " + NewName + " already exists");
+  // The owner's own name counts too, so that a reference by name is never ambiguous.
+  if (SameName(InOwner->FName, NewName) || InOwner->ClashesWith(NewName, this))
+    throw EComponentError("A component named " + NewName + " already exists");
+}
+
+bool TComponent::ClashesWith(const std::string& NewName, const TComponent* Except) const {
+  for (const TComponent* C : FComponents)
+    if (C != Except && SameName(C->FName, NewName)) return true;
+  return false;
 }
 
 void TComponent::SetName(const std::string& NewName) {
   if (NewName == FName) return;
   ValidateName(NewName, FOwner);
+  if (!NewName.empty() && ClashesWith(NewName, nullptr))
+    throw EComponentError("A component named " + NewName + " already exists");
   FName = NewName;
 }
 
 TComponent* TComponent::FindComponent(std::string_view AName) const {
   if (AName.empty()) return nullptr;
   for (TComponent* C : FComponents)
-    if (SameText(C->FName, AName)) return C;
+    if (SameName(C->FName, AName)) return C;
   return nullptr;
 }
 
@@ -191,13 +200,13 @@ void TComponent::Loaded() {}
 
 std::string TComponent::EventHandlerName(std::string_view Event) const {
   for (const auto& [E, H] : FEventNames)
-    if (SameText(E, Event)) return H;
+    if (SameName(E, Event)) return H;
   return {};
 }
 
 void TComponent::SetEventHandlerName(std::string_view Event, const std::string& Handler) {
   for (auto It = FEventNames.begin(); It != FEventNames.end(); ++It) {
-    if (!SameText(It->first, Event)) continue;
+    if (!SameName(It->first, Event)) continue;
     if (Handler.empty())
       FEventNames.erase(It);
     else

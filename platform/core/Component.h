@@ -125,6 +125,9 @@ TComponent* CreateComponent(TComponent* Owner) {
   return new C(Owner);
 }
 
+// Whether two names are equal ignoring the letter case of A-Z.
+bool SameName(std::string_view A, std::string_view B);
+
 // Registers a class for form data; answers false when a different class of
 // that name (ignoring letter case) is already registered.
 bool RegisterComponentClass(const TComponentClassInfo* C);
@@ -182,8 +185,8 @@ public:
 
   const std::string& Name() const { return FName; }
   // An identifier (letters, digits, '_', not starting with a digit) or empty,
-  // unique among the owner's components ignoring letter case; else
-  // EComponentError.
+  // unique ignoring letter case among the owner, the owner's components and
+  // this component's own; else EComponentError.
   void SetName(const std::string& NewName);
 
   TComponent* Owner() const { return FOwner; }
@@ -227,6 +230,7 @@ public:
 private:
   friend class TFormBuilder;
   void ValidateName(const std::string& NewName, const TComponent* Owner) const;
+  bool ClashesWith(const std::string& NewName, const TComponent* Except) const;
 
   std::string FName;
   TComponent* FOwner = nullptr;

@@ -16,14 +16,6 @@ struct TFormValue {
 
 namespace {
 
-bool SameText(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I)
-    if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I])))
-      return false;
-  return true;
-}
-
 std::string JoinPath(const std::vector<std::string>& Path) {
   std::string S;
   for (const std::string& P : Path) S += (S.empty() ? "" : ".") + P;
@@ -187,14 +179,14 @@ public:
     if (T.Kind == TToken::End) throw EFormDataError(T.Line, "no object in form data");
     TFormNode Root = ParseObject(1);
     const TToken& After = Lex.Peek();
-    if (After.Kind == TToken::Ident && SameText(After.Text, "end"))
+    if (After.Kind == TToken::Ident && SameName(After.Text, "end"))
       throw EFormDataError(After.Line, "'end' without an open object");
     if (After.Kind != TToken::End) throw EFormDataError(After.Line, "text after the end of the form data");
     return Root;
   }
 
 private:
-  bool IsWord(const TToken& T, std::string_view W) const { return T.Kind == TToken::Ident && SameText(T.Text, W); }
+  bool IsWord(const TToken& T, std::string_view W) const { return T.Kind == TToken::Ident && SameName(T.Text, W); }
   bool IsSymbol(const TToken& T, char C) const { return T.Kind == TToken::Symbol && T.Text[0] == C; }
 
   std::string ExpectIdent(const char* What) {
@@ -259,7 +251,7 @@ private:
       case TToken::String: V.Kind = TFormValue::String; V.Text = T.Text; return V;
       case TToken::Integer: V.Kind = TFormValue::Integer; V.Int = T.Int; return V;
       case TToken::Ident:
-        if (SameText(T.Text, "end") || SameText(T.Text, "object"))
+        if (SameName(T.Text, "end") || SameName(T.Text, "object"))
           throw EFormDataError(T.Line, "value expected");
         V.Kind = TFormValue::Ident;
         V.Text = T.Text;
@@ -309,7 +301,7 @@ EFormDataError::EFormDataError(int ALine, const std::string& Problem)
 // ---------------------------------------------------------------- reader
 
 void TReader::DefineProperty(const std::string& Name, const TReaderProc& ReadData, const TWriterProc&, bool) {
-  if (FFound || !SameText(Name, FName)) return;
+  if (FFound || !SameName(Name, FName)) return;
   FFound = true;
   if (ReadData) ReadData(*this);
 }
@@ -334,8 +326,8 @@ int64_t TReader::ReadInteger() {
 
 bool TReader::ReadBoolean() {
   const TFormValue& V = Take();
-  if (V.Kind == TFormValue::Ident && SameText(V.Text, "True")) return true;
-  if (V.Kind == TFormValue::Ident && SameText(V.Text, "False")) return false;
+  if (V.Kind == TFormValue::Ident && SameName(V.Text, "True")) return true;
+  if (V.Kind == TFormValue::Ident && SameName(V.Text, "False")) return false;
   throw EFormDataError(V.Line, FName + " needs True or False");
 }
 
@@ -350,7 +342,7 @@ public:
   explicit TFormBuilder(TComponent& ARoot) : Root(ARoot) {}
 
   void Build(const TFormNode& Top) {
-    if (!SameText(Top.ClassName, Root.ClassName()))
+    if (!SameName(Top.ClassName, Root.ClassName()))
       throw EFormDataError(Top.Line, "form data of " + Top.ClassName + " given to " + std::string(Root.ClassName()));
     Root.FLoading = true;
     try {
@@ -450,9 +442,9 @@ private:
         Out.Integer = V.Int;
         break;
       case TPropKind::Boolean:
-        if (V.Kind == TFormValue::Ident && SameText(V.Text, "True"))
+        if (V.Kind == TFormValue::Ident && SameName(V.Text, "True"))
           Out.Integer = 1;
-        else if (V.Kind == TFormValue::Ident && SameText(V.Text, "False"))
+        else if (V.Kind == TFormValue::Ident && SameName(V.Text, "False"))
           Out.Integer = 0;
         else
           throw Bad("True or False");
@@ -471,14 +463,14 @@ private:
         break;
       case TPropKind::Component:
         if (V.Kind != TFormValue::Ident) throw Bad("a component name");
-        if (!SameText(V.Text, "nil")) {
+        if (!SameName(V.Text, "nil")) {
           Fixups.push_back({TObjRef<TComponent>(&Owner), &Target, &P, V.Text, V.Line});
           return;
         }
         break;
       case TPropKind::Event:
         if (V.Kind != TFormValue::Ident) throw Bad("a handler name");
-        if (!SameText(V.Text, "nil")) {
+        if (!SameName(V.Text, "nil")) {
           const TMethodInfo* M = FindMethod(Root.ClassType(), V.Text);
           if (!M) throw EFormDataError(V.Line, "unknown handler " + V.Text + " for " + Full);
           Out.Text = M->Name;
@@ -493,13 +485,14 @@ private:
 
   static int MemberIndex(const TPropInfo& P, const std::string& Name, int Line, const std::string& Full) {
     for (size_t I = 0; I < P.Names.size() && I < 64; ++I)
-      if (SameText(P.Names[I], Name)) return static_cast<int>(I);
+      if (SameName(P.Names[I], Name)) return static_cast<int>(I);
     throw EFormDataError(Line, Name + " is not a value of " + Full);
   }
 
   void ResolveReferences() {
     for (const TFixup& F : Fixups) {
-      TComponent* C = SameText(F.Name, Root.Name()) ? &Root : Root.FindComponent(F.Name);
+      TComponent* C = Root.FindComponent(F.Name);
+      if (!C && SameName(F.Name, Root.Name())) C = &Root;
       if (!C) throw EFormDataError(F.Line, "unknown component " + F.Name);
       if (F.Prop->RefClass && !C->InheritsFrom(F.Prop->RefClass))
         throw EFormDataError(F.Line, F.Name + " is not a " + std::string(F.Prop->RefClass->ClassName));

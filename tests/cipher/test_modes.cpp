@@ -121,6 +121,43 @@ private:
   TBytes IV;
 };
 
+// A toy cipher with 12-byte blocks, for the mode engine's path for block
+// sizes other than 8 and 16: key xor, a byte rotation and a running sum.
+class TCipher_Toy12 : public TCipher {
+public:
+  static const TCipherClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  explicit TCipher_Toy12(TProtection* P = nullptr) : TCipher(&ClassInfo, P) {}
+  void Init(const void* Key, int32_t Size, const void* IV) override {
+    StartKeySetup(Size);
+    for (int I = 0; I < 12; ++I) Schedule()[I] = Size ? static_cast<const uint8_t*>(Key)[I % Size] + I : uint8_t(I);
+    FinishKeySetup(IV);
+  }
+  void EncryptBlock(uint8_t* B) override {
+    uint8_t T[12];
+    for (int I = 0; I < 12; ++I) T[(I + 1) % 12] = B[I] ^ Schedule()[I];
+    for (int I = 0; I < 12; ++I) B[I] = uint8_t(T[I] + (I ? B[I - 1] : 0));
+  }
+  void DecryptBlock(uint8_t* B) override {
+    uint8_t T[12];
+    for (int I = 0; I < 12; ++I) T[I] = uint8_t(B[I] - (I ? B[I - 1] : 0));
+    for (int I = 0; I < 12; ++I) B[I] = T[(I + 1) % 12] ^ Schedule()[I];
+  }
+};
+TCipherGeometry Toy12Geometry() { return {12, 12, 12}; }
+const TCipherClassInfo TCipher_Toy12::ClassInfo = {{"TCipher_Toy12", &TCipher::ClassInfo, MainModule}, Toy12Geometry,
+                                                   KnownAnswerOf<TCipher_Toy12>, NewCipher<TCipher_Toy12>};
+
+TEST(Toy12, DecryptInvertsEncrypt) {
+  auto C = Keyed(&TCipher_Toy12::ClassInfo, Pattern(12, 5));
+  const TBytes Plain = Pattern(12, 8);
+  TBytes Block = Plain;
+  C->EncryptBlock(Block.data());
+  EXPECT_NE(Block, Plain);
+  C->DecryptBlock(Block.data());
+  EXPECT_EQ(Block, Plain);
+}
+
 const TCipherMode AllModes[] = {cmCTS, cmCBC, cmCFB, cmOFB, cmECB, cmCTSMAC, cmCBCMAC, cmCFBMAC};
 
 bool IsCheckValueMode(TCipherMode M) { return M >= cmCTSMAC; }
@@ -139,7 +176,9 @@ void PrintTo(const TModeCase& Case, std::ostream* Out) { *Out << CaseText(Case);
 
 std::vector<TModeCase> AllCases() {
   std::vector<TModeCase> Out;
-  for (TCipherClass C : {static_cast<TCipherClass>(&TCipher_Blowfish::ClassInfo), static_cast<TCipherClass>(&TCipher_Q128::ClassInfo)})
+  for (TCipherClass C : {static_cast<TCipherClass>(&TCipher_Blowfish::ClassInfo),
+                         static_cast<TCipherClass>(&TCipher_Q128::ClassInfo),
+                         static_cast<TCipherClass>(&TCipher_Toy12::ClassInfo)})
     for (TCipherMode M : AllModes) Out.push_back({C, M});
   return Out;
 }
@@ -231,8 +270,16 @@ TEST_P(Modes, StreamRunsFollowTheModel) {
     Cipher->ProcessStream(&Stream, &Stream, -1, acDecode);
     const TBytes Decoded = Span(Stream.Memory(), int32_t(N));
     EXPECT_EQ(Decoded, Model.Run(M, true, Coded, 4096));
-    const size_t Whole = M == cmECB ? N - N % Cipher->BlockSize() : N;
-    EXPECT_EQ(TBytes(Decoded.begin(), Decoded.begin() + Whole), TBytes(Plain.begin(), Plain.begin() + Whole));
+    // Every mode but cmECB gives the data back; cmECB only its whole blocks,
+    // which with 12-byte blocks leaves out the end of every chunk.
+    const size_t B = Cipher->BlockSize();
+    for (size_t At = 0; At < N; ++At) {
+      const size_t ChunkEnd = std::min(N, At / 4096 * 4096 + 4096), ChunkStart = At / 4096 * 4096;
+      const bool InWholeBlock = At < ChunkEnd - (ChunkEnd - ChunkStart) % B;
+      if (M != cmECB || InWholeBlock) {
+        ASSERT_EQ(Decoded[At], Plain[At]) << "byte " << At;
+      }
+    }
   }
 }
 

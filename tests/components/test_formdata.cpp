@@ -179,6 +179,11 @@ TEST_F(FormDataTest, NamesAreIdentifiersUniqueInTheOwner) {
   EXPECT_EQ(B->Name(), "");
   B->SetName("Edit2");
   EXPECT_EQ(B->Name(), "Edit2");
+  // Owner and owned never share a name, so a reference by name is never ambiguous.
+  Root.SetName("Form1");
+  EXPECT_THROW(B->SetName("form1"), EComponentError);
+  EXPECT_THROW(Root.SetName("EDIT2"), EComponentError);
+  EXPECT_EQ(Root.Name(), "Form1");
   A->SetName("");  // an empty name never clashes
   B->SetName("");
   EXPECT_EQ(Root.ComponentCount(), 2);

@@ -1,0 +1,174 @@
+#include "FileRun.h"
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Cipher.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The two stages of the file program, with their own keys.
+const char* const StageClasses[2] = {"Q128", "Blowfish"};
+const char* const StageKeys[2] = {"first stage key", "second stage key"};
+
+std::unique_ptr<TCipher> StageCipher(int I) {
+  TCipherClass C = FindCipherClass(StageClasses[I]);
+  if (!C) throw std::runtime_error(std::string("no cipher class ") + StageClasses[I]);
+  return std::unique_ptr<TCipher>(TCipher::Create(C, StageKeys[I]));
+}
+
+double Seconds(std::chrono::steady_clock::time_point Since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Since).count();
+}
+
+// file SOURCE DIR: both stages from SOURCE into DIR; memory SIZE: both
+// ciphers over SIZE bytes in memory, chunk by chunk as the pipeline does.
+double RunChild(const std::string& What, const std::string& Arg, const std::string& Dir) {
+  std::unique_ptr<TCipher> First = StageCipher(0), Second = StageCipher(1);
+  if (What == "memory") {
+    const size_t Size = std::stoull(Arg);
+    std::vector<uint8_t> Data(Size, 0x5A);
+    const auto Start = std::chrono::steady_clock::now();
+    for (TCipher* C : {First.get(), Second.get()}) {
+      C->ResetChain();
+      for (size_t At = 0; At < Size; At += 4096) {
+        const auto N = static_cast<int32_t>(std::min<size_t>(4096, Size - At));
+        C->EncipherBuffer(Data.data() + At, Data.data() + At, N);
+      }
+    }
+    const double T = Seconds(Start);
+    benchmark::DoNotOptimize(Data.data());
+    return T;
+  }
+  const std::string Between = Dir + "/between.tmp", Out = Dir + "/out.Encrypted";
+  const auto Start = std::chrono::steady_clock::now();
+  First->ProcessFile(Arg, Between, acEncode);
+  Second->ProcessFile(Between, Out, acEncode);
+  fs::remove(Between);
+  const double T = Seconds(Start);
+  fs::remove(Out);
+  return T;
+}
+
+struct TChildResult {
+  double Seconds;
+  long PeakKiB;
+};
+
+TChildResult Spawn(const std::string& Program, const std::vector<std::string>& Args) {
+  std::vector<char*> Argv;
+  std::vector<std::string> All{Program, FileRunChildFlag};
+  All.insert(All.end(), Args.begin(), Args.end());
+  for (std::string& A : All) Argv.push_back(A.data());
+  Argv.push_back(nullptr);
+
+  int Pipe[2];
+  if (::pipe(Pipe) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
+  posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
+  pid_t Pid;
+  const int Err = posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  ::close(Pipe[1]);
+  if (Err != 0) {
+    ::close(Pipe[0]);
+    throw std::runtime_error("cannot start " + Program);
+  }
+  std::string Text;
+  char Buf[256];
+  for (ssize_t N; (N = ::read(Pipe[0], Buf, sizeof Buf)) > 0;) Text.append(Buf, N);
+  ::close(Pipe[0]);
+  int Status = 0;
+  struct rusage Usage {};
+  if (::wait4(Pid, &Status, 0, &Usage) != Pid || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+    throw std::runtime_error("the file run failed: " + Text);
+  return {std::stod(Text), Usage.ru_maxrss};
+}
+
+fs::path DataDir;
+
+// A file of Size bytes of varied data, made once per process.
+std::string DataFile(size_t Size) {
+  if (DataDir.empty()) {
+    std::string Templ = (fs::temp_directory_path() / "vx-bench-XXXXXX").string();
+    if (!::mkdtemp(Templ.data())) throw std::runtime_error("cannot make a folder for the file runs");
+    DataDir = Templ;
+  }
+  const fs::path P = DataDir / ("data-" + std::to_string(Size));
+  if (fs::exists(P) && fs::file_size(P) == Size) return P.string();
+  std::unique_ptr<FILE, int (*)(FILE*)> F(std::fopen(P.c_str(), "wb"), std::fclose);
+  if (!F) throw std::runtime_error("cannot write " + P.string());
+  std::vector<uint32_t> Block(1 << 18);
+  uint32_t X = 0x9E3779B9u;
+  for (size_t Done = 0; Done < Size; Done += Block.size() * 4) {
+    for (uint32_t& W : Block) {
+      X ^= X << 13, X ^= X >> 17, X ^= X << 5;
+      W = X;
+    }
+    const size_t N = std::min(Size - Done, Block.size() * 4);
+    if (std::fwrite(Block.data(), 1, N, F.get()) != N) throw std::runtime_error("cannot write " + P.string());
+  }
+  return P.string();
+}
+
+void RegisterRun(const std::string& Program, const std::string& What, size_t Size) {
+  const std::string Name = "filerun/" + What + "/" + std::to_string(Size >> 20) + "MiB";
+  benchmark::RegisterBenchmark(Name.c_str(), [=](benchmark::State& S) {
+    const std::string Source = What == "file" ? DataFile(Size) : std::to_string(Size);
+    for (auto _ : S) {
+      TChildResult R = Spawn(Program, {What, Source, DataDir.empty() ? "." : DataDir.string()});
+      S.SetIterationTime(R.Seconds);
+      S.counters["PeakRSS_MiB"] = static_cast<double>(R.PeakKiB) / 1024.0;
+    }
+    S.SetBytesProcessed(static_cast<int64_t>(S.iterations() * Size));
+  })
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+int FileRunChild(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s file SOURCE DIR | memory SIZE DIR\n", FileRunChildFlag);
+    return 2;
+  }
+  try {
+    std::printf("%.9f\n", RunChild(argv[0], argv[1], argv[2]));
+    return 0;
+  } catch (const std::exception& E) {
+    std::printf("%s\n", E.what());
+    return 1;
+  }
+}
+
+void RegisterFileRuns() {
+  const std::string Self = fs::canonical("/proc/self/exe").string();
+  RegisterRun(Self, "memory", size_t{256} << 20);
+  RegisterRun(Self, "file", size_t{256} << 20);
+  RegisterRun(Self, "file", size_t{16} << 20);
+}
+
+void RemoveFileRunData() {
+  if (!DataDir.empty()) fs::remove_all(DataDir);
+}

@@ -1,0 +1,214 @@
+#include "HCMngr.h"
+
+#include "FormData.h"
+
+namespace {
+
+// A registry line "name=text" as a description: the text after the first
+// "=" of the trimmed line, then ", " and the size when there is a text.
+std::string Describe(const std::string& Line, int32_t Bits, const char* Unit) {
+  size_t B = 0, E = Line.size();
+  while (B < E && static_cast<unsigned char>(Line[B]) <= ' ') ++B;
+  while (E > B && static_cast<unsigned char>(Line[E - 1]) <= ' ') --E;
+  std::string D = Line.substr(B, E - B);
+  size_t Eq = D.find('=');
+  if (Eq != std::string::npos) D.erase(0, Eq + 1);
+  if (!D.empty()) D += ", ";
+  return D + std::to_string(Bits) + Unit;
+}
+
+const std::vector<std::string> CipherModeNames = {"cmCTS",    "cmCBC",    "cmCFB",    "cmOFB",
+                                                  "cmECB",    "cmCTSMAC", "cmCBCMAC", "cmCFBMAC"};
+
+}  // namespace
+
+// ---------------------------------------------------------------- THashManager
+
+THashClass THashManager::CurrentHashClass() {
+  if (!FSelectedHashClass) ChooseHashClass(DefaultHashClass());
+  return FSelectedHashClass;
+}
+
+void THashManager::ChooseHashClass(THashClass C) {
+  if (C == FSelectedHashClass) return;
+  FSelectedHashClass = C ? C : DefaultHashClass();
+}
+
+int32_t THashManager::SelectedDigestSize() { return CurrentHashClass()->DigestSize(); }
+
+std::string THashManager::Algorithm() { return HashDisplayName(CurrentHashClass()); }
+void THashManager::SetAlgorithm(const std::string& Name) { ChooseHashClass(FindHashClass(Name)); }
+
+std::string THashManager::Description() {
+  THashClass C = CurrentHashClass();
+  std::string Line;
+  for (const THashListEntry& E : HashClassList())
+    if (E.Class == C) {
+      Line = E.Line;
+      break;
+    }
+  return Describe(Line, SelectedDigestSize() * 8, "bit Digestsize");
+}
+
+void THashManager::DefineProperties(TFiler& Filer) {
+  TComponent::DefineProperties(Filer);
+  Filer.DefineProperty(
+      "Hash", [this](TReader& R) { LoadHashClass(R); }, [this](TWriter& W) { StoreHashClass(W); },
+      FSelectedHashClass != nullptr);
+}
+
+void THashManager::LoadHashClass(TReader& Reader) {
+  const std::string Name = Reader.ReadString();
+  for (const THashListEntry& E : HashClassList())
+    if (E.Class->ClassName == Name) {
+      ChooseHashClass(E.Class);
+      return;
+    }
+}
+
+void THashManager::StoreHashClass(TWriter& Writer) {
+  Writer.WriteString(std::string(CurrentHashClass()->ClassName));
+}
+
+static const TPropList& HashManagerProperties() {
+  static const TPropList P = {
+      NotStored(TextProperty<THashManager>("Algorithm", &THashManager::Algorithm, &THashManager::SetAlgorithm)),
+      NotStored(TextProperty<THashManager>("Description", &THashManager::Description,
+                                           [](THashManager&, const std::string&) {})),
+      EventProperty<THashManager>("OnProgress", &THashManager::OnProgress),
+  };
+  return P;
+}
+
+const TComponentClassInfo THashManager::ClassInfo{
+    {{"THashManager", &TComponent::ClassInfo}, &HashManagerProperties}, &CreateComponent<THashManager>};
+
+// ---------------------------------------------------------------- TCipherManager
+
+TCipherManager::~TCipherManager() { FreeCipherObject(); }
+
+void TCipherManager::FreeCipherObject() {
+  TCipher* C = FCipherObject;
+  FCipherObject = nullptr;
+  delete C;
+}
+
+TCipherClass TCipherManager::CurrentCipherClass() {
+  if (!FSelectedCipherClass) FSelectedCipherClass = DefaultCipherClass();
+  return FSelectedCipherClass;
+}
+
+void TCipherManager::ChooseCipherClass(TCipherClass C) {
+  if (C == CurrentCipherClass()) return;
+  FreeCipherObject();
+  FSelectedCipherClass = C;
+}
+
+TCipher* TCipherManager::CipherInstance() {
+  if (!FCipherObject) {
+    TCipher* C = TCipher::Create(CurrentCipherClass(), std::string(), nullptr);
+    C->Mode = FMode;
+    FCipherObject = C;
+  }
+  return FCipherObject;
+}
+
+void TCipherManager::PrepareKey(const std::string& KeyText, const void* IV) {
+  if (FHashManager) CipherInstance()->ChooseKeyHashClass(FHashManager->CurrentHashClass());
+  CipherInstance()->InitKey(KeyText, IV);
+}
+
+void TCipherManager::RunFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action) {
+  struct HandlerScope {
+    explicit HandlerScope(const TProgressEvent& E) { ProgressHandler = E; }
+    ~HandlerScope() { ProgressHandler = TProgressEvent{}; }
+  } Scope(OnProgress);
+  CipherInstance()->ProcessFile(SourceName, DestName, Action);
+}
+
+void TCipherManager::EncipherFile(const std::string& SourceName, const std::string& DestName) {
+  RunFile(SourceName, DestName, acEncode);
+}
+
+void TCipherManager::DecipherFile(const std::string& SourceName, const std::string& DestName) {
+  RunFile(SourceName, DestName, acDecode);
+}
+
+std::string TCipherManager::EncipherText(const std::string& Source) {
+  return CipherInstance()->ProcessText(Source, acEncode, -1);
+}
+
+std::string TCipherManager::DecipherText(const std::string& Source) {
+  return CipherInstance()->ProcessText(Source, acDecode, -1);
+}
+
+std::string TCipherManager::Algorithm() { return CipherDisplayName(CurrentCipherClass()); }
+void TCipherManager::SetAlgorithm(const std::string& Name) { ChooseCipherClass(FindCipherClass(Name)); }
+
+std::string TCipherManager::Description() {
+  TCipherClass C = CurrentCipherClass();
+  std::string Line;
+  for (const TCipherListEntry& E : CipherClassList())
+    if (E.Class == C) {
+      Line = E.Line;
+      break;
+    }
+  return Describe(Line, ClassMaxKeySize(C) * 8, "bit Key");
+}
+
+void TCipherManager::SetMode(TCipherMode M) {
+  FMode = M;
+  if (FCipherObject) FCipherObject->Mode = M;
+}
+
+void TCipherManager::SetHashManager(THashManager* H) {
+  if (H == FHashManager) return;
+  FHashManager = H;
+  if (H) H->FreeNotification(this);
+}
+
+void TCipherManager::Notification(TComponent* C, TOperation Operation) {
+  TComponent::Notification(C, Operation);
+  if (Operation == opRemove && C && C == FHashManager) FHashManager = nullptr;
+}
+
+void TCipherManager::DefineProperties(TFiler& Filer) {
+  TComponent::DefineProperties(Filer);
+  Filer.DefineProperty(
+      "Cipher", [this](TReader& R) { LoadCipherClass(R); }, [this](TWriter& W) { StoreCipherClass(W); },
+      FSelectedCipherClass != nullptr);
+}
+
+// Form data names the class exactly; anything else keeps the class there is.
+void TCipherManager::LoadCipherClass(TReader& Reader) {
+  const std::string Name = Reader.ReadString();
+  for (const TCipherListEntry& E : CipherClassList())
+    if (E.Class->ClassName == Name) {
+      ChooseCipherClass(E.Class);
+      return;
+    }
+}
+
+void TCipherManager::StoreCipherClass(TWriter& Writer) {
+  Writer.WriteString(std::string(CurrentCipherClass()->ClassName));
+}
+
+static const TPropList& CipherManagerProperties() {
+  static const TPropList P = {
+      NotStored(TextProperty<TCipherManager>("Algorithm", &TCipherManager::Algorithm, &TCipherManager::SetAlgorithm)),
+      NotStored(TextProperty<TCipherManager>("Description", &TCipherManager::Description,
+                                             [](TCipherManager&, const std::string&) {})),
+      // Always written: a manager starts in cmCTS, so no mode may be left out.
+      EnumProperty<TCipherManager>("Mode", CipherModeNames, &TCipherManager::Mode, &TCipherManager::SetMode),
+      ComponentProperty<TCipherManager, THashManager>("HashManager", &TCipherManager::HashManager,
+                                                      &TCipherManager::SetHashManager),
+      EventProperty<TCipherManager>("OnProgress", &TCipherManager::OnProgress),
+  };
+  return P;
+}
+
+const TComponentClassInfo TCipherManager::ClassInfo{
+    {{"TCipherManager", &TComponent::ClassInfo}, &CipherManagerProperties}, &CreateComponent<TCipherManager>};
+
+static const bool ManagersRegistered =
+    RegisterComponentClass(&THashManager::ClassInfo) && RegisterComponentClass(&TCipherManager::ClassInfo);

@@ -1,0 +1,107 @@
+#include "ciphers/Gost.h"
+
+#include <bit>
+#include <cstring>
+
+#include "CipherModes.h"
+#include "ciphers/WordOrder.h"
+
+namespace {
+
+// S1 to S8; S1 substitutes bits 0 to 3 of a word, S8 bits 28 to 31.
+constexpr uint8_t SBoxes[8][16] = {
+    {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3},
+    {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},
+    {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11},
+    {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3},
+    {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2},
+    {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14},
+    {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},
+    {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},
+};
+
+// One table per byte of the word: two S-boxes and the rotation by 11 at once.
+struct TGostTables {
+  uint32_t T[4][256];
+};
+
+constexpr TGostTables BuildTables() {
+  TGostTables R{};
+  for (int j = 0; j < 4; ++j)
+    for (int b = 0; b < 256; ++b) {
+      const uint32_t V = SBoxes[2 * j][b & 15] | uint32_t(SBoxes[2 * j + 1][b >> 4]) << 4;
+      R.T[j][b] = std::rotl(V << 8 * j, 11);
+    }
+  return R;
+}
+
+constinit const TGostTables Tables = BuildTables();
+
+inline uint32_t F(uint32_t X) {
+  return Tables.T[0][X & 0xFF] ^ Tables.T[1][(X >> 8) & 0xFF] ^ Tables.T[2][(X >> 16) & 0xFF] ^
+         Tables.T[3][X >> 24];
+}
+
+// Two rounds, with the subkeys A and B of the schedule, without exchanging
+// the halves.
+inline void Pair(uint32_t& N1, uint32_t& N2, const uint8_t* K, int A, int B) {
+  N2 ^= F(N1 + LoadLE32(K + 4 * A));
+  N1 ^= F(N2 + LoadLE32(K + 4 * B));
+}
+
+inline void Forward(uint32_t& N1, uint32_t& N2, const uint8_t* K) {
+  Pair(N1, N2, K, 0, 1);
+  Pair(N1, N2, K, 2, 3);
+  Pair(N1, N2, K, 4, 5);
+  Pair(N1, N2, K, 6, 7);
+}
+
+inline void Backward(uint32_t& N1, uint32_t& N2, const uint8_t* K) {
+  Pair(N1, N2, K, 7, 6);
+  Pair(N1, N2, K, 5, 4);
+  Pair(N1, N2, K, 3, 2);
+  Pair(N1, N2, K, 1, 0);
+}
+
+// The output is N2 then N1: no exchange after the last round.
+inline void Encrypt(const uint8_t* K, uint8_t* Block) {
+  uint32_t N1 = LoadLE32(Block), N2 = LoadLE32(Block + 4);
+  Forward(N1, N2, K);
+  Forward(N1, N2, K);
+  Forward(N1, N2, K);
+  Backward(N1, N2, K);
+  StoreLE32(Block, N2);
+  StoreLE32(Block + 4, N1);
+}
+
+inline void Decrypt(const uint8_t* K, uint8_t* Block) {
+  uint32_t N1 = LoadLE32(Block), N2 = LoadLE32(Block + 4);
+  Forward(N1, N2, K);
+  Backward(N1, N2, K);
+  Backward(N1, N2, K);
+  Backward(N1, N2, K);
+  StoreLE32(Block, N2);
+  StoreLE32(Block + 4, N1);
+}
+
+TCipherGeometry Geometry() { return {8, 32, 32}; }
+
+}  // namespace
+
+const TCipherClassInfo TCipher_Gost::ClassInfo{
+    {"TCipher_Gost", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_Gost>, NewCipher<TCipher_Gost>};
+
+void TCipher_Gost::EncryptBlock(uint8_t* Block) { Encrypt(Schedule(), Block); }
+void TCipher_Gost::DecryptBlock(uint8_t* Block) { Decrypt(Schedule(), Block); }
+
+void TCipher_Gost::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
+  const uint8_t* K = Schedule();
+  RunModes(
+      Decrypting, Source, Dest, Size, [K](uint8_t* B) { Encrypt(K, B); }, [K](uint8_t* B) { Decrypt(K, B); });
+}
+
+void TCipher_Gost::Init(const void* Key, int32_t Size, const void* IV) {
+  StartKeySetup(Size);
+  if (Size > 0) std::memcpy(Schedule(), Key, size_t(Size));  // missing bytes stay zero
+  FinishKeySetup(IV);
+}

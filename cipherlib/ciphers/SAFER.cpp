@@ -1,0 +1,173 @@
+#include "ciphers/SAFER.h"
+
+#include "CipherModes.h"
+
+namespace {
+
+TCipherGeometry Geometry() { return {8, 16, 768}; }
+TCipherGeometry Geometry40() { return {8, 5, 768}; }
+TCipherGeometry Geometry64() { return {8, 8, 768}; }
+
+
+inline uint8_t Rol(uint8_t V, int N) { return uint8_t(V << N | V >> (8 - N)); }
+
+// Two-point pseudo-Hadamard transform and its inverse.
+inline void Pht(uint8_t& X, uint8_t& Y) { Y += X; X += Y; }
+inline void Ipht(uint8_t& X, uint8_t& Y) { X -= Y; Y -= X; }
+
+// One round: key addition, exponent and logarithm, three layers of PHT,
+// then the byte permutation; the output subkey follows the last round.
+inline void Encrypt(const uint8_t* S, int32_t Rounds, uint8_t* Block) {
+  const uint8_t* E = S + TCipher_SAFER::ExpOffset;
+  const uint8_t* L = S + TCipher_SAFER::LogOffset;
+  const uint8_t* K = S + TCipher_SAFER::SubkeyOffset;
+  uint8_t a0 = Block[0], a1 = Block[1], a2 = Block[2], a3 = Block[3];
+  uint8_t a4 = Block[4], a5 = Block[5], a6 = Block[6], a7 = Block[7];
+  for (int r = 0; r < Rounds; ++r, K += 16) {
+    const uint8_t *P = K, *Q = K + 8;
+    a0 ^= P[0]; a1 += P[1]; a2 += P[2]; a3 ^= P[3];
+    a4 ^= P[4]; a5 += P[5]; a6 += P[6]; a7 ^= P[7];
+    a0 = uint8_t(E[a0] + Q[0]); a1 = L[a1] ^ Q[1]; a2 = L[a2] ^ Q[2]; a3 = uint8_t(E[a3] + Q[3]);
+    a4 = uint8_t(E[a4] + Q[4]); a5 = L[a5] ^ Q[5]; a6 = L[a6] ^ Q[6]; a7 = uint8_t(E[a7] + Q[7]);
+    Pht(a0, a1); Pht(a2, a3); Pht(a4, a5); Pht(a6, a7);
+    Pht(a0, a2); Pht(a4, a6); Pht(a1, a3); Pht(a5, a7);
+    Pht(a0, a4); Pht(a1, a5); Pht(a2, a6); Pht(a3, a7);
+    const uint8_t t1 = a1, t2 = a2, t3 = a3;
+    a1 = a4; a2 = t1; a3 = a5; a4 = t2; a5 = a6; a6 = t3;
+  }
+  Block[0] = a0 ^ K[0]; Block[1] = uint8_t(a1 + K[1]); Block[2] = uint8_t(a2 + K[2]); Block[3] = a3 ^ K[3];
+  Block[4] = a4 ^ K[4]; Block[5] = uint8_t(a5 + K[5]); Block[6] = uint8_t(a6 + K[6]); Block[7] = a7 ^ K[7];
+}
+
+inline void Decrypt(const uint8_t* S, int32_t Rounds, uint8_t* Block) {
+  const uint8_t* E = S + TCipher_SAFER::ExpOffset;
+  const uint8_t* L = S + TCipher_SAFER::LogOffset;
+  const uint8_t* K = S + TCipher_SAFER::SubkeyOffset + 16 * Rounds;
+  uint8_t a0 = Block[0] ^ K[0], a1 = uint8_t(Block[1] - K[1]), a2 = uint8_t(Block[2] - K[2]), a3 = Block[3] ^ K[3];
+  uint8_t a4 = Block[4] ^ K[4], a5 = uint8_t(Block[5] - K[5]), a6 = uint8_t(Block[6] - K[6]), a7 = Block[7] ^ K[7];
+  for (int r = Rounds; r > 0; --r) {
+    K -= 16;
+    const uint8_t *P = K, *Q = K + 8;
+    const uint8_t t1 = a1, t3 = a3, t5 = a5;
+    a1 = a2; a2 = a4; a3 = a6; a4 = t1; a5 = t3; a6 = t5;
+    Ipht(a0, a4); Ipht(a1, a5); Ipht(a2, a6); Ipht(a3, a7);
+    Ipht(a0, a2); Ipht(a4, a6); Ipht(a1, a3); Ipht(a5, a7);
+    Ipht(a0, a1); Ipht(a2, a3); Ipht(a4, a5); Ipht(a6, a7);
+    a0 -= Q[0]; a1 ^= Q[1]; a2 ^= Q[2]; a3 -= Q[3];
+    a4 -= Q[4]; a5 ^= Q[5]; a6 ^= Q[6]; a7 -= Q[7];
+    a0 = L[a0] ^ P[0]; a1 = uint8_t(E[a1] - P[1]); a2 = uint8_t(E[a2] - P[2]); a3 = L[a3] ^ P[3];
+    a4 = L[a4] ^ P[4]; a5 = uint8_t(E[a5] - P[5]); a6 = uint8_t(E[a6] - P[6]); a7 = L[a7] ^ P[7];
+  }
+  Block[0] = a0; Block[1] = a1; Block[2] = a2; Block[3] = a3;
+  Block[4] = a4; Block[5] = a5; Block[6] = a6; Block[7] = a7;
+}
+
+}  // namespace
+
+const TCipherClassInfo TCipher_SAFER::ClassInfo{
+    {"TCipher_SAFER", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_SAFER>, NewCipher<TCipher_SAFER>};
+const TCipherClassInfo TCipher_SAFER_K40::ClassInfo{
+    {"TCipher_SAFER_K40", &TCipher_SAFER::ClassInfo, MainModule}, Geometry40, KnownAnswerOf<TCipher_SAFER_K40>, NewCipher<TCipher_SAFER_K40>};
+const TCipherClassInfo TCipher_SAFER_SK40::ClassInfo{{"TCipher_SAFER_SK40", &TCipher_SAFER_K40::ClassInfo, MainModule},
+                                                     Geometry40, KnownAnswerOf<TCipher_SAFER_SK40>, NewCipher<TCipher_SAFER_SK40>};
+const TCipherClassInfo TCipher_SAFER_K64::ClassInfo{
+    {"TCipher_SAFER_K64", &TCipher_SAFER::ClassInfo, MainModule}, Geometry64, KnownAnswerOf<TCipher_SAFER_K64>, NewCipher<TCipher_SAFER_K64>};
+const TCipherClassInfo TCipher_SAFER_SK64::ClassInfo{{"TCipher_SAFER_SK64", &TCipher_SAFER_K64::ClassInfo, MainModule},
+                                                     Geometry64, KnownAnswerOf<TCipher_SAFER_SK64>, NewCipher<TCipher_SAFER_SK64>};
+const TCipherClassInfo TCipher_SAFER_K128::ClassInfo{{"TCipher_SAFER_K128", &TCipher_SAFER::ClassInfo, MainModule}, Geometry,
+                                                     KnownAnswerOf<TCipher_SAFER_K128>, NewCipher<TCipher_SAFER_K128>};
+const TCipherClassInfo TCipher_SAFER_SK128::ClassInfo{{"TCipher_SAFER_SK128", &TCipher_SAFER_K128::ClassInfo, MainModule},
+                                                      Geometry, KnownAnswerOf<TCipher_SAFER_SK128>, NewCipher<TCipher_SAFER_SK128>};
+
+void TCipher_SAFER::Init(const void* Key, int32_t Size, const void* IV) { SaferKeySetup(Key, Size, 4, IV); }
+void TCipher_SAFER_K40::Init(const void* Key, int32_t Size, const void* IV) { SaferKeySetup(Key, Size, 1, IV); }
+void TCipher_SAFER_SK40::Init(const void* Key, int32_t Size, const void* IV) { SaferKeySetup(Key, Size, 5, IV); }
+void TCipher_SAFER_K64::Init(const void* Key, int32_t Size, const void* IV) { SaferKeySetup(Key, Size, 2, IV); }
+void TCipher_SAFER_SK64::Init(const void* Key, int32_t Size, const void* IV) { SaferKeySetup(Key, Size, 6, IV); }
+void TCipher_SAFER_K128::Init(const void* Key, int32_t Size, const void* IV) { SaferKeySetup(Key, Size, 3, IV); }
+void TCipher_SAFER_SK128::Init(const void* Key, int32_t Size, const void* IV) { SaferKeySetup(Key, Size, 7, IV); }
+
+void TCipher_SAFER::SaferKeySetup(const void* Key, int32_t Size, uint8_t Variant, const void* IV) {
+  StartKeySetup(Size);
+  if (Variant == 0) Variant = Size <= 5 ? 1 : Size <= 8 ? 2 : 3;
+  else if (Variant == 4) Variant = Size <= 5 ? 5 : Size <= 8 ? 6 : 7;
+  FSaferVariant = Variant;
+  ChooseRounds(FRoundCount);
+  BuildSaferTables();
+  ExpandSaferKey(static_cast<const uint8_t*>(Key), Size);
+  FinishKeySetup(IV);
+}
+
+void TCipher_SAFER::ChooseRounds(int32_t N) {
+  if (N < 4 || N > 13) {
+    switch (FSaferVariant) {
+      case 1: case 5: N = 5; break;
+      case 2: case 6: N = 6; break;
+      default: N = 10; break;
+    }
+  }
+  FRoundCount = N;
+}
+
+void TCipher_SAFER::BuildSaferTables() {
+  uint8_t* E = Schedule() + ExpOffset;
+  uint8_t* L = Schedule() + LogOffset;
+  uint32_t V = 1;
+  for (int x = 0; x < 256; ++x) {
+    E[x] = uint8_t(V);  // 45^128 = 256 is stored as 0
+    L[V & 0xFF] = uint8_t(x);
+    V = V * 45 % 257;
+  }
+}
+
+void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
+  const uint8_t* E = Schedule() + ExpOffset;
+  uint8_t* K = Schedule() + SubkeyOffset;
+  const bool Strong = FSaferVariant >= 5;
+  uint8_t A[9] = {}, B[9] = {};
+  for (int i = 0; i < Size && i < 8; ++i) A[i] = Key[i];
+  if (FSaferVariant == 1 || FSaferVariant == 5) {
+    // Five key bytes stretched to nine.
+    A[5] = A[0] ^ A[2] ^ 0x81;
+    A[6] = A[0] ^ A[3] ^ A[4] ^ 0x42;
+    A[7] = A[1] ^ A[2] ^ A[4] ^ 0x24;
+    A[8] = A[1] ^ A[3] ^ 0x18;
+    for (int i = 0; i < 9; ++i) B[i] = A[i];
+  } else {
+    if (Size > 8)
+      for (int i = 0; i < Size - 8 && i < 8; ++i) B[i] = Key[8 + i];
+    else
+      for (int i = 0; i < 9; ++i) B[i] = A[i];
+    A[8] = B[8] = 0;
+    for (int i = 0; i < 8; ++i) {
+      A[8] ^= A[i];
+      B[8] ^= B[i];
+    }
+  }
+  for (int i = 0; i < 8; ++i) K[i] = B[i];
+  for (int i = 0; i < 9; ++i) A[i] = Rol(A[i], 5);
+  for (int b = 1; b <= FRoundCount; ++b) {
+    for (int i = 0; i < 9; ++i) {
+      A[i] = Rol(A[i], 6);
+      B[i] = Rol(B[i], 6);
+    }
+    uint8_t* Even = K + 8 * (2 * b - 1);  // K(2b)
+    uint8_t* Odd = Even + 8;              // K(2b+1)
+    for (int i = 0; i < 8; ++i) Even[i] = uint8_t((Strong ? A[(i + 2 * b - 1) % 9] : A[i]) + E[E[18 * b + i + 1]]);
+    for (int i = 0; i < 8; ++i) Odd[i] = uint8_t((Strong ? B[(i + 2 * b) % 9] : B[i]) + E[E[18 * b + i + 10]]);
+  }
+  SecureFill(A, sizeof A, 0);
+  SecureFill(B, sizeof B, 0);
+}
+
+
+void TCipher_SAFER::EncryptBlock(uint8_t* Block) { Encrypt(Schedule(), FRoundCount, Block); }
+void TCipher_SAFER::DecryptBlock(uint8_t* Block) { Decrypt(Schedule(), FRoundCount, Block); }
+
+void TCipher_SAFER::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
+  const uint8_t* S = Schedule();
+  const int32_t R = FRoundCount;
+  RunModes(
+      Decrypting, Source, Dest, Size, [S, R](uint8_t* B) { Encrypt(S, R, B); },
+      [S, R](uint8_t* B) { Decrypt(S, R, B); });
+}

@@ -1,0 +1,108 @@
+#include "ciphers/SCOP.h"
+
+#include <cstring>
+
+#include "CipherModes.h"
+#include "ciphers/WordOrder.h"
+
+namespace {
+
+TCipherGeometry Geometry() { return {128, 48, 2 * int32_t(sizeof(TCipher_SCOP::TState))}; }
+
+// a*h^4 + b*h^3 + c*h^2 + d*h + 1, modulo 2^32.
+inline uint32_t Polynomial(uint32_t H, uint8_t A, uint8_t B, uint8_t C, uint8_t D) {
+  return 1 + H * (D + H * (C + H * (B + H * uint32_t(A))));
+}
+
+}  // namespace
+
+const TCipherClassInfo TCipher_SCOP::ClassInfo{
+    {"TCipher_SCOP", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_SCOP>, NewCipher<TCipher_SCOP>};
+
+void TCipher_SCOP::ExpandScopKey(const uint8_t* Key, int32_t Size, uint8_t X[KeyAreaSize]) {
+  std::memset(X, 0, KeyAreaSize);
+  std::memcpy(X, Key, size_t(Size));
+  for (int n = Size; n < KeyAreaSize; ++n) X[n] = uint8_t(X[n - Size] + X[n - Size + 1]);
+  uint8_t Counter = 1;
+  for (int n = 0; n < 32; ++n)
+    if (X[n] == 0) X[n] = Counter++;
+}
+
+void TCipher_SCOP::ScopGeneratorStep(uint8_t X[KeyAreaSize], uint32_t Out[4]) {
+  uint32_t A[4], B[4];
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t S = LoadLE32(X + 32 + 4 * k);
+    const uint8_t* P = X + 8 * k;
+    const uint32_t Va = Polynomial(S >> 16, P[0], P[1], P[2], P[3]);
+    const uint32_t Vb = Polynomial(S & 0xFFFF, P[4], P[9], P[14], P[19]);
+    Out[k] = Va << 16 | (Vb & 0xFFFF);
+    A[k] = Va >> 16;
+    B[k] = Vb >> 16;
+  }
+  for (int k = 0; k < 4; ++k) StoreLE32(X + 32 + 4 * k, A[k] | B[(k + 3) & 3] << 16);
+}
+
+void TCipher_SCOP::Init(const void* Key, int32_t Size, const void* IV) {
+  StartKeySetup(Size);
+  static const uint8_t ZeroKey[1] = {0};
+  if (Size == 0) {  // an empty key counts as one zero byte
+    Key = ZeroKey;
+    Size = 1;
+  }
+  uint8_t X[KeyAreaSize];
+  uint32_t G[384], Out[4];
+  ExpandScopKey(static_cast<const uint8_t*>(Key), Size, X);
+  for (int n = 0; n < 8; ++n) ScopGeneratorStep(X, Out);
+  uint32_t* Next = G;
+  for (int Group = 0; Group < 12; ++Group) {
+    for (int n = 0; n < 8; ++n, Next += 4) ScopGeneratorStep(X, Next);
+    ScopGeneratorStep(X, Out);
+  }
+  ScopGeneratorStep(X, Out);
+  const uint32_t T = Out[3];
+  G[T & 127] |= 1;
+  TState& Live = LiveState();
+  Live.I0 = T >> 24;
+  Live.J0 = (T >> 16) & 0xFF;
+  Live.C0 = T >> 8;
+  std::memcpy(Live.T, G, sizeof G);
+  SecureFill(X, sizeof X, 0);
+  SecureFill(G, sizeof G, 0);
+  SecureFill(Out, sizeof Out, 0);
+  FinishKeySetup(IV);
+  SavedState() = Live;
+}
+
+void TCipher_SCOP::ResetChain() {
+  TCipher::ResetChain();
+  LiveState() = SavedState();
+}
+
+// Every block starts from the same start values; only the table carries on.
+template <bool Decrypt>
+void TCipher_SCOP::CodeBlock(uint8_t* Block) {
+  TState& S = LiveState();
+  uint32_t* T = S.T;
+  uint32_t i = S.I0, j = S.J0, c = S.C0;
+  for (int n = 0; n < 32; ++n) {
+    const uint32_t x = T[128 + j];
+    j = (j + c) & 0xFF;
+    const uint32_t y = T[i];
+    const uint32_t z = T[128 + j];
+    i = (i + 1) & 0xFF;
+    c = y + z;
+    T[128 + j] = c;
+    j = (j + z) & 0xFF;
+    uint8_t* W = Block + 4 * n;
+    StoreLE32(W, Decrypt ? LoadLE32(W) - (x + z) : LoadLE32(W) + (x + z));
+  }
+}
+
+void TCipher_SCOP::EncryptBlock(uint8_t* Block) { CodeBlock<false>(Block); }
+void TCipher_SCOP::DecryptBlock(uint8_t* Block) { CodeBlock<true>(Block); }
+
+void TCipher_SCOP::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
+  RunModes(
+      Decrypting, Source, Dest, Size, [this](uint8_t* B) { CodeBlock<false>(B); },
+      [this](uint8_t* B) { CodeBlock<true>(B); });
+}

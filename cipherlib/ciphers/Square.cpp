@@ -1,0 +1,50 @@
+#include "ciphers/Square.h"
+
+#include <cstring>
+
+#include "CipherModes.h"
+#include "SquareTables.h"
+#include "ciphers/WordOrder.h"
+
+namespace {
+
+template <bool Decrypt>
+inline void CodeBlock(const uint32_t* S, uint8_t* Block) {
+  uint32_t W[4];
+  for (int i = 0; i < 4; ++i) W[i] = LoadLE32(Block + 4 * i);
+  if (Decrypt)
+    SquareDecryptWords(W, S + TCipher_Square::DecryptionKeys);
+  else
+    SquareEncryptWords(W, S + TCipher_Square::EncryptionKeys);
+  for (int i = 0; i < 4; ++i) StoreLE32(Block + 4 * i, W[i]);
+}
+
+TCipherGeometry Geometry() { return {16, 16, 288}; }
+
+}  // namespace
+
+const TCipherClassInfo TCipher_Square::ClassInfo{{"TCipher_Square", &TCipher::ClassInfo, MainModule}, Geometry,
+                                                 KnownAnswerOf<TCipher_Square>, NewCipher<TCipher_Square>};
+
+void TCipher_Square::EncryptBlock(uint8_t* Block) { CodeBlock<false>(ScheduleWords(), Block); }
+void TCipher_Square::DecryptBlock(uint8_t* Block) { CodeBlock<true>(ScheduleWords(), Block); }
+
+void TCipher_Square::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
+  const uint32_t* S = ScheduleWords();
+  RunModes(
+      Decrypting, Source, Dest, Size, [S](uint8_t* B) { CodeBlock<false>(S, B); },
+      [S](uint8_t* B) { CodeBlock<true>(S, B); });
+}
+
+void TCipher_Square::Init(const void* Key, int32_t Size, const void* IV) {
+  StartKeySetup(Size);
+  uint8_t Bytes[16] = {};
+  if (Size > 0) std::memcpy(Bytes, Key, size_t(Size));
+  uint32_t K[4];
+  for (int i = 0; i < 4; ++i) K[i] = LoadLE32(Bytes + 4 * i);
+  uint32_t* S = ScheduleWords();
+  SquareKeySchedule(K, S + EncryptionKeys, S + DecryptionKeys);
+  SecureFill(Bytes, sizeof Bytes, 0);
+  SecureFill(K, sizeof K, 0);
+  FinishKeySetup(IV);
+}

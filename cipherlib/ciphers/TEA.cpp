@@ -1,0 +1,104 @@
+#include "ciphers/TEA.h"
+
+#include <cstring>
+
+#include "CipherModes.h"
+#include "ciphers/WordOrder.h"
+
+namespace {
+
+TCipherGeometry Geometry() { return {8, 16, 32}; }
+
+using TWordRoutine = TCipher_TEA::TWordRoutine;
+
+// Key words and block halves are little-endian.
+template <TWordRoutine Routine>
+inline void CodeBlock(uint8_t* Block, const uint8_t* Schedule, int32_t Cycles) {
+  uint32_t K[4], Y = LoadLE32(Block), Z = LoadLE32(Block + 4);
+  for (int i = 0; i < 4; ++i) K[i] = LoadLE32(Schedule + 4 * i);
+  Routine(Y, Z, K, Cycles);
+  StoreLE32(Block, Y);
+  StoreLE32(Block + 4, Z);
+}
+
+}  // namespace
+
+const TCipherClassInfo TCipher_TEA::ClassInfo{
+    {"TCipher_TEA", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_TEA>, NewCipher<TCipher_TEA>};
+const TCipherClassInfo TCipher_TEAN::ClassInfo{
+    {"TCipher_TEAN", &TCipher_TEA::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_TEAN>, NewCipher<TCipher_TEAN>};
+
+void TCipher_TEA::Init(const void* Key, int32_t Size, const void* IV) {
+  StartKeySetup(Size);
+  if (Size > 0) std::memcpy(Schedule(), Key, size_t(Size));  // missing bytes stay zero
+  ClampRounds(FRoundCount);
+  FinishKeySetup(IV);
+}
+
+void TCipher_TEA::ClampRounds(int32_t N) { FRoundCount = N < 16 ? 16 : N > 32 ? 32 : N; }
+
+void TCipher_TEA::EncryptWords(uint32_t& Y, uint32_t& Z, const uint32_t K[4], int32_t Cycles) {
+  uint32_t y = Y, z = Z, Sum = 0;
+  for (int32_t n = 0; n < Cycles; ++n) {
+    Sum += Delta;
+    y += ((z << 4) + K[0]) ^ (z + Sum) ^ ((z >> 5) + K[1]);
+    z += ((y << 4) + K[2]) ^ (y + Sum) ^ ((y >> 5) + K[3]);
+  }
+  Y = y;
+  Z = z;
+}
+
+void TCipher_TEA::DecryptWords(uint32_t& Y, uint32_t& Z, const uint32_t K[4], int32_t Cycles) {
+  uint32_t y = Y, z = Z, Sum = uint32_t(Cycles) * Delta;
+  for (int32_t n = 0; n < Cycles; ++n) {
+    z -= ((y << 4) + K[2]) ^ (y + Sum) ^ ((y >> 5) + K[3]);
+    y -= ((z << 4) + K[0]) ^ (z + Sum) ^ ((z >> 5) + K[1]);
+    Sum -= Delta;
+  }
+  Y = y;
+  Z = z;
+}
+
+void TCipher_TEAN::EncryptWords(uint32_t& Y, uint32_t& Z, const uint32_t K[4], int32_t Cycles) {
+  uint32_t y = Y, z = Z, Sum = 0;
+  for (int32_t n = 0; n < Cycles; ++n) {
+    y += (((z << 4) ^ (z >> 5)) + z) ^ (Sum + K[Sum & 3]);
+    Sum += Delta;
+    z += (((y << 4) ^ (y >> 5)) + y) ^ (Sum + K[(Sum >> 11) & 3]);
+  }
+  Y = y;
+  Z = z;
+}
+
+void TCipher_TEAN::DecryptWords(uint32_t& Y, uint32_t& Z, const uint32_t K[4], int32_t Cycles) {
+  uint32_t y = Y, z = Z, Sum = uint32_t(Cycles) * Delta;
+  for (int32_t n = 0; n < Cycles; ++n) {
+    z -= (((y << 4) ^ (y >> 5)) + y) ^ (Sum + K[(Sum >> 11) & 3]);
+    Sum -= Delta;
+    y -= (((z << 4) ^ (z >> 5)) + z) ^ (Sum + K[Sum & 3]);
+  }
+  Y = y;
+  Z = z;
+}
+
+void TCipher_TEA::EncryptBlock(uint8_t* Block) { CodeBlock<EncryptWords>(Block, Schedule(), RoundCount()); }
+void TCipher_TEA::DecryptBlock(uint8_t* Block) { CodeBlock<DecryptWords>(Block, Schedule(), RoundCount()); }
+void TCipher_TEAN::EncryptBlock(uint8_t* Block) { CodeBlock<EncryptWords>(Block, Schedule(), RoundCount()); }
+void TCipher_TEAN::DecryptBlock(uint8_t* Block) { CodeBlock<DecryptWords>(Block, Schedule(), RoundCount()); }
+
+template <TCipher_TEA::TWordRoutine Encrypt, TCipher_TEA::TWordRoutine Decrypt>
+void TCipher_TEA::CodeWith(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
+  const uint8_t* S = Schedule();
+  const int32_t R = RoundCount();
+  RunModes(
+      Decrypting, Source, Dest, Size, [S, R](uint8_t* B) { CodeBlock<Encrypt>(B, S, R); },
+      [S, R](uint8_t* B) { CodeBlock<Decrypt>(B, S, R); });
+}
+
+void TCipher_TEA::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
+  CodeWith<EncryptWords, DecryptWords>(Decrypting, Source, Dest, Size);
+}
+
+void TCipher_TEAN::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
+  CodeWith<EncryptWords, DecryptWords>(Decrypting, Source, Dest, Size);
+}

@@ -1,0 +1,22 @@
+// 3-Way: 96-bit block, 96-bit key, 11 rounds on three little-endian words.
+#pragma once
+
+#include "Cipher.h"
+
+class TCipher_3Way : public TCipher {
+public:
+  static const TCipherClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  explicit TCipher_3Way(TProtection* P = nullptr) : TCipher(&ClassInfo, P) {}
+
+  void EncryptBlock(uint8_t* Block) override;
+  void DecryptBlock(uint8_t* Block) override;
+  void Init(const void* Key, int32_t Size, const void* IV) override;
+
+  // Schedule words: encryption key, its 12 round constants, the inverse key,
+  // its 12 round constants.
+  static constexpr int EncryptionKey = 0, EncryptionConstants = 3, DecryptionKey = 15, DecryptionConstants = 18;
+
+protected:
+  void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
+};
