@@ -1,7 +1,6 @@
 // Properties every cipher class of the families here must have.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 
 #include "CipherTestUtil.h"

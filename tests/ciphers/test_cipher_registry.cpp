@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+
 #include "Cipher.h"
 #include "ciphers/SAFER.h"
 #include "ciphers/TEA.h"
@@ -14,28 +17,36 @@ protected:
 }  // namespace
 
 TEST_F(CipherRegistry, HoldsTheSeventeenClassesInOrder) {
-  const char* Want[] = {
-      "3Way=",          "Blowfish=",       "Gost=",       "IDEA=free for non-commercial",
-      "Q128=",          "SAFER-K40=",      "SAFER-SK40=Keyscheduling", "SAFER-K64=",
-      "SAFER-SK64=Keyscheduling", "SAFER-K128=", "SAFER-SK128=Keyscheduling", "SCOP=",
-      "Shark=",         "Square=",         "TEA=",        "TEA extended=",
-      "Twofish=",
-  };
-  const char* Classes[] = {
-      "TCipher_3Way",       "TCipher_Blowfish",   "TCipher_Gost",        "TCipher_IDEA",
-      "TCipher_Q128",       "TCipher_SAFER_K40",  "TCipher_SAFER_SK40",  "TCipher_SAFER_K64",
-      "TCipher_SAFER_SK64", "TCipher_SAFER_K128", "TCipher_SAFER_SK128", "TCipher_SCOP",
-      "TCipher_Shark",      "TCipher_Square",     "TCipher_TEA",         "TCipher_TEAN",
-      "TCipher_Twofish",
+  const struct {
+    const char* Line;
+    const char* Class;
+  } Want[] = {
+      {"3Way=", "TCipher_3Way"},
+      {"Blowfish=", "TCipher_Blowfish"},
+      {"Gost=", "TCipher_Gost"},
+      {"IDEA=free for non-commercial", "TCipher_IDEA"},
+      {"Q128=", "TCipher_Q128"},
+      {"SAFER-K40=", "TCipher_SAFER_K40"},
+      {"SAFER-SK40=Keyscheduling", "TCipher_SAFER_SK40"},
+      {"SAFER-K64=", "TCipher_SAFER_K64"},
+      {"SAFER-SK64=Keyscheduling", "TCipher_SAFER_SK64"},
+      {"SAFER-K128=", "TCipher_SAFER_K128"},
+      {"SAFER-SK128=Keyscheduling", "TCipher_SAFER_SK128"},
+      {"SCOP=", "TCipher_SCOP"},
+      {"Shark=", "TCipher_Shark"},
+      {"Square=", "TCipher_Square"},
+      {"TEA=", "TCipher_TEA"},
+      {"TEA extended=", "TCipher_TEAN"},
+      {"Twofish=", "TCipher_Twofish"},
   };
   const auto& List = CipherClassList();
   ASSERT_EQ(List.size(), std::size(Want));
   for (size_t i = 0; i < List.size(); ++i) {
-    EXPECT_EQ(List[i].Line, Want[i]) << i;
-    EXPECT_EQ(List[i].Class->ClassName, Classes[i]) << i;
+    EXPECT_EQ(List[i].Line, Want[i].Line) << i;
+    EXPECT_EQ(List[i].Class->ClassName, Want[i].Class) << i;
     // Every registered class makes objects of itself.
     std::unique_ptr<TCipher> C(TCipher::Create(List[i].Class));
-    ASSERT_TRUE(C) << Classes[i];
+    ASSERT_TRUE(C) << Want[i].Class;
     EXPECT_EQ(C->ClassType(), List[i].Class);
   }
 }

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 
 #include "CipherTestUtil.h"
-#include "SquareTables.h"
 #include "ciphers/Shark.h"
 #include "ciphers/Square.h"
 
