@@ -216,12 +216,19 @@ void TControl::Click() { OnClick(this); }
 static const std::vector<std::string> AlignNames = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
 static const std::vector<std::string> AlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
 
+// A form keeps its client size instead: its outer size depends on the menu
+// bar, which is attached only at the end of reading.
+static TPropInfo OuterSize(TPropInfo P) {
+  P.Stored = [](TPersistent& O) { return !dynamic_cast<TForm*>(&O); };
+  return P;
+}
+
 static const TPropList& ControlProps() {
   static const TPropList P = {
       IntegerProperty<TControl>("Left", &TControl::Left, &TControl::SetLeft),
       IntegerProperty<TControl>("Top", &TControl::Top, &TControl::SetTop),
-      IntegerProperty<TControl>("Width", &TControl::Width, &TControl::SetWidth),
-      IntegerProperty<TControl>("Height", &TControl::Height, &TControl::SetHeight),
+      OuterSize(IntegerProperty<TControl>("Width", &TControl::Width, &TControl::SetWidth)),
+      OuterSize(IntegerProperty<TControl>("Height", &TControl::Height, &TControl::SetHeight)),
       EnumProperty<TControl>("Align", AlignNames, &TControl::Align, &TControl::SetAlign, 0),
       SetProperty<TControl>("Anchors", {"akLeft", "akTop", "akRight", "akBottom"}, &TControl::Anchors,
                             &TControl::SetAnchors, akLeft | akTop),
@@ -421,7 +428,10 @@ void TEdit::SetPasswordChar(const std::string& V) {
   static_cast<QLineEdit*>(Handle())->setEchoMode(V.empty() || V == "#0" ? QLineEdit::Normal : QLineEdit::Password);
 }
 
-void TEdit::Change() { OnChange(this); }
+// Form data sets texts before the form is complete; no handler runs then.
+void TEdit::Change() {
+  if (!Loading()) OnChange(this);
+}
 
 static const TPropList& EditProps() {
   static const TPropList P = {
@@ -507,12 +517,22 @@ void TMemo::SetText(const std::string& V) {
   std::string N = NormalizeText(V);
   std::string Shown = N;
   std::erase(Shown, '\r');
+  // Encrypted text is one long word. Qt's search for word boundaries takes
+  // quadratic time on it, so long lines wrap anywhere.
+  size_t Longest = 0;
+  for (size_t P = 0; P < Shown.size();) {
+    size_t Q = std::min(Shown.find('\n', P), Shown.size());
+    Longest = std::max(Longest, Q - P);
+    P = Q + 1;
+  }
+  auto* M = static_cast<QPlainTextEdit*>(Handle());
+  M->setWordWrapMode(Longest > LongLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
   FSetting = true;
-  static_cast<QPlainTextEdit*>(Handle())->setPlainText(ToQ(Shown));
+  M->setPlainText(ToQ(Shown));
   FSetting = false;
   FRawText = std::move(N);
   FEdited = false;
-  OnChange(this);
+  if (!Loading()) OnChange(this);
 }
 
 std::vector<std::string> TMemo::Lines() const {
@@ -545,7 +565,8 @@ void TMemo::SetScrollBars(TScrollStyle S) {
 
 void TMemo::SetWordWrap(bool V) {
   FWordWrap = V;
-  static_cast<QPlainTextEdit*>(Handle())->setLineWrapMode(V ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  auto* M = static_cast<QPlainTextEdit*>(Handle());
+  M->setLineWrapMode(V ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 void TMemo::SetWantReturns(bool V) {

@@ -55,6 +55,15 @@ QIcon ProgramIcon() {
 
 namespace GuiInternal {
 
+QtMessageHandler PreviousMessageHandler = nullptr;
+
+// The offscreen platform (window tests) warns about every window feature it
+// lacks; those lines say nothing about the program.
+void QuietOffscreen(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+  if (Message.startsWith("This plugin does not support")) return;
+  if (PreviousMessageHandler) PreviousMessageHandler(Type, Context, Message);
+}
+
 void EnsureQt() {
   if (!QApplication::instance()) {
     static int Argc = 1;
@@ -62,6 +71,7 @@ void EnsureQt() {
     static char* Argv[] = {Name, nullptr};
     new QApplication(Argc, Argv);  // lives as long as the process
     QApplication::setWindowIcon(ProgramIcon());
+    if (QGuiApplication::platformName() == "offscreen") PreviousMessageHandler = qInstallMessageHandler(QuietOffscreen);
   }
   RegisterGuiClasses();
 }
@@ -148,7 +158,10 @@ void TForm::WindowResized() {
 }
 
 void TForm::SetClientWidth(int V) { SetBounds(Left(), Top(), V, Height()); }
-void TForm::SetClientHeight(int V) { SetBounds(Left(), Top(), Width(), V + MenuHeight(FMenuBar)); }
+void TForm::SetClientHeight(int V) {
+  FClientHeightSet = true;
+  SetBounds(Left(), Top(), Width(), V + MenuHeight(FMenuBar));
+}
 
 // The menu bar takes its height from the window; the client area the rest.
 void TForm::LayoutWindow() {
@@ -243,8 +256,12 @@ void TForm::RebuildMenuBar() {
     TMenuItem* Root = FMenu->Items();
     for (int I = 0; I < Root->Count(); ++I) FMenuBar->addAction(Root->Items(I)->Action());
   }
-  // The client area keeps its size; the window grows or shrinks by the bar.
-  SetBounds(Left(), Top(), Width(), ClientH + MenuHeight(FMenuBar));
+  // Form data that gave the outer height keeps it; otherwise the client area
+  // keeps its size and the window grows or shrinks by the bar.
+  if (Loading() && !FClientHeightSet)
+    PlaceWidget();
+  else
+    SetBounds(Left(), Top(), Width(), ClientH + MenuHeight(FMenuBar));
 }
 
 void TForm::Notification(TComponent* C, TOperation Operation) {
@@ -356,8 +373,8 @@ void TForm::DoCreate() {
 
 static const TPropList& FormProps() {
   static const TPropList P = {
-      NotStored(IntegerProperty<TForm>("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth)),
-      NotStored(IntegerProperty<TForm>("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight)),
+      IntegerProperty<TForm>("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth),
+      IntegerProperty<TForm>("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight),
       ObjectProperty<TForm>("Font", &TForm::Font),
       EnumProperty<TForm>("BorderStyle", {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
                                           "bsSizeToolWin"},

@@ -44,6 +44,7 @@ const char* const SampleData = R"(object SampleForm: TSampleForm
       Filter = '*.*'
       TabOrder = 0
       OnChange = OpenFileChange
+      Text = '/start'
     end
     object LblEncryption: TAbLED
       Left = 62
@@ -236,6 +237,7 @@ const TComponentClassInfo TSampleForm::ClassInfo{{{"TSampleForm", &TForm::ClassI
                                                  &SampleMethods};
 
 TSampleForm::TSampleForm(TComponent* AOwner) : TForm(AOwner) { LoadForm(SampleData); }
+TSampleForm::TSampleForm(TComponent* AOwner, std::string_view FormData) : TForm(AOwner) { LoadForm(FormData); }
 
 void TSampleForm::BindComponents() {
   MainMenu = Field<TMainMenu>("MainMenu");

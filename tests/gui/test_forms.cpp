@@ -8,10 +8,12 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <memory>
 
+#include "FormData.h"
 #include "SampleForm.h"
 #include "TestHook.h"
 
@@ -41,7 +43,9 @@ TEST_F(FormTest, FormDataBuildsTheWindow) {
   EXPECT_TRUE(F.Window()->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(F.Window()->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(F.Font()->Name(), "MS Sans Serif");
+  // Texts set by the form data run no change handler (the form is not complete yet).
   EXPECT_EQ(F.Calls, std::vector<std::string>{"FormCreate:SampleForm"});
+  EXPECT_EQ(F.OpenFile->Text(), "/start");
 
   // Nesting in the form data is the parent chain.
   EXPECT_EQ(F.Label1->Parent(), F.Panel2);
@@ -84,6 +88,20 @@ TEST_F(FormTest, FormDataBuildsTheWindow) {
   EXPECT_EQ(ActionTexts(F.PopupMenu1->Handle()->actions()), std::vector<std::string>{"&Clear Text"});
 }
 
+TEST_F(FormTest, WrittenFormDataReadsBackToTheSameWindow) {
+  const std::string Text = WriteFormData(*Form);
+  TSampleForm Copy(nullptr, Text);
+  EXPECT_EQ(WriteFormData(Copy), Text);
+  EXPECT_EQ(Copy.ClientWidth(), 290);
+  EXPECT_EQ(Copy.ClientHeight(), 233);
+  EXPECT_EQ(Copy.Button1->Parent(), Copy.Panel1);
+  EXPECT_EQ(Copy.StatusBar1->ShownText(1), "File(s) 0 of 0");
+  EXPECT_EQ(ActionTexts(Copy.File1->Action()->menu()->actions()),
+            (std::vector<std::string>{"&Start Encryption", "-", "&Break", "E&xit"}));
+  TestHook::UserClick(*Copy.Button1);
+  EXPECT_EQ(Copy.Calls.back(), "Button1Click:Button1");
+}
+
 TEST_F(FormTest, ClicksAndMenuChoicesRunTheirHandlers) {
   TSampleForm& F = *Form;
   F.Show();
@@ -120,6 +138,77 @@ TEST_F(FormTest, ExceptionInAHandlerReachesTheErrorBoxAndTheProgramGoesOn) {
   // A direct call lets the exception through to its caller.
   EXPECT_THROW(F.Button2->Click(), Exception);
   EXPECT_TRUE(Script.Problems().empty());
+}
+
+namespace {
+// A window whose creation handler fails halfway.
+class TFailingForm : public TForm {
+public:
+  static const TComponentClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  explicit TFailingForm(TComponent* AOwner) : TForm(AOwner) {
+    LoadForm("object FailingForm: TFailingForm\n  Caption = 'Mirendo'\n  OnCreate = FormCreate\nend\n");
+  }
+  int Reached = 0;
+  void FormCreate(TObject*) {
+    Reached = 1;
+    throw Exception("Invalid data type for 'General Key 1'");
+  }
+};
+const TMethodList& FailingMethods() {
+  static const TMethodList M = {MethodEntry<TNotifyEvent>("FormCreate", &TFailingForm::FormCreate)};
+  return M;
+}
+const TComponentClassInfo TFailingForm::ClassInfo{{{"TFailingForm", &TForm::ClassInfo}, nullptr}, nullptr,
+                                                  &FailingMethods};
+}  // namespace
+
+namespace {
+class TPlainForm : public TForm {
+public:
+  static const TComponentClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  TPlainForm(TComponent* AOwner, std::string_view Data) : TForm(AOwner) { LoadForm(Data); }
+};
+const TComponentClassInfo TPlainForm::ClassInfo{{{"TPlainForm", &TForm::ClassInfo}, nullptr}, nullptr, nullptr};
+}  // namespace
+
+TEST(FormSizeTest, OuterOrClientSizeFromFormDataSurvivesTheMenuBar) {
+  const char* Menu = "  Menu = M\n  object M: TMainMenu\n    object F1: TMenuItem\n      Caption = '&File'\n    end\n  end\nend\n";
+  TPlainForm Outer(nullptr, std::string("object PlainForm: TPlainForm\n  Width = 696\n  Height = 480\n") + Menu);
+  EXPECT_EQ(Outer.Height(), 480);
+  EXPECT_EQ(Outer.ClientHeight(), 480 - Outer.MenuBar()->sizeHint().height());
+  TPlainForm Client(nullptr, std::string("object PlainForm: TPlainForm\n  ClientWidth = 290\n  ClientHeight = 133\n") + Menu);
+  EXPECT_EQ(Client.ClientHeight(), 133);
+  EXPECT_EQ(Client.Height(), 133 + Client.MenuBar()->sizeHint().height());
+}
+
+TEST(FormCreateTest, AFailingCreateHandlerIsShownAndTheWindowStillOpens) {
+  TestHook::TScript Script;
+  TFailingForm F(nullptr);
+  EXPECT_EQ(F.Reached, 1);
+  ASSERT_EQ(Script.Messages().size(), 1u);
+  EXPECT_EQ(Script.Messages()[0].Text, "Invalid data type for 'General Key 1'");
+  F.Show();
+  EXPECT_TRUE(F.Showing());
+  EXPECT_EQ(F.Caption(), "Mirendo");
+}
+
+TEST_F(FormTest, CentredAndStoredPositions) {
+  Form->Show();
+  Application->ProcessMessages();
+  QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QPoint Centre = Form->Window()->frameGeometry().center();
+  // Within the few pixels of a frame that is known only once shown.
+  EXPECT_LE(std::abs(Centre.x() - Screen.center().x()), 4);
+  EXPECT_LE(std::abs(Centre.y() - Screen.center().y()), 4);
+
+  TKeyDialog Dlg(nullptr);
+  Dlg.SetPosition(TPosition::poDesigned);
+  Dlg.SetBounds(40, 30, Dlg.Width(), Dlg.Height());
+  Dlg.Show();
+  Application->ProcessMessages();
+  EXPECT_EQ(Dlg.Window()->pos(), QPoint(40, 30));
 }
 
 TEST(ModalTest, DialogAnsweredThroughTheHook) {
