@@ -507,8 +507,18 @@ void TMemo::SetText(const std::string& V) {
   std::string N = NormalizeText(V);
   std::string Shown = N;
   std::erase(Shown, '\r');
+  // Encrypted text is one long word. Qt's search for word boundaries takes
+  // quadratic time on it, so long lines wrap anywhere.
+  size_t Longest = 0;
+  for (size_t P = 0; P < Shown.size();) {
+    size_t Q = std::min(Shown.find('\n', P), Shown.size());
+    Longest = std::max(Longest, Q - P);
+    P = Q + 1;
+  }
+  auto* M = static_cast<QPlainTextEdit*>(Handle());
+  M->setWordWrapMode(Longest > LongLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
   FSetting = true;
-  static_cast<QPlainTextEdit*>(Handle())->setPlainText(ToQ(Shown));
+  M->setPlainText(ToQ(Shown));
   FSetting = false;
   FRawText = std::move(N);
   FEdited = false;
@@ -545,7 +555,8 @@ void TMemo::SetScrollBars(TScrollStyle S) {
 
 void TMemo::SetWordWrap(bool V) {
   FWordWrap = V;
-  static_cast<QPlainTextEdit*>(Handle())->setLineWrapMode(V ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  auto* M = static_cast<QPlainTextEdit*>(Handle());
+  M->setLineWrapMode(V ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 void TMemo::SetWantReturns(bool V) {

@@ -252,6 +252,8 @@ public:
   explicit TMemo(TComponent* AOwner);
 
   static constexpr size_t MemoCapacity = size_t(64) << 20;
+  // Lines longer than this wrap at any character, not only between words.
+  static constexpr size_t LongLine = 2000;
   // The text as the control would hold it; raises for a text it cannot hold.
   static std::string NormalizeText(const std::string& Text);
 

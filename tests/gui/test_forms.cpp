@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <memory>
@@ -120,6 +121,57 @@ TEST_F(FormTest, ExceptionInAHandlerReachesTheErrorBoxAndTheProgramGoesOn) {
   // A direct call lets the exception through to its caller.
   EXPECT_THROW(F.Button2->Click(), Exception);
   EXPECT_TRUE(Script.Problems().empty());
+}
+
+namespace {
+// A window whose creation handler fails halfway.
+class TFailingForm : public TForm {
+public:
+  static const TComponentClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  explicit TFailingForm(TComponent* AOwner) : TForm(AOwner) {
+    LoadForm("object FailingForm: TFailingForm\n  Caption = 'Mirendo'\n  OnCreate = FormCreate\nend\n");
+  }
+  int Reached = 0;
+  void FormCreate(TObject*) {
+    Reached = 1;
+    throw Exception("Invalid data type for 'General Key 1'");
+  }
+};
+const TMethodList& FailingMethods() {
+  static const TMethodList M = {MethodEntry<TNotifyEvent>("FormCreate", &TFailingForm::FormCreate)};
+  return M;
+}
+const TComponentClassInfo TFailingForm::ClassInfo{{{"TFailingForm", &TForm::ClassInfo}, nullptr}, nullptr,
+                                                  &FailingMethods};
+}  // namespace
+
+TEST(FormCreateTest, AFailingCreateHandlerIsShownAndTheWindowStillOpens) {
+  TestHook::TScript Script;
+  TFailingForm F(nullptr);
+  EXPECT_EQ(F.Reached, 1);
+  ASSERT_EQ(Script.Messages().size(), 1u);
+  EXPECT_EQ(Script.Messages()[0].Text, "Invalid data type for 'General Key 1'");
+  F.Show();
+  EXPECT_TRUE(F.Showing());
+  EXPECT_EQ(F.Caption(), "Mirendo");
+}
+
+TEST_F(FormTest, CentredAndStoredPositions) {
+  Form->Show();
+  Application->ProcessMessages();
+  QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QPoint Centre = Form->Window()->frameGeometry().center();
+  // Within the few pixels of a frame that is known only once shown.
+  EXPECT_LE(std::abs(Centre.x() - Screen.center().x()), 4);
+  EXPECT_LE(std::abs(Centre.y() - Screen.center().y()), 4);
+
+  TKeyDialog Dlg(nullptr);
+  Dlg.SetPosition(TPosition::poDesigned);
+  Dlg.SetBounds(40, 30, Dlg.Width(), Dlg.Height());
+  Dlg.Show();
+  Application->ProcessMessages();
+  EXPECT_EQ(Dlg.Window()->pos(), QPoint(40, 30));
 }
 
 TEST(ModalTest, DialogAnsweredThroughTheHook) {
