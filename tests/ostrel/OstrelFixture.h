@@ -43,8 +43,8 @@ protected:
   }
   // Answers for the two key prompts of a command with special keys.
   static void AnswerKeys(TestHook::TScript& Script, const std::string& Key1, const std::string& Key2) {
-    for (const std::string* Key : {&Key1, &Key2})
-      Script.Modal(mrOk, [Key](TForm& F) { static_cast<Ostrel::TForm2&>(F).Edit1->SetText(*Key); });
+    for (const std::string& Key : {Key1, Key2})
+      Script.Modal(mrOk, [Key](TForm& F) { static_cast<Ostrel::TForm2&>(F).Edit1->SetText(Key); });
   }
 
   // One stage as the library codes it, apart from the window and its managers.
