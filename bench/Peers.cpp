@@ -178,7 +178,18 @@ void LoadOpenSSLProviders() {
   if (!Loaded) throw std::runtime_error("OpenSSL: the default and legacy providers do not load");
 }
 
-std::vector<TCipherPeer> CipherPeers(const std::string& C) {
+// Debian's OpenSSL is built without some ciphers (IDEA): those peers drop out.
+std::vector<TCipherPeer> Present(std::vector<TCipherPeer> Peers) {
+  std::erase_if(Peers, [](const TCipherPeer& P) {
+    if (P.Library != "OpenSSL") return false;
+    EVP_CIPHER* C = EVP_CIPHER_fetch(nullptr, (P.Name + "-ECB").c_str(), nullptr);
+    EVP_CIPHER_free(C);
+    return C == nullptr;
+  });
+  return Peers;
+}
+
+static std::vector<TCipherPeer> AllCipherPeers(const std::string& C) {
   using namespace CryptoPP;
   // SAFER-K40 and SK40 have no 5-byte key elsewhere: 8-byte keys, our rounds.
   const std::string ShortKey = "no 40-bit keys there: 64-bit key with our 5 rounds";
@@ -200,6 +211,8 @@ std::vector<TCipherPeer> CipherPeers(const std::string& C) {
   if (C == "TCipher_Square") return {Cryptopp<Square>("Square", 16)};
   return {};
 }
+
+std::vector<TCipherPeer> CipherPeers(const std::string& C) { return Present(AllCipherPeers(C)); }
 
 std::vector<THashPeer> HashPeers(const std::string& C) {
   using namespace CryptoPP;

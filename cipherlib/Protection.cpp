@@ -8,6 +8,7 @@
 
 #include "VexelConst.h"
 #include "VexelUtil.h"
+#include "WriteBehind.h"
 
 TProgressEvent ProgressHandler;
 
@@ -202,26 +203,32 @@ void TProtection::ProcessFile(const std::string& SourceName, const std::string& 
   }
   if (InPlace) Source = std::make_unique<TFileStream>(SourceName, fmOpenReadWrite | fmShareExclusive);
 
+  // The destination is written in large blocks while the next chunks are
+  // coded; each chunk still passes through the work buffer on its own.
+  std::unique_ptr<TWriteBehindStream> Out;
+  if (Dest) Out = std::make_unique<TWriteBehindStream>(*Dest);
+
   std::exception_ptr Failure;
   Keep(Failure, [&] {
     const int64_t Size = Source->Size();
-    ProcessStream(Source.get(), Dest ? Dest.get() : Source.get(), Size, Action);
+    ProcessStream(Source.get(), Out ? static_cast<TStream*>(Out.get()) : Source.get(), Size, Action);
     // The caller may delete the source after a normal return: a source that
     // ended early must not look like a complete run.
     if (Source->Position() != Size) throw EReadError(FormatMessage("Cannot read file %s", SourceName));
-    if (Dest) {
-      if (Dest->Size() > Dest->Position()) Dest->SetSize(Dest->Position());
-      Dest->Flush();
+    if (Out) {
+      if (Out->Size() > Out->Position()) Out->SetSize(Out->Position());
+      Out->Flush();
     } else if (Action != acMeasure) {
       Source->Flush();
     }
   });
   Source.reset();
-  if (Dest) {
+  if (Out) {
     if (Failure)
       Keep(Failure, [&] {
-        if (Dest->Size() > Dest->Position()) Dest->SetSize(Dest->Position());
+        if (Out->Size() > Out->Position()) Out->SetSize(Out->Position());
       });
+    Out.reset();
     Dest.reset();
   }
   if (Failure) std::rethrow_exception(Failure);

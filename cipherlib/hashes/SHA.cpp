@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "CpuId.h"
+
 namespace {
 
 // Digests of SelfTestInput.
@@ -71,7 +77,60 @@ template <class TSwap>
 }
 #undef VX_SHA_STEP
 
+void Sha1BlocksPlain(uint32_t* State, const uint8_t* Blocks, size_t Count) {
+  for (; Count > 0; --Count, Blocks += 64) ShaCompress(State, Blocks, true);
+}
+
+#if defined(__x86_64__)
+// SHA-1 through the processor's SHA instructions: four steps per sha1rnds4.
+// Group G (steps 4G..4G+3) takes message block G from slot G mod 4; blocks
+// 4..19 are built in their slots as msg1 of the blocks 4 and 3 back, xor the
+// block 2 back, then msg2 with the block 1 back.
+[[gnu::target("sha,sse4.1,ssse3")]] void Sha1BlocksShaNi(uint32_t* State, const uint8_t* Blocks, size_t Count) {
+  const __m128i Reverse = _mm_set_epi64x(0x0001020304050607ll, 0x08090A0B0C0D0E0Fll);
+  __m128i Abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(State)), 0x1B);
+  __m128i E0 = _mm_set_epi32(static_cast<int>(State[4]), 0, 0, 0);
+  for (; Count > 0; --Count, Blocks += 64) {
+    const __m128i AbcdStart = Abcd, EStart = E0;
+    __m128i Msg[4], E1;
+    for (int I = 0; I < 4; ++I)
+      Msg[I] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Blocks + 16 * I)), Reverse);
+#define VX_SHA1_GROUP(G, ECur, EOther)                                                         \
+  {                                                                                            \
+    const __m128i Cur = Msg[(G) % 4];                                                          \
+    ECur = (G) == 0 ? _mm_add_epi32(ECur, Cur) : _mm_sha1nexte_epu32(ECur, Cur);               \
+    EOther = Abcd;                                                                             \
+    if ((G) >= 3 && (G) <= 18) Msg[((G) + 1) % 4] = _mm_sha1msg2_epu32(Msg[((G) + 1) % 4], Cur); \
+    Abcd = _mm_sha1rnds4_epu32(Abcd, ECur, (G) / 5);                                           \
+    if ((G) >= 1 && (G) <= 16) Msg[((G) + 3) % 4] = _mm_sha1msg1_epu32(Msg[((G) + 3) % 4], Cur); \
+    if ((G) >= 2 && (G) <= 17) Msg[((G) + 2) % 4] = _mm_xor_si128(Msg[((G) + 2) % 4], Cur);    \
+  }
+    VX_SHA1_GROUP(0, E0, E1) VX_SHA1_GROUP(1, E1, E0) VX_SHA1_GROUP(2, E0, E1) VX_SHA1_GROUP(3, E1, E0)
+    VX_SHA1_GROUP(4, E0, E1) VX_SHA1_GROUP(5, E1, E0) VX_SHA1_GROUP(6, E0, E1) VX_SHA1_GROUP(7, E1, E0)
+    VX_SHA1_GROUP(8, E0, E1) VX_SHA1_GROUP(9, E1, E0) VX_SHA1_GROUP(10, E0, E1) VX_SHA1_GROUP(11, E1, E0)
+    VX_SHA1_GROUP(12, E0, E1) VX_SHA1_GROUP(13, E1, E0) VX_SHA1_GROUP(14, E0, E1) VX_SHA1_GROUP(15, E1, E0)
+    VX_SHA1_GROUP(16, E0, E1) VX_SHA1_GROUP(17, E1, E0) VX_SHA1_GROUP(18, E0, E1) VX_SHA1_GROUP(19, E1, E0)
+#undef VX_SHA1_GROUP
+    E0 = _mm_sha1nexte_epu32(E0, EStart);
+    Abcd = _mm_add_epi32(Abcd, AbcdStart);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(State), _mm_shuffle_epi32(Abcd, 0x1B));
+  State[4] = static_cast<uint32_t>(_mm_extract_epi32(E0, 3));
+}
+#endif
+
 }  // namespace
+
+TSha1Blocks Sha1Blocks = Sha1BlocksPlain;
+
+void ChooseSha1Blocks(int32_t CpuClass) {
+  Sha1Blocks = Sha1BlocksPlain;
+#if defined(__x86_64__)
+  if (CpuClass > 3 && ProcessorHasShaInstructions()) Sha1Blocks = Sha1BlocksShaNi;
+#else
+  (void)CpuClass;
+#endif
+}
 
 void ExpandScheduleSwap(uint32_t* W, const uint8_t* Block, bool Rotate) {
   ExpandWith(W, Block, Rotate, [](uint32_t V) { return __builtin_bswap32(V); });
@@ -99,10 +158,19 @@ void THash_SHA1::StartDigest() {
   THash_MD4::StartDigest();
 }
 
-void THash_SHA::CompressBlock(const uint8_t* Block) { ShaCompress(ChainState, Block, RotateSchedule); }
+void THash_SHA::CompressBlock(const uint8_t* Block) {
+  if (RotateSchedule)
+    Sha1Blocks(ChainState, Block, 1);
+  else
+    ShaCompress(ChainState, Block, false);
+}
 
 void THash_SHA::CompressBlocks(const uint8_t* Blocks, size_t Count) {
-  for (; Count > 0; --Count, Blocks += 64) ShaCompress(ChainState, Blocks, RotateSchedule);
+  if (RotateSchedule) {
+    Sha1Blocks(ChainState, Blocks, Count);
+    return;
+  }
+  for (; Count > 0; --Count, Blocks += 64) ShaCompress(ChainState, Blocks, false);
 }
 
 void THash_SHA::FinishDigest() {

@@ -1,6 +1,7 @@
 // SHA (FIPS 180) and SHA-1 (FIPS 180-1) on the MD4 block engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Hash.h"
@@ -11,6 +12,13 @@
 // the caller's own data.
 void ExpandScheduleSwap(uint32_t* W, const uint8_t* Block, bool Rotate);   // byte-swap instruction
 void ExpandSchedulePlain(uint32_t* W, const uint8_t* Block, bool Rotate);  // exchanges and a 16-bit rotate
+
+// SHA-1 compression of Count consecutive blocks into State (H0..H4). Chosen
+// once at unit start by ChooseSha1Blocks: the processor's SHA instructions
+// where it has them, else the straight-line steps; the results are the same.
+using TSha1Blocks = void (*)(uint32_t* State, const uint8_t* Blocks, size_t Count);
+extern TSha1Blocks Sha1Blocks;
+void ChooseSha1Blocks(int32_t CpuClass);
 
 class THash_SHA : public THash_RipeMD160 {
  public:

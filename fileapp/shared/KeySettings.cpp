@@ -1,10 +1,5 @@
 #include "KeySettings.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
-
-#include "DataProtection.h"
 #include "SecureMemory.h"
 
 namespace KeySettings {
@@ -16,96 +11,117 @@ void Wipe(std::string& S) {
   S.clear();
 }
 
-[[noreturn]] void InvalidType(const std::string& Name) {
-  throw Exception(FormatMessage("Invalid data type for '%s'", Name));
-}
-
 }  // namespace
-
-bool FlagFromText(const std::string& S) {
-  size_t I = 0;
-  while (I < S.size() && std::isspace(static_cast<unsigned char>(S[I]))) ++I;
-  if (I < S.size() && (S[I] == '+' || S[I] == '-')) ++I;
-  const size_t Digits = I;
-  while (I < S.size() && std::isdigit(static_cast<unsigned char>(S[I]))) ++I;
-  if (I == Digits || I != S.size()) return true;  // not an integer
-  errno = 0;
-  const long long V = std::strtoll(S.c_str(), nullptr, 10);
-  return errno == ERANGE || V != 0;
-}
 
 TKeySettings::~TKeySettings() {
   Wipe(GeneralKey1);
   Wipe(GeneralKey2);
 }
 
-void TKeySettings::Read(TSettingsStore& Store, const std::function<void(const std::string&)>& Unreadable) {
-  // A missing key takes its default; a string is an earlier version's plain
-  // key; a binary value is the sealed form.
+void TKeySettings::Read(TLMDIniCtrl& Ini, const std::function<void(const std::string&)>& Unreadable) {
+  // The start values, which a value of the wrong type leaves in place.
+  UseGeneralKey = false;
+  Wipe(GeneralKey1);
+  Wipe(GeneralKey2);
+  Keep1 = Keep2 = false;
   auto ReadKey = [&](const std::string& Name, const std::string& Default, std::string& Key, bool& Keep) {
-    const auto V = Store.ReadValue(Name);
-    if (!V) {
+    try {
+      Key = Ini.ReadProtectedString(SettingsSection, Name, Default);
+    } catch (const ESettingsUnreadable&) {
       Key = Default;
-    } else if (V->Type == Registry::TValueType::String) {
-      Key = V->Data;
-    } else if (V->Type == Registry::TValueType::Binary) {
-      try {
-        Key = DataProtection::Unseal(V->Data);
-      } catch (const DataProtection::EDataProtection&) {
-        Key = Default;
-        Keep = true;
-        if (Unreadable) Unreadable(Name);
-      }
-    } else {
-      InvalidType(Name);
+      Keep = true;
+      if (Unreadable) Unreadable(Name);
     }
   };
   ReadKey(GeneralKey1Value, DefaultGeneralKey1(), GeneralKey1, Keep1);
   ReadKey(GeneralKey2Value, DefaultGeneralKey2(), GeneralKey2, Keep2);
-
-  const auto Flag = Store.ReadValue(UseGeneralKeyValue);
-  if (Flag && Flag->Type != Registry::TValueType::String) InvalidType(UseGeneralKeyValue);
-  UseGeneralKey = !Flag || FlagFromText(Flag->Data);
+  UseGeneralKey = Ini.ReadBool(SettingsSection, UseGeneralKeyValue, true);
 }
 
-void TKeySettings::WriteKey(TSettingsStore& Store, const std::string& Name, const std::string& Key) {
-  Store.WriteValue(Name, {Registry::TValueType::Binary, DataProtection::Seal(Key)});
+void TKeySettings::WriteAll(TLMDIniCtrl& Ini) {
+  if (!Keep1) Ini.WriteProtectedString(SettingsSection, GeneralKey1Value, GeneralKey1);
+  if (!Keep2) Ini.WriteProtectedString(SettingsSection, GeneralKey2Value, GeneralKey2);
+  Ini.WriteBool(SettingsSection, UseGeneralKeyValue, UseGeneralKey);
 }
 
-void TKeySettings::WriteAll(TSettingsStore& Store) {
-  if (!Keep1) WriteKey(Store, GeneralKey1Value, GeneralKey1);
-  if (!Keep2) WriteKey(Store, GeneralKey2Value, GeneralKey2);
-  Store.WriteValue(UseGeneralKeyValue, {Registry::TValueType::String, UseGeneralKey ? "1" : "0"});
-}
-
-void TKeySettings::SaveGeneralKeys(TSettingsStore& Store, const std::string& Key1, const std::string& Key2) {
+void TKeySettings::SaveGeneralKeys(TLMDIniCtrl& Ini, const std::string& Key1, const std::string& Key2) {
   GeneralKey1 = Key1;
   GeneralKey2 = Key2;
   Keep1 = Keep2 = false;  // the user has replaced what could not be read
-  WriteKey(Store, GeneralKey1Value, GeneralKey1);
-  WriteKey(Store, GeneralKey2Value, GeneralKey2);
+  Ini.WriteProtectedString(SettingsSection, GeneralKey1Value, GeneralKey1);
+  Ini.WriteProtectedString(SettingsSection, GeneralKey2Value, GeneralKey2);
 }
 
-void TRegistryStore::OpenOwnKey() {
+void ReadAtCreate(TKeySettings& Keys, TLMDIniCtrl& Ini, TMenuItem& UseGeneralItem, TMenuItem& UseSpecialItem) {
+  Keys.Read(Ini, [](const std::string& Name) {
+    ShowMessageBox("The stored \"" + Name + "\" cannot be read for this user. Its default key is used, "
+                   "and the stored value is kept until new general keys are saved.",
+                   TMsgIcon::Warning);
+  });
+  UseGeneralItem.SetChecked(Keys.UseGeneralKey);
+  UseSpecialItem.SetChecked(!Keys.UseGeneralKey);
+}
+
+void WriteAtClose(TKeySettings& Keys, TLMDIniCtrl& Ini) {
   try {
-    Registry::CreateKey(RegPath);
-  } catch (const Exception&) {  // the registry or its folder cannot be written
-    throw Exception(FormatMessage("Failed to create key %s", RegPath));
+    Keys.WriteAll(Ini);
+  } catch (const std::exception& E) {
+    Application->ShowException(E);
   }
 }
 
-std::optional<Registry::TValue> TRegistryStore::ReadValue(const std::string& Name) {
-  OpenOwnKey();
-  return Registry::ReadValue(SettingsSection, Name);
+void ToggleKeySource(TKeySettings& Keys, TMenuItem& UseGeneralItem, TMenuItem& UseSpecialItem) {
+  const bool General = !UseGeneralItem.Checked();
+  UseSpecialItem.SetChecked(!General);
+  UseGeneralItem.SetChecked(General);
+  Keys.UseGeneralKey = UseGeneralItem.Checked();
 }
 
-void TRegistryStore::WriteValue(const std::string& Name, const Registry::TValue& Value) {
-  OpenOwnKey();
-  try {
-    Registry::WriteValue(SettingsSection, Name, Value);
-  } catch (const Exception&) {  // the registry or its folder cannot be written
-    throw Exception(FormatMessage("Failed to set data for '%s'", Name));
+const TComponentClassInfo TKeyEntryForm::ClassInfo{{{"TKeyEntryForm", &TForm::ClassInfo}, nullptr}, nullptr};
+
+void TKeyEntryForm::BindComponents() {
+  Label1 = Field<TLabel>("Label1");
+  Edit1 = Field<TEdit>("Edit1");
+  Button1 = Field<TButton>("Button1");
+  Button2 = Field<TButton>("Button2");
+}
+
+bool AskSpecialKeys(TKeyEntryForm& Dialog, const std::function<void(int, const std::string&)>& Prepare) {
+  for (int Stage = 1; Stage <= 2; ++Stage) {
+    Dialog.SetCaption("Enctyption Key: " + std::to_string(Stage));
+    Dialog.Edit1->SetText("");
+    if (Dialog.ShowModal() != mrOk) return false;
+    std::string Key = Dialog.Edit1->Text();
+    Dialog.Edit1->SetText("");
+    Prepare(Stage, Key);
+    Wipe(Key);
   }
+  return true;
+}
+
+const TComponentClassInfo TGeneralKeysForm::ClassInfo{{{"TGeneralKeysForm", &TForm::ClassInfo}, nullptr}, nullptr};
+
+void TGeneralKeysForm::BindComponents() {
+  Label1 = Field<TLabel>("Label1");
+  EdtKey1 = Field<TEdit>("EdtKey1");
+  Label2 = Field<TLabel>("Label2");
+  EdtKey2 = Field<TEdit>("EdtKey2");
+  BtnSave = Field<TButton>("BtnSave");
+  BtnCancel = Field<TButton>("BtnCancel");
+}
+
+void EditGeneralKeys(TGeneralKeysForm& Dialog, TKeySettings& Keys, TLMDIniCtrl& Ini) {
+  Dialog.EdtKey1->SetText(Keys.GeneralKey1);
+  Dialog.EdtKey2->SetText(Keys.GeneralKey2);
+  const bool Save = Dialog.ShowModal() == mrOk;
+  std::string Key1 = Dialog.EdtKey1->Text(), Key2 = Dialog.EdtKey2->Text();
+  Dialog.EdtKey1->SetText("");
+  Dialog.EdtKey2->SetText("");
+  struct TWipe {
+    std::string &A, &B;
+    ~TWipe() { Wipe(A), Wipe(B); }
+  } WipeCopies{Key1, Key2};
+  if (Save) Keys.SaveGeneralKeys(Ini, Key1, Key2);
 }
 
 }  // namespace KeySettings

@@ -1,14 +1,14 @@
 // Key handling shared by both programs: the three settings in the per-user
-// registry, the build's default keys, the sealed form of the stored keys and
-// the key-source toggle. Each program's windows hold one TKeySettings and a
-// store over their settings component.
+// registry, the build's default keys, the sealed form of the stored keys, the
+// key-source items and the two key dialogs. Each program's windows use one
+// TKeySettings with their own settings component, menu items and dialogs.
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 
-#include "Registry.h"
+#include "Gui.h"
+#include "IniCtrl.h"
 
 namespace KeySettings {
 
@@ -21,20 +21,6 @@ inline const std::string UseGeneralKeyValue = "Use General Key";
 const std::string& DefaultGeneralKey1();
 const std::string& DefaultGeneralKey2();
 
-// What the key handling needs of a settings component: typed reads and
-// writes of the values of SettingsSection. Failures raise with the
-// component's messages.
-class TSettingsStore {
-public:
-  virtual ~TSettingsStore() = default;
-  virtual std::optional<Registry::TValue> ReadValue(const std::string& Name) = 0;
-  virtual void WriteValue(const std::string& Name, const Registry::TValue& Value) = 0;
-};
-
-// The flag's stored text read as an integer: 0 is false; any other integer,
-// and anything that is not an integer, true.
-bool FlagFromText(const std::string& S);
-
 class TKeySettings {
 public:
   TKeySettings() = default;
@@ -46,37 +32,71 @@ public:
   std::string GeneralKey1, GeneralKey2;
 
   // Reads the keys and then the flag. A value of the wrong type raises at
-  // that value, and the values after it keep what they hold. A sealed key
+  // that value, and the values after it keep their start values (empty
+  // keys, special keys). A sealed key
   // that cannot be unsealed takes its default and is named to Unreadable;
   // it is not written back, so the stored value is not lost.
-  void Read(TSettingsStore& Store, const std::function<void(const std::string& ValueName)>& Unreadable);
+  void Read(TLMDIniCtrl& Ini, const std::function<void(const std::string& ValueName)>& Unreadable);
   // All three values, at close.
-  void WriteAll(TSettingsStore& Store);
-  // The general-keys dialog's save: the two keys take effect and are written
-  // at once (also when the write fails, they stay in force).
-  void SaveGeneralKeys(TSettingsStore& Store, const std::string& Key1, const std::string& Key2);
-
-  // Which of the key-source items is checked after a choice of either:
-  // one toggle serves both.
-  static bool ToggledUseGeneral(bool UseGeneralChecked) { return !UseGeneralChecked; }
+  void WriteAll(TLMDIniCtrl& Ini);
+  // The general-keys dialog's save: the two keys take effect, then are
+  // written at once; they stay in force when the write fails.
+  void SaveGeneralKeys(TLMDIniCtrl& Ini, const std::string& Key1, const std::string& Key2);
 
 private:
-  void WriteKey(TSettingsStore& Store, const std::string& Name, const std::string& Key);
-  bool Keep1 = false, Keep2 = false;  // stored key could not be unsealed
+  bool Keep1 = false, Keep2 = false;  // the stored key could not be unsealed
 };
 
-// A settings store straight on the registry: the section is taken from the
-// user's root, and the component's own key is opened (and created when
-// missing) at every read and write.
-class TRegistryStore : public TSettingsStore {
+// The main window's creation: reads the settings (a key that cannot be read
+// is reported in a box) and sets the key-source check marks. A value of the
+// wrong type raises before the marks are set.
+void ReadAtCreate(TKeySettings& Keys, TLMDIniCtrl& Ini, TMenuItem& UseGeneralItem, TMenuItem& UseSpecialItem);
+// The main window's close: writes all three; a failure is shown and the
+// window still closes.
+void WriteAtClose(TKeySettings& Keys, TLMDIniCtrl& Ini);
+// One handler serves both key-source items: it toggles, whichever was chosen.
+void ToggleKeySource(TKeySettings& Keys, TMenuItem& UseGeneralItem, TMenuItem& UseSpecialItem);
+
+// The key-entry dialog of a run (both programs' TForm2).
+class TKeyEntryForm : public TForm {
 public:
-  explicit TRegistryStore(std::string ARegPath) : RegPath(std::move(ARegPath)) {}
-  std::optional<Registry::TValue> ReadValue(const std::string& Name) override;
-  void WriteValue(const std::string& Name, const Registry::TValue& Value) override;
+  static const TComponentClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
 
-private:
-  void OpenOwnKey();
-  std::string RegPath;
+  TLabel* Label1 = nullptr;
+  TEdit* Edit1 = nullptr;
+  TButton* Button1 = nullptr;
+  TButton* Button2 = nullptr;
+
+protected:
+  explicit TKeyEntryForm(TComponent* AOwner) : TForm(AOwner) {}
+  void BindComponents() override;
 };
+
+// Asks for the two special keys in turn, handing each to Prepare (1 or 2,
+// key text). False when the user cancels; no further prompt follows then.
+bool AskSpecialKeys(TKeyEntryForm& Dialog, const std::function<void(int Stage, const std::string& Key)>& Prepare);
+
+// The general-keys dialog (both programs' TForm3).
+class TGeneralKeysForm : public TForm {
+public:
+  static const TComponentClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+
+  TLabel* Label1 = nullptr;
+  TEdit* EdtKey1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TEdit* EdtKey2 = nullptr;
+  TButton* BtnSave = nullptr;
+  TButton* BtnCancel = nullptr;
+
+protected:
+  explicit TGeneralKeysForm(TComponent* AOwner) : TForm(AOwner) {}
+  void BindComponents() override;
+};
+
+// Shows the dialog with the current general keys; a save takes the edits as
+// they stand and writes them at once, anything else changes nothing.
+void EditGeneralKeys(TGeneralKeysForm& Dialog, TKeySettings& Keys, TLMDIniCtrl& Ini);
 
 }  // namespace KeySettings

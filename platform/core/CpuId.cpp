@@ -15,3 +15,15 @@ int32_t DetectProcessorClass() {
   return 6;
 #endif
 }
+
+bool ProcessorHasShaInstructions() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned Eax = 0, Ebx = 0, Ecx = 0, Edx = 0;
+  if (!__get_cpuid(1, &Eax, &Ebx, &Ecx, &Edx)) return false;
+  const bool Ssse3 = Ecx & (1u << 9), Sse41 = Ecx & (1u << 19);
+  if (!__get_cpuid_count(7, 0, &Eax, &Ebx, &Ecx, &Edx)) return false;
+  return Ssse3 && Sse41 && (Ebx & (1u << 29));
+#else
+  return false;
+#endif
+}

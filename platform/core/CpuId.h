@@ -5,3 +5,7 @@
 #include <cstdint>
 
 int32_t DetectProcessorClass();
+
+// Whether the processor has the SHA instructions (and the SSE4.1 and SSSE3
+// they are used with); false off x86.
+bool ProcessorHasShaInstructions();

@@ -421,7 +421,10 @@ void TEdit::SetPasswordChar(const std::string& V) {
   static_cast<QLineEdit*>(Handle())->setEchoMode(V.empty() || V == "#0" ? QLineEdit::Normal : QLineEdit::Password);
 }
 
-void TEdit::Change() { OnChange(this); }
+// Form data sets texts before the form is complete; no handler runs then.
+void TEdit::Change() {
+  if (!Loading()) OnChange(this);
+}
 
 static const TPropList& EditProps() {
   static const TPropList P = {
@@ -522,7 +525,7 @@ void TMemo::SetText(const std::string& V) {
   FSetting = false;
   FRawText = std::move(N);
   FEdited = false;
-  OnChange(this);
+  if (!Loading()) OnChange(this);
 }
 
 std::vector<std::string> TMemo::Lines() const {

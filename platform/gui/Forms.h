@@ -36,6 +36,13 @@
 // an exception they raise is shown in an error box and the program goes on.
 // A direct call such as Button1->Click() lets the exception through.
 //
+// Closing: Close() (or the close box) runs OnClose with caHide; caNone keeps
+// the window open. Closing the main form ends Application->Run once the
+// running handler has returned. An exception from OnClose stops the close,
+// so a close handler that must not keep the window open catches its own.
+//
+// Message boxes take the application's title as their caption.
+//
 // A test answers ShowModal, message boxes and choosers through TestHook.h.
 #pragma once
 
@@ -161,6 +168,7 @@ public:
   void SetTitle(const std::string& V);
 
   // Makes a form owned by the application; the first one is the main form.
+  // Ref is set once the constructor (and so OnCreate) has finished.
   template <class T>
   void CreateForm(T*& Ref) {
     Ref = new T(this);

@@ -133,9 +133,7 @@ TMenuItem* TMenu::FindItem(std::string_view Name) const {
     const TMenuItem* I = Todo.back();
     Todo.pop_back();
     for (TMenuItem* C : I->FItems) {
-      if (QString::fromUtf8(C->Name().data(), qsizetype(C->Name().size()))
-              .compare(QString::fromUtf8(Name.data(), qsizetype(Name.size())), Qt::CaseInsensitive) == 0)
-        return C;
+      if (SameName(C->Name(), Name)) return C;
       Todo.push_back(C);
     }
   }

@@ -114,7 +114,9 @@ void TLMDFileOpenEdit::Browse() {
   if (std::optional<std::string> Name = PromptForFileName(std::string(), FFilter, std::string())) SetText(*Name);
 }
 
-void TLMDFileOpenEdit::Change() { OnChange(this); }
+void TLMDFileOpenEdit::Change() {
+  if (!Loading()) OnChange(this);
+}
 
 static const TPropList& FileOpenEditProps() {
   static const TPropList P = {

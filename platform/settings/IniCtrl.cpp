@@ -93,7 +93,7 @@ std::string TLMDIniCtrl::ReadProtectedString(const std::string& Section, const s
   try {
     return DataProtection::Unseal(V->Data);
   } catch (const DataProtection::EDataProtection& E) {
-    throw ESettingsError("The stored value '" + Name + "' cannot be read: " + E.Message);
+    throw ESettingsUnreadable("The stored value '" + Name + "' cannot be read: " + E.Message);
   }
 }
 

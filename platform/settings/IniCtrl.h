@@ -11,6 +11,8 @@
 #include "Component.h"
 
 class ESettingsError : public Exception { using Exception::Exception; };
+// A protected value that cannot be unsealed for the current user.
+class ESettingsUnreadable : public ESettingsError { using ESettingsError::ESettingsError; };
 
 class TLMDIniCtrl : public TComponent {
 public:
@@ -34,7 +36,7 @@ public:
 
   // A text kept sealed for the current user. A plain text value (as earlier
   // versions wrote) is read as it is; a sealed one is unsealed, and one that
-  // cannot be unsealed raises ESettingsError naming the value.
+  // cannot be unsealed raises ESettingsUnreadable naming the value.
   std::string ReadProtectedString(const std::string& Section, const std::string& Name, const std::string& Default);
   void WriteProtectedString(const std::string& Section, const std::string& Name, const std::string& Value);
 

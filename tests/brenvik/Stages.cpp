@@ -1,34 +1,45 @@
 #include "Stages.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <memory>
 
-#include <stdexcept>
-
-#include "TempFolder.h"
+#include "HCMngr.h"
 
 namespace BrenvikTest {
 
 namespace {
 
-Brenvik::TFileStage ByteStage(unsigned char (*Code)(unsigned char)) {
-  return [Code](const std::string& Source, const std::string& Dest) {
-    std::string Data = ReadFile(Source);
-    for (char& C : Data) C = static_cast<char>(Code(static_cast<unsigned char>(C)));
-    WriteFile(Dest, Data);
-  };
+// The program's two managers, keyed with fixed test keys; they live for the
+// whole process, as the window's do.
+struct TManagers {
+  TCipherManager First, Second;
+  TManagers() {
+    LibraryStart();
+    First.ChooseCipherClass(FindCipherClass("TCipher_Q128"));
+    Second.ChooseCipherClass(FindCipherClass("TCipher_Blowfish"));
+    First.SetMode(cmCTS);
+    Second.SetMode(cmCTS);
+    First.PrepareKey("first test key");
+    Second.PrepareKey("second test key");
+  }
+};
+
+TManagers& Managers() {
+  static TManagers M;
+  return M;
 }
 
 }  // namespace
 
 TStagePair EncryptStages() {
-  return {ByteStage([](unsigned char B) { return static_cast<unsigned char>(B + 1); }),
-          ByteStage([](unsigned char B) { return static_cast<unsigned char>(B ^ 0xA5); })};
+  TManagers& M = Managers();
+  return {[&M](const std::string& S, const std::string& D) { M.First.EncipherFile(S, D); },
+          [&M](const std::string& S, const std::string& D) { M.Second.EncipherFile(S, D); }};
 }
 
 TStagePair DecryptStages() {
-  return {ByteStage([](unsigned char B) { return static_cast<unsigned char>(B ^ 0xA5); }),
-          ByteStage([](unsigned char B) { return static_cast<unsigned char>(B - 1); })};
+  TManagers& M = Managers();
+  return {[&M](const std::string& S, const std::string& D) { M.Second.DecipherFile(S, D); },
+          [&M](const std::string& S, const std::string& D) { M.First.DecipherFile(S, D); }};
 }
 
 }  // namespace BrenvikTest

@@ -1,4 +1,5 @@
-// The stages the fault-injection helper and its test code files with.
+// The two stages of the file program over its two cipher managers, with
+// fixed keys: the fault-injection helper and its test code files with them.
 #pragma once
 
 #include "FileRun.h"

@@ -13,8 +13,15 @@
 
 namespace BrenvikTest {
 
+// A memory file system when there is one: the runs sync every file they
+// write, which costs nothing there.
+static std::string TempBase() {
+  if (access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path().string();
+}
+
 TTempFolder::TTempFolder() {
-  std::string Template = std::filesystem::temp_directory_path().string() + "/brenvik-XXXXXX";
+  std::string Template = TempBase() + "/brenvik-XXXXXX";
   if (!mkdtemp(Template.data())) throw std::runtime_error("mkdtemp failed");
   FPath = Template + "/";
 }

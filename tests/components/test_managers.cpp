@@ -212,10 +212,9 @@ TEST_F(ManagerTest, DescriptionsNameTheKeyAndDigestSize) {
   EXPECT_EQ(M.Description(), "448bit Key");
   M.SetAlgorithm("Q128");
   EXPECT_EQ(M.Description(), "128bit Key");
-  if (FindCipherClass("IDEA")) {
-    M.SetAlgorithm("IDEA");
-    EXPECT_EQ(M.Description(), "free for non-commercial, 128bit Key");
-  }
+  ASSERT_NE(FindCipherClass("IDEA"), nullptr);
+  M.SetAlgorithm("IDEA");
+  EXPECT_EQ(M.Description(), "free for non-commercial, 128bit Key");
   THashManager H;
   EXPECT_EQ(H.Description(), "Hash, 256bit Digestsize");
   H.SetAlgorithm("MD5");

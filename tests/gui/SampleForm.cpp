@@ -44,6 +44,7 @@ const char* const SampleData = R"(object SampleForm: TSampleForm
       Filter = '*.*'
       TabOrder = 0
       OnChange = OpenFileChange
+      Text = '/start'
     end
     object LblEncryption: TAbLED
       Left = 62

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
@@ -193,4 +196,39 @@ TEST_F(ControlTest, FreeingComponentsInAnyOrderIsSafe) {
   delete Form->StatusBar1;
   Form->Exit1->SetCaption("still alive");
   Form.reset();
+}
+
+namespace {
+// Presses a key in the next modal window that opens, as a user would.
+void PressInNextModal(int Key) {
+  auto* Timer = new QTimer;
+  Timer->setInterval(10);
+  QObject::connect(Timer, &QTimer::timeout, [Timer, Key] {
+    QWidget* W = QApplication::activeModalWidget();
+    if (!W) return;
+    QWidget* Target = W->focusWidget() ? W->focusWidget() : W;
+    QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier);
+    QApplication::sendEvent(Target, &Press);
+    Timer->stop();
+    Timer->deleteLater();
+  });
+  Timer->start();
+}
+}  // namespace
+
+TEST(RealDialogTest, DialogsOpenAndTakeTheUsersKeys) {
+  PressInNextModal(Qt::Key_Return);
+  ShowMessageBox("Incorrect encryption key entered!", TMsgIcon::Error);
+  PressInNextModal(Qt::Key_Return);
+  EXPECT_FALSE(AskYesNo("Delete?"));  // Enter takes the default, No
+  PressInNextModal(Qt::Key_Return);
+  EXPECT_TRUE(AskYesNo("Delete?", "", true));
+  PressInNextModal(Qt::Key_Escape);
+  EXPECT_FALSE(AskYesNo("Delete?", "", true));
+  PressInNextModal(Qt::Key_Escape);
+  EXPECT_FALSE(BrowseForFolder("Encrypt Folder", "Any file that is not encrypted will be included in selection."));
+  PressInNextModal(Qt::Key_Escape);
+  EXPECT_FALSE(PromptForFileName("", "*.*", ""));
+  PressInNextModal(Qt::Key_Return);
+  ShowAboutBox("Veltrano", "Encrypts files in two stages.");
 }

@@ -42,7 +42,9 @@ TEST_F(FormTest, FormDataBuildsTheWindow) {
   EXPECT_TRUE(F.Window()->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(F.Window()->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(F.Font()->Name(), "MS Sans Serif");
+  // Texts set by the form data run no change handler (the form is not complete yet).
   EXPECT_EQ(F.Calls, std::vector<std::string>{"FormCreate:SampleForm"});
+  EXPECT_EQ(F.OpenFile->Text(), "/start");
 
   // Nesting in the form data is the parent chain.
   EXPECT_EQ(F.Label1->Parent(), F.Panel2);

@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "DataProtection.h"
@@ -72,4 +75,30 @@ TEST_F(ProtectionTest, NoKeyTextInTheClearInTheDatabase) {
   EXPECT_EQ(Unseal(V->Data), KeyText);
   EXPECT_EQ(Slurp(Registry::DatabasePath()).find("Unmistakable"), std::string::npos);
   EXPECT_EQ(Slurp(Registry::DatabasePath()).find(Slurp(MasterKeyPath())), std::string::npos);
+}
+
+TEST_F(ProtectionTest, TwoProgramsMakingTheKeyAtOnceAgreeOnIt) {
+  for (int Round = 0; Round < 10; ++Round) {
+    std::filesystem::remove(MasterKeyPath());
+    pid_t Children[2];
+    for (int I = 0; I < 2; ++I) {
+      Children[I] = fork();
+      if (Children[I] == 0) {
+        try {
+          Spill(Root + "/sealed" + std::to_string(I), Seal("from " + std::to_string(I)));
+          _exit(0);
+        } catch (...) {
+          _exit(1);
+        }
+      }
+    }
+    for (pid_t P : Children) {
+      int Status = 0;
+      ASSERT_EQ(waitpid(P, &Status, 0), P);
+      ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    }
+    // Whichever made the key, both sealed under the one that stayed.
+    for (int I = 0; I < 2; ++I)
+      EXPECT_EQ(Unseal(Slurp(Root + "/sealed" + std::to_string(I))), "from " + std::to_string(I)) << "round " << Round;
+  }
 }

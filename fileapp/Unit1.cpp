@@ -1,0 +1,295 @@
+#include "Unit1.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "Common.h"
+#include "FileRun.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+extern const char* const Unit1Form;
+
+namespace Brenvik {
+
+std::vector<std::string> FileList;
+uint8_t EncryptMode = 0;
+std::chrono::steady_clock::time_point RunStartTime;
+KeySettings::TKeySettings Keys;
+TForm1* Form1 = nullptr;
+
+namespace {
+
+bool IsEncryptedName(const std::string& P) { return GetExtension(P) == "Encrypted"; }
+
+// Only a regular file counts (a link by what it points at): a folder, a
+// pipe or a device is no file to code.
+bool RegularFileExists(const std::string& P) {
+  struct stat St;
+  return !P.empty() && stat(P.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+}
+
+std::string Count(size_t N) { return std::to_string(N); }
+
+}  // namespace
+
+std::string FormatDuration(std::chrono::seconds Elapsed) {
+  const long long S = std::max<long long>(0, Elapsed.count()) % 86400;
+  char Text[16];
+  std::snprintf(Text, sizeof Text, "%02lld:%02lld:%02lld", S / 3600, S / 60 % 60, S % 60);
+  return Text;
+}
+
+struct TForm1::TFolderChoice {
+  const char* Title;
+  const char* Instruction;
+  bool Encrypt;  // which entries are kept, and the direction
+  const char* ButtonCaption;
+};
+
+static const TMethodList& Form1Methods() {
+  static const TMethodList M = {
+      MethodEntry<TNotifyEvent>("FormCreate", &TForm1::FormCreate),
+      MethodEntry<TCloseEvent>("FormClose", &TForm1::FormClose),
+      MethodEntry<TNotifyEvent>("OpenFileChange", &TForm1::OpenFileChange),
+      MethodEntry<TNotifyEvent>("SelectFile1Click", &TForm1::SelectFile1Click),
+      MethodEntry<TNotifyEvent>("SelectDirectory1Click", &TForm1::SelectDirectory1Click),
+      MethodEntry<TNotifyEvent>("Button1Click", &TForm1::Button1Click),
+      MethodEntry<TProgressEvent>("CipherManager1Progress", &TForm1::CipherManager1Progress),
+      MethodEntry<TNotifyEvent>("Exit1Click", &TForm1::Exit1Click),
+      MethodEntry<TNotifyEvent>("About1Click", &TForm1::About1Click),
+      MethodEntry<TNotifyEvent>("UseGeneralKeys1Click", &TForm1::UseGeneralKeys1Click),
+      MethodEntry<TNotifyEvent>("SetGeneralKeys1Click", &TForm1::SetGeneralKeys1Click),
+  };
+  return M;
+}
+const TComponentClassInfo TForm1::ClassInfo{{{"TForm1", &TForm::ClassInfo}, nullptr}, nullptr, &Form1Methods};
+
+TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) { LoadForm(Unit1Form); }
+
+void TForm1::BindComponents() {
+  Panel2 = Field<TPanel>("Panel2");
+  Bevel1 = Field<TBevel>("Bevel1");
+  Label1 = Field<TLabel>("Label1");
+  OpenFile = Field<TLMDFileOpenEdit>("OpenFile");
+  LblEncryption = Field<TAbLED>("LblEncryption");
+  Panel1 = Field<TPanel>("Panel1");
+  Label2 = Field<TLabel>("Label2");
+  Button1 = Field<TButton>("Button1");
+  ProgressBar1 = Field<TProgressBar>("ProgressBar1");
+  StatusBar1 = Field<TStatusBar>("StatusBar1");
+  MainMenu = Field<TMainMenu>("MainMenu");
+  File1 = Field<TMenuItem>("File1");
+  SelectFiles1 = Field<TMenuItem>("SelectFiles1");
+  SelectFile1 = Field<TMenuItem>("SelectFile1");
+  N3 = Field<TMenuItem>("N3");
+  SelectDirectory1 = Field<TMenuItem>("SelectDirectory1");
+  Start1 = Field<TMenuItem>("Start1");
+  N2 = Field<TMenuItem>("N2");
+  Exit1 = Field<TMenuItem>("Exit1");
+  Options1 = Field<TMenuItem>("Options1");
+  UseGeneralKeys1 = Field<TMenuItem>("UseGeneralKeys1");
+  UseSpecialKeys1 = Field<TMenuItem>("UseSpecialKeys1");
+  N1 = Field<TMenuItem>("N1");
+  SetGeneralKeys1 = Field<TMenuItem>("SetGeneralKeys1");
+  Help1 = Field<TMenuItem>("Help1");
+  About1 = Field<TMenuItem>("About1");
+  CipherManager1 = Field<TCipherManager>("CipherManager1");
+  CipherManager2 = Field<TCipherManager>("CipherManager2");
+  IniCtrl = Field<TLMDIniCtrl>("IniCtrl");
+  AboutDlg = Field<TLMDAboutDlg>("AboutDlg");
+  BrowseDlg = Field<TLMDBrowseDlg>("BrowseDlg");
+  FindFile1 = Field<TFindFile>("FindFile1");
+}
+
+void TForm1::FormCreate(TObject*) {
+  FileList.clear();
+  KeySettings::ReadAtCreate(Keys, *IniCtrl, *UseGeneralKeys1, *UseSpecialKeys1);
+}
+
+void TForm1::FormClose(TObject*, TCloseAction&) { KeySettings::WriteAtClose(Keys, *IniCtrl); }
+
+void TForm1::UseGeneralKeys1Click(TObject*) { KeySettings::ToggleKeySource(Keys, *UseGeneralKeys1, *UseSpecialKeys1); }
+
+void TForm1::SetGeneralKeys1Click(TObject*) {
+  std::unique_ptr<TForm3> Form3(new TForm3(this));
+  KeySettings::EditGeneralKeys(*Form3, Keys, *IniCtrl);
+}
+
+void TForm1::Exit1Click(TObject*) { Close(); }
+
+void TForm1::About1Click(TObject*) { AboutDlg->Execute(); }
+
+void TForm1::SetReady(bool Encrypt, const std::string& ButtonCaption) {
+  EncryptMode = Encrypt ? 1 : 0;
+  Button1->SetCaption(ButtonCaption);
+  Label2->SetCaption(Encrypt ? "Start Encryption" : "Start Decryption");
+  Button1->SetEnabled(true);
+  Start1->SetCaption(Encrypt ? "&Start Encryption" : "&Start Decryption");
+  Start1->SetEnabled(true);
+}
+
+void TForm1::OpenFileChange(TObject*) {
+  const std::string Text = OpenFile->Text();
+  if (RegularFileExists(Text)) {
+    FileList.assign(1, Text);
+    const bool Encrypt = !IsEncryptedName(Text);
+    SetReady(Encrypt, Encrypt ? "&Encrypt File" : "&Decrypt File");
+  } else {
+    Button1->SetEnabled(false);
+    Start1->SetEnabled(false);
+  }
+}
+
+void TForm1::SetFileBoxQuietly(const std::string& Text) {
+  const TNotifyEvent Handler = OpenFile->OnChange;
+  OpenFile->OnChange = {};
+  struct TReattach {
+    TLMDFileOpenEdit* Box;
+    const TNotifyEvent& Handler;
+    ~TReattach() { Box->OnChange = Handler; }
+  } Reattach{OpenFile, Handler};
+  OpenFile->SetText(Text);
+}
+
+void TForm1::ChooseFolder(const TFolderChoice& Choice) {
+  BrowseDlg->SetTitle(Choice.Title);
+  BrowseDlg->SetInstruction(Choice.Instruction);
+  if (!BrowseDlg->Execute()) return;
+  const std::string Folder = BrowseDlg->SelectedFolder();
+
+  FindFile1->FindFiles(Folder + "/", "*.*");
+  std::vector<std::string> Chosen;
+  for (const auto& P : FindFile1->FoundList())
+    if (IsEncryptedName(P) != Choice.Encrypt) Chosen.push_back(P);
+  FileList = std::move(Chosen);
+
+  SetReady(Choice.Encrypt, Choice.ButtonCaption);
+  SetFileBoxQuietly(Folder);
+  StatusBar1->Panels(1)->SetText("File(s) 0 of " + Count(FileList.size()));
+}
+
+void TForm1::SelectFile1Click(TObject*) {
+  static const TFolderChoice Decrypt{"Decrypt Folder", "Only files that are encrypted will be included in selection.",
+                                     false, "&Decrypt Folder"};
+  ChooseFolder(Decrypt);
+}
+
+void TForm1::SelectDirectory1Click(TObject*) {
+  static const TFolderChoice Encrypt{"Encrypt Folder", "Any file that is not encrypted will be included in selection.",
+                                     true, "&Encrypt Folder"};
+  ChooseFolder(Encrypt);
+}
+
+// While a run goes on, the work list and the direction must stay as they are.
+void TForm1::SetChoosing(bool Enabled) {
+  OpenFile->SetEnabled(Enabled);
+  SelectFiles1->SetEnabled(Enabled);
+  SelectFile1->SetEnabled(Enabled);
+  SelectDirectory1->SetEnabled(Enabled);
+}
+
+void TForm1::Button1Click(TObject*) {
+  std::unique_ptr<TForm2> Form2(new TForm2(this));
+  RunStartTime = std::chrono::steady_clock::now();
+  Button1->SetEnabled(false);
+  Start1->SetEnabled(false);
+  LblEncryption->SetCaption("Working...");
+  LblEncryption->SetChecked(true);
+  SetChoosing(false);
+  // However the run ends, also through a failure, the user can choose again.
+  struct TRestore {
+    TForm1* Form;
+    ~TRestore() { Form->SetChoosing(true); }
+  } Restore{this};
+
+  bool KeysGiven = true;
+  if (Keys.UseGeneralKey) {
+    CipherManager1->PrepareKey(Keys.GeneralKey1, nullptr);
+    CipherManager2->PrepareKey(Keys.GeneralKey2, nullptr);
+  } else {
+    KeysGiven = KeySettings::AskSpecialKeys(*Form2, [this](int Stage, const std::string& Key) {
+      (Stage == 1 ? CipherManager1 : CipherManager2)->PrepareKey(Key, nullptr);
+    });
+  }
+
+  if (KeysGiven) {
+    const bool Encrypt = EncryptMode == 1;
+    if (!Encrypt) {
+      LblEncryption->SetCaption("Decrypting");
+      if (!Keys.UseGeneralKey)
+        ShowMessageBox("Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\n"
+                       "Make sure your keys are correct.",
+                       TMsgIcon::Warning);
+    }
+    const size_t Total = FileList.size();
+    std::vector<std::string> Decrypted;
+    size_t Done = 0;
+    for (; Done < Total; ++Done) {
+      const std::string P = FileList[Done];
+      StatusBar1->Panels(1)->SetText((Encrypt ? "Encrypting file(s) " : "Decrypting file(s) ") + Count(Done + 1) +
+                                     " of " + Count(Total));
+      ProgressBar1->SetHint(StripPath(P));
+      if (Encrypt)
+        EncryptOneFile(P);
+      else if (DecryptOneFile(P))
+        Decrypted.push_back(P);
+    }
+    StatusBar1->Panels(1)->SetText((Encrypt ? "Encrypted " : "Decrypted ") + Count(Done) + " of " + Count(Total) +
+                                   " file(s)");
+    if (!Decrypted.empty()) OfferToDeleteEncrypted(Decrypted);
+  }
+
+  SetFileBoxQuietly("");
+  Button1->SetCaption("&Start Encryption");
+  Start1->SetCaption("&Start Encryption");
+  LblEncryption->SetCaption("Not Working");
+  LblEncryption->SetChecked(false);
+}
+
+// The encrypted files stay until the user, who alone can tell whether the
+// keys were right, lets them go.
+void TForm1::OfferToDeleteEncrypted(const std::vector<std::string>& Decrypted) {
+  const std::string Question = Count(Decrypted.size()) +
+                               " file(s) were decrypted. Delete their encrypted files now?\r\n\r\n"
+                               "A wrong key cannot be detected: keep them until you have checked the decrypted files.";
+  if (!AskYesNo(Question, "", false)) return;
+  for (const auto& P : Decrypted) unlink(P.c_str());
+}
+
+void TForm1::EncryptOneFile(const std::string& P) {
+  Label2->SetCaption("Starting Encryption...");
+  Application->ProcessMessages();
+  EncryptFileSafely(
+      P, [this](const std::string& S, const std::string& D) { CipherManager1->EncipherFile(S, D); },
+      [this](const std::string& S, const std::string& D) { CipherManager2->EncipherFile(S, D); });
+  Label2->SetCaption("Encryption Completed...");
+}
+
+bool TForm1::DecryptOneFile(const std::string& P) {
+  Label2->SetCaption("Starting Decryption...");
+  Application->ProcessMessages();
+  try {
+    DecryptFileSafely(
+        P, [this](const std::string& S, const std::string& D) { CipherManager2->DecipherFile(S, D); },
+        [this](const std::string& S, const std::string& D) { CipherManager1->DecipherFile(S, D); });
+  } catch (...) {
+    ShowMessageBox("Incorrect encryption key entered!", TMsgIcon::Error);
+    return false;
+  }
+  Label2->SetCaption("Decryption Completed...");
+  return true;
+}
+
+void TForm1::CipherManager1Progress(TObject*, int64_t Current, int64_t Maximal) {
+  const auto Elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - RunStartTime);
+  StatusBar1->Panels(0)->SetText("Duration : " + FormatDuration(Elapsed));
+  ProgressBar1->SetMax(Maximal);
+  ProgressBar1->SetPosition(Current);
+  Application->ProcessMessages();
+}
+
+}  // namespace Brenvik

@@ -1,0 +1,89 @@
+// Brenvik's main window: the choice of a file or folder, the two-stage run
+// over the work list, and its status, progress and duration display.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Gui.h"
+#include "HCMngr.h"
+#include "IniCtrl.h"
+#include "KeySettings.h"
+#include "findfile.h"
+
+namespace Brenvik {
+
+// The window's workflow state; one set per process.
+extern std::vector<std::string> FileList;  // what the next run codes, in order
+extern uint8_t EncryptMode;                // 1: the next run encrypts; 0: it decrypts
+extern std::chrono::steady_clock::time_point RunStartTime;
+extern KeySettings::TKeySettings Keys;     // UseGeneralKey, GeneralKey1, GeneralKey2
+
+// Elapsed time as "HH:MM:SS" within one day (25 hours show as 01:00:00).
+std::string FormatDuration(std::chrono::seconds Elapsed);
+
+class TForm1 : public TForm {
+public:
+  static const TComponentClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  explicit TForm1(TComponent* AOwner);
+
+  TPanel* Panel2 = nullptr;
+  TBevel* Bevel1 = nullptr;
+  TLabel* Label1 = nullptr;
+  TLMDFileOpenEdit* OpenFile = nullptr;
+  TAbLED* LblEncryption = nullptr;
+  TPanel* Panel1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TButton* Button1 = nullptr;
+  TProgressBar* ProgressBar1 = nullptr;
+  TStatusBar* StatusBar1 = nullptr;
+  TMainMenu* MainMenu = nullptr;
+  TMenuItem *File1 = nullptr, *SelectFiles1 = nullptr, *SelectFile1 = nullptr, *N3 = nullptr,
+            *SelectDirectory1 = nullptr, *Start1 = nullptr, *N2 = nullptr, *Exit1 = nullptr;
+  TMenuItem *Options1 = nullptr, *UseGeneralKeys1 = nullptr, *UseSpecialKeys1 = nullptr, *N1 = nullptr,
+            *SetGeneralKeys1 = nullptr;
+  TMenuItem *Help1 = nullptr, *About1 = nullptr;
+  TCipherManager* CipherManager1 = nullptr;
+  TCipherManager* CipherManager2 = nullptr;
+  TLMDIniCtrl* IniCtrl = nullptr;
+  TLMDAboutDlg* AboutDlg = nullptr;
+  TLMDBrowseDlg* BrowseDlg = nullptr;
+  TFindFile* FindFile1 = nullptr;
+
+  // Published handlers.
+  void FormCreate(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void OpenFileChange(TObject* Sender);
+  void SelectFile1Click(TObject* Sender);
+  void SelectDirectory1Click(TObject* Sender);
+  void Button1Click(TObject* Sender);
+  void CipherManager1Progress(TObject* Sender, int64_t Current, int64_t Maximal);
+  void Exit1Click(TObject* Sender);
+  void About1Click(TObject* Sender);
+  void UseGeneralKeys1Click(TObject* Sender);
+  void SetGeneralKeys1Click(TObject* Sender);
+
+  // Code one file of the work list; DecryptOneFile answers whether it
+  // succeeded (a failure has been shown).
+  void EncryptOneFile(const std::string& P);
+  bool DecryptOneFile(const std::string& P);
+
+protected:
+  void BindComponents() override;
+
+private:
+  struct TFolderChoice;
+  void ChooseFolder(const TFolderChoice& Choice);
+  // Sets the file box's text without running its change handler.
+  void SetFileBoxQuietly(const std::string& Text);
+  void SetReady(bool Encrypt, const std::string& ButtonCaption);
+  void SetChoosing(bool Enabled);
+  void OfferToDeleteEncrypted(const std::vector<std::string>& Decrypted);
+};
+
+extern TForm1* Form1;
+
+}  // namespace Brenvik

@@ -1,0 +1,11 @@
+#include "Unit2.h"
+
+extern const char* const Unit2Form;
+
+namespace Brenvik {
+
+const TComponentClassInfo TForm2::ClassInfo{{{"TForm2", &KeySettings::TKeyEntryForm::ClassInfo}, nullptr}, nullptr};
+
+TForm2::TForm2(TComponent* AOwner) : TKeyEntryForm(AOwner) { LoadForm(Unit2Form); }
+
+}  // namespace Brenvik

@@ -1,0 +1,12 @@
+#include "Unit3.h"
+
+extern const char* const Unit3Form;
+
+namespace Brenvik {
+
+const TComponentClassInfo TForm3::ClassInfo{{{"TForm3", &KeySettings::TGeneralKeysForm::ClassInfo}, nullptr},
+                                            nullptr};
+
+TForm3::TForm3(TComponent* AOwner) : TGeneralKeysForm(AOwner) { LoadForm(Unit3Form); }
+
+}  // namespace Brenvik

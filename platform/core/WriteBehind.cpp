@@ -1,0 +1,139 @@
+#include "WriteBehind.h"
+
+#include <cstring>
+
+#include "SecureMemory.h"
+
+const TClassInfo TWriteBehindStream::ClassInfo{"TWriteBehindStream", &TStream::ClassInfo};
+
+TWriteBehindStream::TWriteBehindStream(TFileStream& ADest) : Dest(ADest), Pos(ADest.Position()) {}
+
+TWriteBehindStream::~TWriteBehindStream() {
+  try {
+    Drain();
+  } catch (...) {
+  }
+  {
+    std::lock_guard G(Lock);
+    Stop = true;
+  }
+  Changed.notify_all();
+  if (Helper.joinable()) Helper.join();
+  // The blocks held the data in the clear when a run decrypts.
+  for (TBlock& B : Blocks)
+    if (B.Data) SecureFill(B.Data.get(), B.Used, 0);
+}
+
+void TWriteBehindStream::RaiseFailure() {
+  std::lock_guard G(Lock);
+  if (Failure) std::rethrow_exception(Failure);
+}
+
+int64_t TWriteBehindStream::Write(const void* Buffer, int64_t Count) {
+  RaiseFailure();
+  const auto* P = static_cast<const uint8_t*>(Buffer);
+  for (int64_t Left = Count; Left > 0;) {
+    TBlock& B = Blocks[Fill];
+    if (!B.Data) B.Data = std::make_unique<uint8_t[]>(BlockSize);
+    const size_t N = std::min<size_t>(static_cast<size_t>(Left), BlockSize - B.Len);
+    std::memcpy(B.Data.get() + B.Len, P, N);
+    B.Len += N;
+    if (B.Len > B.Used) B.Used = B.Len;
+    P += N;
+    Left -= static_cast<int64_t>(N);
+    if (B.Len == BlockSize) Submit(true);
+  }
+  Pos += Count > 0 ? Count : 0;
+  return Count > 0 ? Count : 0;
+}
+
+// Hands the filled block to the helper and moves on to the next one, waiting
+// for it to be written first when all blocks are in use.
+void TWriteBehindStream::Submit(bool WaitForRoom) {
+  std::unique_lock L(Lock);
+  ++Pending;
+  Fill = (Fill + 1) % BlockCount;
+  if (!Helper.joinable()) Helper = std::thread(&TWriteBehindStream::RunHelper, this);
+  Changed.notify_all();
+  if (WaitForRoom) Changed.wait(L, [&] { return Pending < BlockCount; });
+  if (Failure) std::rethrow_exception(Failure);
+}
+
+void TWriteBehindStream::RunHelper() {
+  std::unique_lock L(Lock);
+  for (;;) {
+    Changed.wait(L, [&] { return Pending > 0 || Stop; });
+    if (Pending == 0) return;
+    TBlock& B = Blocks[Next];
+    // After a failure the rest is not written: the file ends where it failed.
+    if (!Failure) {
+      L.unlock();
+      std::exception_ptr Failed;
+      try {
+        Dest.WriteBuffer(B.Data.get(), static_cast<int64_t>(B.Len));
+      } catch (...) {
+        Failed = std::current_exception();
+      }
+      L.lock();
+      if (Failed && !Failure) Failure = Failed;
+    }
+    B.Len = 0;
+    Next = (Next + 1) % BlockCount;
+    --Pending;
+    Changed.notify_all();
+  }
+}
+
+void TWriteBehindStream::Drain() {
+  if (Blocks[Fill].Len > 0) {
+    // A file that fits in one block is written here, without a helper.
+    if (!Helper.joinable()) {
+      TBlock& B = Blocks[Fill];
+      const size_t N = B.Len;
+      B.Len = 0;
+      try {
+        Dest.WriteBuffer(B.Data.get(), static_cast<int64_t>(N));
+      } catch (...) {
+        std::lock_guard G(Lock);
+        Failure = std::current_exception();
+        throw;
+      }
+    } else {
+      Submit(false);
+    }
+  }
+  std::unique_lock L(Lock);
+  Changed.wait(L, [&] { return Pending == 0; });
+  if (Failure) std::rethrow_exception(Failure);
+}
+
+void TWriteBehindStream::Flush() {
+  Drain();
+  Dest.Flush();
+}
+
+int64_t TWriteBehindStream::Read(void* Buffer, int64_t Count) {
+  Drain();
+  const int64_t N = Dest.Read(Buffer, Count);
+  Pos = Dest.Position();
+  return N;
+}
+
+int64_t TWriteBehindStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  // Staying where the writes go costs nothing.
+  if ((Origin == TSeekOrigin::Current && Offset == 0) || (Origin == TSeekOrigin::Beginning && Offset == Pos))
+    return Pos;
+  Drain();
+  Pos = Dest.Seek(Offset, Origin);
+  return Pos;
+}
+
+void TWriteBehindStream::SetSize(int64_t NewSize) {
+  Drain();
+  Dest.SetSize(NewSize);
+}
+
+int64_t TWriteBehindStream::Size() {
+  Drain();
+  return Dest.Size();
+}

@@ -1,0 +1,66 @@
+// A stream that writes to a file stream in large blocks on a helper thread,
+// so that the caller goes on with its next chunk while the system takes the
+// data. Used by the file runs; reads are left to the file stream itself.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Streams.h"
+
+class TWriteBehindStream : public TStream {
+public:
+  static const TClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+
+  static constexpr size_t BlockSize = size_t{1} << 20;
+  static constexpr int BlockCount = 4;
+
+  // Writes go to Dest from its position on; Dest must outlive this stream
+  // and is not to be used directly until Drain.
+  explicit TWriteBehindStream(TFileStream& Dest);
+  // Writes what is still pending (a failure there is lost: call Flush to
+  // hear it) and wipes the blocks.
+  ~TWriteBehindStream() override;
+
+  // Accepts all Count bytes. A write of the file that failed is raised by the
+  // next Write, Read, Seek away from the position, Size, SetSize, Drain or
+  // Flush, and by every one after it.
+  int64_t Write(const void* Buffer, int64_t Count) override;
+  // These first Drain, then act on the file.
+  int64_t Read(void* Buffer, int64_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  void SetSize(int64_t NewSize) override;
+  int64_t Size() override;
+
+  // Every byte accepted so far is in the file when this returns.
+  void Drain();
+  // Drain, then the file's Flush.
+  void Flush();
+
+private:
+  struct TBlock {
+    std::unique_ptr<uint8_t[]> Data;
+    size_t Len = 0;
+    size_t Used = 0;  // the most it held, for the wipe
+  };
+  void Submit(bool WaitForRoom);
+  void RunHelper();
+  void RaiseFailure();
+
+  TFileStream& Dest;
+  int64_t Pos;
+  TBlock Blocks[BlockCount];
+  int Fill = 0;     // the block the caller fills
+  int Next = 0;     // the block the helper writes next
+  int Pending = 0;  // blocks handed over and not yet written
+  bool Stop = false;
+  std::exception_ptr Failure;
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::thread Helper;
+};

@@ -1,0 +1,421 @@
+// Brenvik's main window driven through its controls and menus.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QWidget>
+#include <map>
+#include <set>
+
+#include "Common.h"
+#include "WindowFixture.h"
+
+using namespace Brenvik;
+using namespace BrenvikTest;
+using TestHook::TKind;
+using TestHook::TScript;
+
+namespace {
+
+const std::string KeyWarning =
+    "Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\nMake sure your keys are correct.";
+
+std::string Sample(size_t N, int Seed) {
+  std::string S(N, 0);
+  for (size_t I = 0; I < N; ++I) S[I] = static_cast<char>((I * 131 + Seed * 17) ^ (I >> 7));
+  return S;
+}
+
+TEST(Duration, ShownAsHoursMinutesSecondsWithinOneDay) {
+  const struct {
+    long long Seconds;
+    const char* Text;
+  } Cases[] = {{0, "00:00:00"}, {59, "00:00:59"}, {3599, "00:59:59"}, {3600 + 62, "01:01:02"},
+               {86399, "23:59:59"}, {86400, "00:00:00"}, {25 * 3600, "01:00:00"}};
+  for (const auto& C : Cases) EXPECT_EQ(FormatDuration(std::chrono::seconds(C.Seconds)), C.Text) << C.Seconds;
+}
+
+TEST_F(WindowTest, FormDataBuildsTheWindowInItsIdleState) {
+  TForm1& F = Open();
+  EXPECT_EQ(F.Caption(), "Veltrano");
+  EXPECT_EQ(F.ClientWidth(), 290);
+  EXPECT_EQ(F.ClientHeight(), 133);
+  EXPECT_EQ(F.BorderStyle(), TFormBorderStyle::bsSingle);
+  EXPECT_EQ(F.BorderIcons(), biSystemMenu | biMinimize);
+  EXPECT_EQ(F.Label1->Caption(), "Open File");
+  EXPECT_EQ(F.OpenFile->Filter(), "*.*");
+  EXPECT_EQ(F.Button1->Caption(), "&Start Encyption");
+  EXPECT_EQ(F.LblEncryption->ShownColor(), TColor::clMaroon);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(F.Label2->Caption(), "");
+  EXPECT_EQ(Status(0), "Duration");
+  EXPECT_EQ(Status(1), "File(s) 0 of 0");
+  EXPECT_EQ(F.StatusBar1->Panels(0)->Width(), 125);
+  EXPECT_EQ(F.StatusBar1->Panels(1)->Alignment(), TAlignment::taCenter);
+  EXPECT_EQ(F.ProgressBar1->Max(), 100);
+  EXPECT_TRUE(F.ProgressBar1->ShowHint());
+
+  EXPECT_EQ(F.CipherManager1->CurrentCipherClass(), FindCipherClass("TCipher_Q128"));
+  EXPECT_EQ(F.CipherManager2->CurrentCipherClass(), FindCipherClass("TCipher_Blowfish"));
+  EXPECT_EQ(F.CipherManager1->Mode(), cmCTS);
+  EXPECT_EQ(F.CipherManager2->Mode(), cmCTS);
+  EXPECT_TRUE(F.CipherManager1->OnProgress && F.CipherManager2->OnProgress);
+  EXPECT_EQ(F.IniCtrl->RegPath(), "\\Software\\Tessaro\\Brenvik");
+  EXPECT_EQ(F.AboutDlg->Title(), "Veltrano");
+
+  const struct {
+    TMenuItem* Item;
+    const char* Caption;
+    TMenuItem* Parent;
+  } Menu[] = {{F.File1, "&File", nullptr},
+              {F.SelectFiles1, "Select &Folder", F.File1},
+              {F.SelectFile1, "&Decrypt Folder", F.SelectFiles1},
+              {F.N3, "-", F.SelectFiles1},
+              {F.SelectDirectory1, "&Encrypt Folder", F.SelectFiles1},
+              {F.Start1, "&Start Encryption", F.File1},
+              {F.N2, "-", F.File1},
+              {F.Exit1, "E&xit", F.File1},
+              {F.Options1, "&Options", nullptr},
+              {F.UseGeneralKeys1, "Use &General Keys", F.Options1},
+              {F.UseSpecialKeys1, "Use &Special Keys", F.Options1},
+              {F.N1, "-", F.Options1},
+              {F.SetGeneralKeys1, "S&et General Keys", F.Options1},
+              {F.Help1, "&Help", nullptr},
+              {F.About1, "&About", F.Help1}};
+  for (const auto& M : Menu) {
+    EXPECT_EQ(M.Item->Caption(), M.Caption);
+    EXPECT_EQ(M.Item->Parent(), M.Parent ? M.Parent : F.MainMenu->Items()) << M.Caption;
+  }
+
+  TScript Script;
+  TestHook::UserChoose(*F.About1);
+  ASSERT_EQ(Script.Shown().size(), 1u);
+  EXPECT_EQ(Script.Shown()[0].Kind, TKind::About);
+  EXPECT_EQ(Script.Shown()[0].Caption, "Veltrano");
+  EXPECT_FALSE(Script.Shown()[0].Text.empty());
+}
+
+TEST_F(WindowTest, TypingEnablesTheStartControlsExactlyWhileTheTextNamesAFile) {
+  const std::string Path = Docs / "notes.txt";
+  WriteFile(Path, "x");
+  MakeFolder(Docs / "notes.txt.d");
+  TForm1& F = Open();
+  std::vector<std::pair<std::string, bool>> Seen;
+  const TNotifyEvent Handler = F.OpenFile->OnChange;
+  F.OpenFile->OnChange.Code = [&](TObject* Sender) {
+    Handler(Sender);
+    Seen.emplace_back(F.OpenFile->Text(), F.Button1->Enabled());
+    EXPECT_EQ(F.Button1->Enabled(), F.Start1->Enabled());
+  };
+  TestHook::UserType(*F.OpenFile, Path + ".d");
+  ASSERT_EQ(Seen.size(), Path.size() + 2);
+  for (const auto& [Text, Enabled] : Seen) EXPECT_EQ(Enabled, Text == Path) << Text;
+  EXPECT_EQ(FileList, std::vector<std::string>{Path}) << "a failed choice keeps the list";
+  EXPECT_EQ(F.Button1->Caption(), "&Encrypt File");
+  EXPECT_EQ(F.Label2->Caption(), "Start Encryption");
+  EXPECT_EQ(Status(1), "File(s) 0 of 0");
+}
+
+TEST_F(WindowTest, TheLastExtensionDecidesTheDirectionCaseSensitively) {
+  MakeFolder(Docs / "a.b");
+  const struct {
+    std::string Name;
+    bool Encrypt;
+    std::string Result;
+  } Cases[] = {{"report.txt.Encrypted", false, "report.txt"},
+               {"report.ENCRYPTED", true, "report.ENCRYPTED.Encrypted"},
+               {"a.b/file", true, "a.b/file.Encrypted"},
+               {"archive.Encrypted.txt", true, "archive.Encrypted.txt.Encrypted"}};
+  TForm1& F = Open();
+  ASSERT_TRUE(Keys.UseGeneralKey);
+  for (const auto& C : Cases) {
+    const std::string Content = Sample(777, C.Encrypt);
+    WriteFile(Docs / C.Name, Content);
+    TScript Script;
+    Script.Question(false);
+    TestHook::UserType(*F.OpenFile, Docs / C.Name);
+    EXPECT_EQ(EncryptMode, C.Encrypt ? 1 : 0) << C.Name;
+    EXPECT_EQ(F.Button1->Caption(), C.Encrypt ? "&Encrypt File" : "&Decrypt File");
+    EXPECT_EQ(F.Label2->Caption(), C.Encrypt ? "Start Encryption" : "Start Decryption");
+    EXPECT_EQ(F.Start1->Caption(), C.Encrypt ? "&Start Encryption" : "&Start Decryption");
+    TestHook::UserClick(*F.Button1);
+    EXPECT_TRUE(FileExists(Docs / C.Result)) << C.Name;
+    EXPECT_EQ(FileExists(Docs / C.Name), !C.Encrypt) << C.Name;
+    EXPECT_EQ(ReadFile(Docs / C.Result).size(), Content.size());
+    EXPECT_EQ(Status(1), C.Encrypt ? "Encrypted 1 of 1 file(s)" : "Decrypted 1 of 1 file(s)");
+    EXPECT_TRUE(Script.Problems().empty()) << Script.Problems().front();
+  }
+}
+
+TEST_F(WindowTest, FilesRoundTripWithGeneralKeysAndTheEncryptedFileGoesOnlyWhenTheUserSaysSo) {
+  TForm1& F = Open();
+  for (size_t Size : {size_t(0), size_t(1), size_t(5000), size_t(70001)}) {
+    const std::string P = Docs / "report.txt", E = P + ".Encrypted";
+    const std::string Plain = Sample(Size, 3);
+    WriteFile(P, Plain);
+    {
+      TScript Script;
+      RunOn(P);
+      EXPECT_TRUE(Script.Shown().empty());
+    }
+    EXPECT_FALSE(FileExists(P));
+    EXPECT_EQ(ReadFile(E).size(), Size);
+    if (Size > 16) {
+      EXPECT_NE(ReadFile(E), Plain);
+    }
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(F.OpenFile->Text(), "");
+    EXPECT_EQ(F.Button1->Caption(), "&Start Encryption");
+    EXPECT_EQ(F.Label2->Caption(), "Encryption Completed...");
+    EXPECT_EQ(F.ProgressBar1->Hint(), "report.txt");
+    EXPECT_EQ(F.ProgressBar1->Max(), 0);
+    EXPECT_EQ(Status(0).rfind("Duration : ", 0), 0u) << Status(0);
+
+    for (bool Delete : {false, true}) {
+      TScript Script;
+      Script.Question(Delete);
+      RunOn(E);
+      EXPECT_EQ(ReadFile(P), Plain) << Size;
+      EXPECT_EQ(FileExists(E), !Delete);
+      EXPECT_EQ(F.Label2->Caption(), "Decryption Completed...");
+      EXPECT_EQ(Status(1), "Decrypted 1 of 1 file(s)");
+      EXPECT_EQ(Script.Pending(), 0u) << "the question was asked";
+      EXPECT_TRUE(Script.Messages().empty()) << "no warning with general keys";
+      if (!Delete) unlink(P.c_str());
+    }
+    unlink(P.c_str());
+  }
+}
+
+TEST_F(WindowTest, AFolderOf300FilesIsEncryptedWholeAndDecryptedBack) {
+  const std::string D = Docs / "many";
+  MakeFolder(D + "/sub");
+  std::map<std::string, std::string> Files;
+  for (int I = 0; I < 300; ++I) {
+    const std::string Name = (I % 4 ? "" : "sub/") + std::string("f") + std::to_string(I) + (I % 3 ? ".txt" : "");
+    Files[D + "/" + Name] = Sample(I * 13, I);
+  }
+  for (const auto& [P, Data] : Files) WriteFile(P, Data);
+  TForm1& F = Open();
+  std::set<std::string> Counts;
+  F.CipherManager1->OnProgress.Code = [&](TObject* S, int64_t C, int64_t M) {
+    Counts.insert(Status(1));
+    F.CipherManager1Progress(S, C, M);
+  };
+
+  TScript Script;
+  ChooseFolder(Script, *F.SelectDirectory1, D);
+  ASSERT_EQ(Script.Shown().back().Caption, "Encrypt Folder");
+  EXPECT_EQ(Script.Shown().back().Text, "Any file that is not encrypted will be included in selection.");
+  EXPECT_EQ(FileList.size(), 300u);
+  EXPECT_EQ(Status(1), "File(s) 0 of 300");
+  EXPECT_EQ(F.OpenFile->Text(), D);
+  EXPECT_EQ(F.Button1->Caption(), "&Encrypt Folder");
+  TestHook::UserClick(*F.Button1);
+  EXPECT_EQ(Status(1), "Encrypted 300 of 300 file(s)");
+  for (const char* Seen : {"Encrypting file(s) 1 of 300", "Encrypting file(s) 150 of 300", "Encrypting file(s) 300 of 300"})
+    EXPECT_TRUE(Counts.count(Seen)) << Seen;
+  for (const auto& [P, Data] : Files) {
+    EXPECT_FALSE(FileExists(P)) << P;
+    EXPECT_EQ(ReadFile(P + ".Encrypted").size(), Data.size()) << P;
+  }
+
+  ChooseFolder(Script, *F.SelectFile1, D);
+  EXPECT_EQ(Script.Shown().back().Caption, "Decrypt Folder");
+  EXPECT_EQ(Script.Shown().back().Text, "Only files that are encrypted will be included in selection.");
+  EXPECT_EQ(Status(1), "File(s) 0 of 300");
+  EXPECT_EQ(F.Button1->Caption(), "&Decrypt Folder");
+  Script.Question(true);
+  TestHook::UserChoose(*F.Start1);
+  EXPECT_EQ(Status(1), "Decrypted 300 of 300 file(s)");
+  for (const auto& [P, Data] : Files) {
+    EXPECT_EQ(ReadFile(P), Data) << P;
+    EXPECT_FALSE(FileExists(P + ".Encrypted")) << P;
+  }
+  EXPECT_TRUE(Script.Problems().empty());
+}
+
+TEST_F(WindowTest, AnEmptyFolderChoiceRunsOverNothing) {
+  TForm1& F = Open();
+  UseSpecialKeys();
+  TScript Script;
+  ChooseFolder(Script, *F.SelectFile1, Docs.Path());
+  EXPECT_TRUE(F.Button1->Enabled());
+  EXPECT_EQ(Status(1), "File(s) 0 of 0");
+  AnswerKeys(Script, "a", "b");
+  TestHook::UserChoose(*F.Start1);
+  EXPECT_EQ(Script.Messages().size(), 1u);
+  EXPECT_EQ(Script.Messages()[0].Text, KeyWarning);
+  EXPECT_EQ(Status(1), "Decrypted 0 of 0 file(s)");
+  EXPECT_TRUE(Idle());
+
+  // A cancelled chooser changes nothing.
+  ChooseFolder(Script, *F.SelectDirectory1, "");
+  EXPECT_FALSE(F.Button1->Enabled());
+  EXPECT_EQ(EncryptMode, 0);
+}
+
+TEST_F(WindowTest, CancelInTheSecondKeyPromptTouchesNothing) {
+  const std::string P = Docs / "keep.txt";
+  WriteFile(P, "untouched");
+  TForm1& F = Open();
+  UseSpecialKeys();
+  TScript Script;
+  Script.Modal(mrOk, [&](TForm& D) {
+    static_cast<TForm2&>(D).Edit1->SetText("first");
+    // While a run goes on, nothing may change the work list.
+    EXPECT_FALSE(F.OpenFile->Enabled());
+    EXPECT_FALSE(F.SelectFile1->Enabled());
+    EXPECT_FALSE(F.SelectDirectory1->Enabled());
+    EXPECT_EQ(F.LblEncryption->Caption(), "Working...");
+    EXPECT_TRUE(F.LblEncryption->Checked());
+  });
+  Script.Modal(mrCancel);
+  RunOn(P);
+  ASSERT_EQ(Script.Shown().size(), 2u);
+  EXPECT_EQ(Script.Shown()[0].Caption, "Enctyption Key: 1");
+  EXPECT_EQ(Script.Shown()[1].Caption, "Enctyption Key: 2");
+  EXPECT_EQ(ReadFile(P), "untouched");
+  EXPECT_EQ(FolderNames(Docs.Path()), std::vector<std::string>{"keep.txt"});
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(F.OpenFile->Text(), "");
+  EXPECT_TRUE(F.OpenFile->Enabled());
+  EXPECT_TRUE(F.SelectDirectory1->Enabled());
+  EXPECT_EQ(Status(1), "File(s) 0 of 0") << "no summary";
+
+  // Choosing the same file again makes the start controls usable again.
+  TestHook::UserType(*F.OpenFile, P);
+  EXPECT_TRUE(F.Button1->Enabled());
+  EXPECT_TRUE(F.Start1->Enabled());
+}
+
+TEST_F(WindowTest, WrongSpecialKeysDecryptWithoutAnyErrorIntoOtherBytes) {
+  const std::string P = Docs / "letter.txt", Plain = Sample(3000, 9);
+  WriteFile(P, Plain);
+  Open();
+  UseSpecialKeys();
+  TScript Script;
+  AnswerKeys(Script, "right one", "right two");
+  RunOn(P);
+  ASSERT_TRUE(FileExists(P + ".Encrypted"));
+
+  AnswerKeys(Script, "right one", "wrong two");
+  Script.Question(false);
+  RunOn(P + ".Encrypted");
+  ASSERT_EQ(Script.Messages().size(), 1u);
+  EXPECT_EQ(Script.Messages()[0].Text, KeyWarning);
+  EXPECT_EQ(Script.Messages()[0].Icon, TMsgIcon::Warning);
+  EXPECT_EQ(Status(1), "Decrypted 1 of 1 file(s)");
+  const std::string Got = ReadFile(P);
+  EXPECT_EQ(Got.size(), Plain.size());
+  EXPECT_NE(Got, Plain);
+  EXPECT_TRUE(FileExists(P + ".Encrypted")) << "kept, so the right keys can still be tried";
+
+  AnswerKeys(Script, "right one", "right two");
+  Script.Question(false);
+  RunOn(P + ".Encrypted");
+  EXPECT_EQ(ReadFile(P), Plain);
+  EXPECT_TRUE(Script.Problems().empty());
+}
+
+TEST_F(WindowTest, ADecryptionFailureIsShownAndTheRunGoesOnAndCountsIt) {
+  const std::string D = Docs / "box";
+  MakeFolder(D);
+  for (const char* N : {"a", "b", "c"}) WriteFile(D + "/" + N, std::string(100, *N));
+  TForm1& F = Open();
+  TScript Script;
+  ChooseFolder(Script, *F.SelectDirectory1, D);
+  TestHook::UserClick(*F.Button1);
+  ASSERT_EQ(Status(1), "Encrypted 3 of 3 file(s)");
+
+  ChooseFolder(Script, *F.SelectFile1, D);
+  ASSERT_EQ(FileList.size(), 3u);
+  const std::string Gone = FileList[1];
+  unlink(Gone.c_str());  // vanishes between the choice and the run
+  Script.Question(true);
+  TestHook::UserClick(*F.Button1);
+  const auto Boxes = Script.Messages();
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Text, "Incorrect encryption key entered!");
+  EXPECT_EQ(Boxes[0].Icon, TMsgIcon::Error);
+  EXPECT_EQ(Status(1), "Decrypted 3 of 3 file(s)");
+  for (const char* N : {"a", "b", "c"}) {
+    const std::string P = D + "/" + N;
+    if (P + ".Encrypted" == Gone)
+      EXPECT_FALSE(FileExists(P));
+    else
+      EXPECT_EQ(ReadFile(P), std::string(100, *N));
+  }
+  EXPECT_NE(Script.Shown().back().Text.find("2 file(s) were decrypted"), std::string::npos);
+  EXPECT_TRUE(Idle());
+}
+
+// A small tmpfs of its own, when the machine lets the test mount one.
+struct TSmallDisk {
+  explicit TSmallDisk(const std::string& Size) {
+    MakeFolder(Where.Path() + "disk");
+    Mounted = mount("tmpfs", (Where / "disk").c_str(), "tmpfs", 0, ("size=" + Size).c_str()) == 0;
+  }
+  ~TSmallDisk() {
+    if (Mounted) umount2((Where / "disk").c_str(), MNT_DETACH);
+  }
+  std::string Path() const { return Where / "disk/"; }
+  TTempFolder Where;
+  bool Mounted = false;
+};
+
+TEST_F(WindowTest, AnEncryptionFailureEndsTheRunShowsTheErrorAndKeepsThePlainFiles) {
+  TForm1& F = Open();
+  // A file that vanishes before the run cannot be opened.
+  {
+    const std::string D = Docs / "gone";
+    MakeFolder(D);
+    for (const char* N : {"1", "2", "3"}) WriteFile(D + "/" + N, N);
+    TScript Script;
+    ChooseFolder(Script, *F.SelectDirectory1, D);
+    const std::vector<std::string> List = FileList;
+    unlink(List[1].c_str());
+    TestHook::UserClick(*F.Button1);
+    ASSERT_EQ(Script.Messages().size(), 1u);
+    EXPECT_EQ(Script.Messages()[0].Icon, TMsgIcon::Error);
+    EXPECT_NE(Script.Messages()[0].Text.find(List[1]), std::string::npos) << Script.Messages()[0].Text;
+    EXPECT_EQ(Status(1), "Encrypting file(s) 2 of 3") << "no summary";
+    EXPECT_TRUE(FileExists(List[0] + ".Encrypted"));
+    EXPECT_EQ(ReadFile(List[2]), StripPath(List[2])) << "the rest is not coded";
+    EXPECT_FALSE(FileExists(List[2] + ".Encrypted"));
+    EXPECT_FALSE(F.Button1->Enabled());
+    EXPECT_EQ(F.LblEncryption->Caption(), "Working...");
+    EXPECT_TRUE(F.LblEncryption->Checked());
+    EXPECT_TRUE(F.OpenFile->Enabled()) << "a new choice can be made";
+  }
+  // A disk that runs full: the plain file stays whole.
+  TSmallDisk Disk("96k");
+  if (!Disk.Mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
+  const std::string P = Disk.Path() + "big.dat", Plain = Sample(40000, 5);
+  WriteFile(P, Plain);
+  TScript Script;
+  RunOn(P);
+  ASSERT_EQ(Script.Messages().size(), 1u);
+  EXPECT_EQ(Script.Messages()[0].Icon, TMsgIcon::Error);
+  EXPECT_EQ(ReadFile(P), Plain);
+  EXPECT_FALSE(FileExists(P + ".Encrypted"));
+  EXPECT_EQ(F.LblEncryption->Caption(), "Working...");
+  // A later run that succeeds ends in the idle state.
+  unlink(P.c_str());
+  WriteFile(P, "small");
+  RunOn(P);
+  EXPECT_TRUE(Idle());
+}
+
+TEST_F(WindowTest, ScreenshotOfTheMainWindow) {
+  TForm1& F = Open();
+  F.Show();
+  Application->ProcessMessages();
+  const QImage Shot = F.Window()->grab().toImage();
+  EXPECT_GE(Shot.width(), 290);
+  EXPECT_GE(Shot.height(), 133);
+  EXPECT_TRUE(Shot.save(QString::fromStdString(std::string(VX_SHOT_DIR) + "/brenvik_main.png")));
+}
+
+}  // namespace
