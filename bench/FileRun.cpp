@@ -34,18 +34,38 @@ std::unique_ptr<TCipher> StageCipher(int I) {
   return std::unique_ptr<TCipher>(TCipher::Create(C, StageKeys[I]));
 }
 
-double Seconds(std::chrono::steady_clock::time_point Since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Since).count();
-}
+// Wall-clock and processor seconds (all threads, user and system) of a
+// stretch of the child's work.
+struct TTimes {
+  double Wall, Cpu;
+};
+
+class TStopwatch {
+public:
+  TStopwatch() : Start(std::chrono::steady_clock::now()), StartCpu(CpuNow()) {}
+  TTimes Read() const {
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), CpuNow() - StartCpu};
+  }
+
+private:
+  static double CpuNow() {
+    struct rusage U {};
+    ::getrusage(RUSAGE_SELF, &U);
+    auto Sec = [](const timeval& T) { return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_usec) * 1e-6; };
+    return Sec(U.ru_utime) + Sec(U.ru_stime);
+  }
+  std::chrono::steady_clock::time_point Start;
+  double StartCpu;
+};
 
 // file SOURCE DIR: both stages from SOURCE into DIR; memory SIZE: both
 // ciphers over SIZE bytes in memory, chunk by chunk as the pipeline does.
-double RunChild(const std::string& What, const std::string& Arg, const std::string& Dir) {
+TTimes RunChild(const std::string& What, const std::string& Arg, const std::string& Dir) {
   std::unique_ptr<TCipher> First = StageCipher(0), Second = StageCipher(1);
   if (What == "memory") {
     const size_t Size = std::stoull(Arg);
     std::vector<uint8_t> Data(Size, 0x5A);
-    const auto Start = std::chrono::steady_clock::now();
+    const TStopwatch Watch;
     for (TCipher* C : {First.get(), Second.get()}) {
       C->ResetChain();
       for (size_t At = 0; At < Size; At += 4096) {
@@ -53,22 +73,22 @@ double RunChild(const std::string& What, const std::string& Arg, const std::stri
         C->EncipherBuffer(Data.data() + At, Data.data() + At, N);
       }
     }
-    const double T = Seconds(Start);
+    const TTimes T = Watch.Read();
     benchmark::DoNotOptimize(Data.data());
     return T;
   }
   const std::string Between = Dir + "/between.tmp", Out = Dir + "/out.Encrypted";
-  const auto Start = std::chrono::steady_clock::now();
+  const TStopwatch Watch;
   First->ProcessFile(Arg, Between, acEncode);
   Second->ProcessFile(Between, Out, acEncode);
   fs::remove(Between);
-  const double T = Seconds(Start);
+  const TTimes T = Watch.Read();
   fs::remove(Out);
   return T;
 }
 
 struct TChildResult {
-  double Seconds;
+  TTimes Times;  // of the timed part
   long PeakKiB;
 };
 
@@ -101,7 +121,9 @@ TChildResult Spawn(const std::string& Program, const std::vector<std::string>& A
   struct rusage Usage {};
   if (::wait4(Pid, &Status, 0, &Usage) != Pid || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
     throw std::runtime_error("the file run failed: " + Text);
-  return {std::stod(Text), Usage.ru_maxrss};
+  TTimes T{};
+  if (std::sscanf(Text.c_str(), "%lf %lf", &T.Wall, &T.Cpu) != 2) throw std::runtime_error("the file run said: " + Text);
+  return {T, Usage.ru_maxrss};
 }
 
 fs::path DataDir;
@@ -136,8 +158,11 @@ void RegisterRun(const std::string& Program, const std::string& What, size_t Siz
     const std::string Source = What == "file" ? DataFile(Size) : std::to_string(Size);
     for (auto _ : S) {
       TChildResult R = Spawn(Program, {What, Source, DataDir.empty() ? "." : DataDir.string()});
-      S.SetIterationTime(R.Seconds);
+      S.SetIterationTime(R.Times.Wall);
       S.counters["PeakRSS_MiB"] = static_cast<double>(R.PeakKiB) / 1024.0;
+      // A check on the wall-clock time when other work on the machine
+      // stretches it: the processor time of the same stretch.
+      S.counters["CPU_s"] = R.Times.Cpu;
     }
     S.SetBytesProcessed(static_cast<int64_t>(S.iterations() * Size));
   })
@@ -154,7 +179,8 @@ int FileRunChild(int argc, char** argv) {
     return 2;
   }
   try {
-    std::printf("%.9f\n", RunChild(argv[0], argv[1], argv[2]));
+    const TTimes T = RunChild(argv[0], argv[1], argv[2]);
+    std::printf("%.9f %.9f\n", T.Wall, T.Cpu);
     return 0;
   } catch (const std::exception& E) {
     std::printf("%s\n", E.what());

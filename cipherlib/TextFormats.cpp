@@ -1,4 +1,5 @@
 // The six text formats of byte data and their registry.
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -29,10 +30,11 @@ std::string ReplaceD(std::string_view Fmt, int32_t Value) {
 
 // Every character of the text occurs in the whole alphabet, case exact.
 bool AllInAlphabet(const char* Alphabet, const void* Data, int32_t Len) {
-  auto* P = static_cast<const char*>(Data);
-  int32_t Count = static_cast<int32_t>(std::strlen(Alphabet));
+  bool In[256] = {};
+  for (const char* A = Alphabet; *A; ++A) In[static_cast<uint8_t>(*A)] = true;
+  auto* P = static_cast<const uint8_t*>(Data);
   for (int32_t I = 0; I < Len; ++I)
-    if (CharIndex(P[I], Alphabet, Count) < 0) return false;
+    if (!In[P[I]]) return false;
   return true;
 }
 
@@ -108,23 +110,34 @@ bool HexLAccepts(const void* Data, int32_t Len, bool IsText) { return !IsText ||
 
 // ---------------------------------------------------------------- base 64
 
-const char Mime64Alphabet[] =
+constexpr char Mime64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="
     " $()[]{},;:-_\\*\"'\t\n\r";
 
+// The value of each character among the 64 coding characters and "=" (64);
+// -1 for the others. One look-up per character instead of a search.
+constexpr std::array<int8_t, 256> Mime64Values = [] {
+  std::array<int8_t, 256> T{};
+  T.fill(-1);
+  for (int I = 0; I < 65; ++I) T[static_cast<uint8_t>(Mime64Alphabet[I])] = static_cast<int8_t>(I);
+  return T;
+}();
+
+inline int32_t Mime64Value(char C) { return Mime64Values[static_cast<uint8_t>(C)]; }
+
 std::string Mime64Render(const uint8_t* Data, int32_t Len) {
   Len = EffectiveLength(Data, Len);
-  std::string Out;
-  Out.reserve(static_cast<size_t>((Len + 2) / 3) * 4);
-  for (int32_t I = 0; I < Len; I += 3) {
+  std::string Out(static_cast<size_t>((Len + 2) / 3) * 4, '=');
+  char* O = Out.data();
+  for (int32_t I = 0; I < Len; I += 3, O += 4) {
     int32_t Have = std::min(3, Len - I);
     uint32_t G = uint32_t(Data[I]) << 16;
     if (Have > 1) G |= uint32_t(Data[I + 1]) << 8;
     if (Have > 2) G |= Data[I + 2];
-    Out += Mime64Alphabet[(G >> 18) & 63];
-    Out += Mime64Alphabet[(G >> 12) & 63];
-    Out += Have > 1 ? Mime64Alphabet[(G >> 6) & 63] : '=';
-    Out += Have > 2 ? Mime64Alphabet[G & 63] : '=';
+    O[0] = Mime64Alphabet[(G >> 18) & 63];
+    O[1] = Mime64Alphabet[(G >> 12) & 63];
+    if (Have > 1) O[2] = Mime64Alphabet[(G >> 6) & 63];
+    if (Have > 2) O[3] = Mime64Alphabet[G & 63];
   }
   return Out;
 }
@@ -134,9 +147,15 @@ std::string Mime64Parse(const char* Text, int32_t Len) {
   Len = EffectiveLength(Text, Len);
   if (Len <= 0) return {};
   std::string Copy(Text, static_cast<size_t>(Len));
-  int64_t N = 0;
-  for (char C : Copy)
-    if (CharIndex(C, Mime64Alphabet, 65) >= 0) ++N;
+  // The 65 characters by their ranges rather than the table, so that the
+  // count runs on whole vectors.
+  int32_t Counted = 0;
+  for (char Ch : Copy) {
+    const auto C = static_cast<uint8_t>(Ch);
+    Counted += (uint8_t(C - 'A') < 26) | (uint8_t(C - 'a') < 26) | (uint8_t(C - '0') < 10) | (C == '+') |
+               (C == '/') | (C == '=');
+  }
+  int64_t N = Counted;
   while (N % 4) {
     Copy += '=';
     ++N;
@@ -146,9 +165,24 @@ std::string Mime64Parse(const char* Text, int32_t Len) {
   int64_t Pos = 0;
   size_t I = 0;
   while (Remaining > 0) {
+    // Four coding characters in a row, not the last group: the common case.
+    if (Remaining > 3 && I + 4 <= Copy.size()) {
+      const int32_t A = Mime64Value(Copy[I]), B = Mime64Value(Copy[I + 1]), C = Mime64Value(Copy[I + 2]),
+                    D = Mime64Value(Copy[I + 3]);
+      if (((A | B | C | D) & ~63) == 0) {
+        const uint32_t G = uint32_t(A) << 18 | uint32_t(B) << 12 | uint32_t(C) << 6 | uint32_t(D);
+        Out[Pos] = static_cast<char>(G >> 16);
+        Out[Pos + 1] = static_cast<char>(G >> 8);
+        Out[Pos + 2] = static_cast<char>(G);
+        Pos += 3;
+        Remaining -= 3;
+        I += 4;
+        continue;
+      }
+    }
     uint32_t G = 0;
     for (int Found = 0; Found < 4 && I < Copy.size(); ++I) {
-      int32_t V = CharIndex(Copy[I], Mime64Alphabet, 65);
+      int32_t V = Mime64Value(Copy[I]);
       if (V < 0) continue;
       ++Found;
       G <<= 6;

@@ -109,10 +109,13 @@ def report(results):
         if not name.startswith("filerun/"):
             continue
         peak = b.get("PeakRSS_MiB", 0.0)
-        line = "  %-24s %8.1f MB/s  peak memory %7.1f MiB" % (name, rate(b), peak)
+        line = "  %-22s %7.1f MB/s  peak memory %6.1f MiB  CPU %6.2f s for %6.2f s" % (
+            name, rate(b), peak, b.get("CPU_s", 0.0), b.get("real_time", 0.0) / 1000)
         if mem and name.startswith("filerun/file/") and name.endswith("/256MiB"):
             ratio = rate(b) / rate(mem)
             line += "  file/memory %.2f%s" % (ratio, "" if ratio >= FILE_RUN_TARGET else " !")
+            if mem.get("CPU_s") and b.get("CPU_s"):
+                line += " (by CPU time %.2f)" % (mem["CPU_s"] / b["CPU_s"])
             if ratio < FILE_RUN_TARGET:
                 short.append("file run against memory: %.2f" % ratio)
         lines.append(line)

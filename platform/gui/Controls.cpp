@@ -216,12 +216,19 @@ void TControl::Click() { OnClick(this); }
 static const std::vector<std::string> AlignNames = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"};
 static const std::vector<std::string> AlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
 
+// A form keeps its client size instead: its outer size depends on the menu
+// bar, which is attached only at the end of reading.
+static TPropInfo OuterSize(TPropInfo P) {
+  P.Stored = [](TPersistent& O) { return !dynamic_cast<TForm*>(&O); };
+  return P;
+}
+
 static const TPropList& ControlProps() {
   static const TPropList P = {
       IntegerProperty<TControl>("Left", &TControl::Left, &TControl::SetLeft),
       IntegerProperty<TControl>("Top", &TControl::Top, &TControl::SetTop),
-      IntegerProperty<TControl>("Width", &TControl::Width, &TControl::SetWidth),
-      IntegerProperty<TControl>("Height", &TControl::Height, &TControl::SetHeight),
+      OuterSize(IntegerProperty<TControl>("Width", &TControl::Width, &TControl::SetWidth)),
+      OuterSize(IntegerProperty<TControl>("Height", &TControl::Height, &TControl::SetHeight)),
       EnumProperty<TControl>("Align", AlignNames, &TControl::Align, &TControl::SetAlign, 0),
       SetProperty<TControl>("Anchors", {"akLeft", "akTop", "akRight", "akBottom"}, &TControl::Anchors,
                             &TControl::SetAnchors, akLeft | akTop),

@@ -148,7 +148,10 @@ void TForm::WindowResized() {
 }
 
 void TForm::SetClientWidth(int V) { SetBounds(Left(), Top(), V, Height()); }
-void TForm::SetClientHeight(int V) { SetBounds(Left(), Top(), Width(), V + MenuHeight(FMenuBar)); }
+void TForm::SetClientHeight(int V) {
+  FClientHeightSet = true;
+  SetBounds(Left(), Top(), Width(), V + MenuHeight(FMenuBar));
+}
 
 // The menu bar takes its height from the window; the client area the rest.
 void TForm::LayoutWindow() {
@@ -243,8 +246,12 @@ void TForm::RebuildMenuBar() {
     TMenuItem* Root = FMenu->Items();
     for (int I = 0; I < Root->Count(); ++I) FMenuBar->addAction(Root->Items(I)->Action());
   }
-  // The client area keeps its size; the window grows or shrinks by the bar.
-  SetBounds(Left(), Top(), Width(), ClientH + MenuHeight(FMenuBar));
+  // Form data that gave the outer height keeps it; otherwise the client area
+  // keeps its size and the window grows or shrinks by the bar.
+  if (Loading() && !FClientHeightSet)
+    PlaceWidget();
+  else
+    SetBounds(Left(), Top(), Width(), ClientH + MenuHeight(FMenuBar));
 }
 
 void TForm::Notification(TComponent* C, TOperation Operation) {
@@ -356,8 +363,8 @@ void TForm::DoCreate() {
 
 static const TPropList& FormProps() {
   static const TPropList P = {
-      NotStored(IntegerProperty<TForm>("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth)),
-      NotStored(IntegerProperty<TForm>("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight)),
+      IntegerProperty<TForm>("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth),
+      IntegerProperty<TForm>("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight),
       ObjectProperty<TForm>("Font", &TForm::Font),
       EnumProperty<TForm>("BorderStyle", {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
                                           "bsSizeToolWin"},

@@ -149,6 +149,7 @@ private:
   TBorderIcons FBorderIcons = biSystemMenu | biMinimize | biMaximize;
   TPosition FPosition = TPosition::poDesigned;
   bool FAutoSize = false;
+  bool FClientHeightSet = false;
   bool FModal = false;
   bool FShown = false;
   int FModalResult = mrNone;

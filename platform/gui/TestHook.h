@@ -6,11 +6,12 @@
 // nothing chosen).
 //
 //   TestHook::TScript Script;
-//   Script.Modal(mrOk, [](TForm& F) { F.FindComponent... ->SetText("key"); })
+//   Script.Modal(mrOk, [](TForm& F) { static_cast<TForm2&>(F).Edit1->SetText("key 1"); })
+//         .Modal(mrNone, [](TForm& F) { TestHook::UserClick(*static_cast<TForm2&>(F).Button2); })
 //         .Folder("/tmp/docs");
-//   TestHook::UserClick(*Form->Button1);
+//   TestHook::UserClick(*Form1->Button1);
 //   EXPECT_TRUE(Script.Problems().empty());
-//   EXPECT_EQ(Script.Shown().back().Text, "Incorrect encryption key entered!");
+//   EXPECT_EQ(Script.Messages().back().Text, "Incorrect encryption key entered!");
 //
 // The User... functions go through Qt as real input does, so the handlers
 // they start run guarded (an exception reaches the error box).

@@ -237,6 +237,7 @@ const TComponentClassInfo TSampleForm::ClassInfo{{{"TSampleForm", &TForm::ClassI
                                                  &SampleMethods};
 
 TSampleForm::TSampleForm(TComponent* AOwner) : TForm(AOwner) { LoadForm(SampleData); }
+TSampleForm::TSampleForm(TComponent* AOwner, std::string_view FormData) : TForm(AOwner) { LoadForm(FormData); }
 
 void TSampleForm::BindComponents() {
   MainMenu = Field<TMainMenu>("MainMenu");

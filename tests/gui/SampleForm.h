@@ -13,6 +13,8 @@ public:
   static const TComponentClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   explicit TSampleForm(TComponent* AOwner);
+  // Built from other form data of the same class.
+  TSampleForm(TComponent* AOwner, std::string_view FormData);
 
   TMainMenu* MainMenu = nullptr;
   TMenuItem *File1 = nullptr, *Start1 = nullptr, *N1 = nullptr, *Exit1 = nullptr, *Options1 = nullptr,

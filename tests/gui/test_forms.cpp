@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "FormData.h"
 #include "SampleForm.h"
 #include "TestHook.h"
 
@@ -87,6 +88,20 @@ TEST_F(FormTest, FormDataBuildsTheWindow) {
   EXPECT_EQ(ActionTexts(F.PopupMenu1->Handle()->actions()), std::vector<std::string>{"&Clear Text"});
 }
 
+TEST_F(FormTest, WrittenFormDataReadsBackToTheSameWindow) {
+  const std::string Text = WriteFormData(*Form);
+  TSampleForm Copy(nullptr, Text);
+  EXPECT_EQ(WriteFormData(Copy), Text);
+  EXPECT_EQ(Copy.ClientWidth(), 290);
+  EXPECT_EQ(Copy.ClientHeight(), 233);
+  EXPECT_EQ(Copy.Button1->Parent(), Copy.Panel1);
+  EXPECT_EQ(Copy.StatusBar1->ShownText(1), "File(s) 0 of 0");
+  EXPECT_EQ(ActionTexts(Copy.File1->Action()->menu()->actions()),
+            (std::vector<std::string>{"&Start Encryption", "-", "&Break", "E&xit"}));
+  TestHook::UserClick(*Copy.Button1);
+  EXPECT_EQ(Copy.Calls.back(), "Button1Click:Button1");
+}
+
 TEST_F(FormTest, ClicksAndMenuChoicesRunTheirHandlers) {
   TSampleForm& F = *Form;
   F.Show();
@@ -147,6 +162,26 @@ const TMethodList& FailingMethods() {
 const TComponentClassInfo TFailingForm::ClassInfo{{{"TFailingForm", &TForm::ClassInfo}, nullptr}, nullptr,
                                                   &FailingMethods};
 }  // namespace
+
+namespace {
+class TPlainForm : public TForm {
+public:
+  static const TComponentClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  TPlainForm(TComponent* AOwner, std::string_view Data) : TForm(AOwner) { LoadForm(Data); }
+};
+const TComponentClassInfo TPlainForm::ClassInfo{{{"TPlainForm", &TForm::ClassInfo}, nullptr}, nullptr, nullptr};
+}  // namespace
+
+TEST(FormSizeTest, OuterOrClientSizeFromFormDataSurvivesTheMenuBar) {
+  const char* Menu = "  Menu = M\n  object M: TMainMenu\n    object F1: TMenuItem\n      Caption = '&File'\n    end\n  end\nend\n";
+  TPlainForm Outer(nullptr, std::string("object PlainForm: TPlainForm\n  Width = 696\n  Height = 480\n") + Menu);
+  EXPECT_EQ(Outer.Height(), 480);
+  EXPECT_EQ(Outer.ClientHeight(), 480 - Outer.MenuBar()->sizeHint().height());
+  TPlainForm Client(nullptr, std::string("object PlainForm: TPlainForm\n  ClientWidth = 290\n  ClientHeight = 133\n") + Menu);
+  EXPECT_EQ(Client.ClientHeight(), 133);
+  EXPECT_EQ(Client.Height(), 133 + Client.MenuBar()->sizeHint().height());
+}
 
 TEST(FormCreateTest, AFailingCreateHandlerIsShownAndTheWindowStillOpens) {
   TestHook::TScript Script;
