@@ -19,9 +19,8 @@ TEST_F(OstrelWindowTest, FormDataBuildsTheWindow) {
   TForm1& F = Open();
   EXPECT_EQ(F.Caption(), "Mirendo");
   EXPECT_EQ(F.BorderStyle(), TFormBorderStyle::bsSizeable);
-  // The menu bar stands above the 696 by 480 of the form data.
   EXPECT_EQ(F.Width(), 696);
-  EXPECT_EQ(F.Height(), 480 + F.MenuBar()->sizeHint().height());
+  EXPECT_EQ(F.Height(), 480);
   EXPECT_EQ(F.Font()->Name(), "MS Sans Serif");
   EXPECT_EQ(F.Font()->Size(), 8);
   EXPECT_EQ(F.Menu(), F.MainMenu1);
