@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <bit>
 #include <chrono>
 #include <cstring>
 
@@ -113,9 +114,34 @@ uint16_t Crc16Update(uint16_t Crc, const void* Data, int32_t Len) {
   return Crc;
 }
 
+namespace {
+// Crc32Table and seven tables derived from it: Slice[K][B] is the CRC
+// change of byte B followed by K zero bytes. Eight bytes then take eight
+// independent look-ups instead of a chain of eight.
+struct TCrc32Slices {
+  uint32_t T[8][256];
+  TCrc32Slices() {
+    for (int B = 0; B < 256; ++B) T[0][B] = Crc32Table[B];
+    for (int K = 1; K < 8; ++K)
+      for (int B = 0; B < 256; ++B) T[K][B] = (T[K - 1][B] >> 8) ^ Crc32Table[T[K - 1][B] & 0xFF];
+  }
+};
+}  // namespace
+
 uint32_t Crc32Update(uint32_t Crc, const void* Data, int32_t Len) {
   if (!Data || Len <= 0) return Crc;
+  static const TCrc32Slices Slices;
+  const auto& T = Slices.T;
   auto* P = static_cast<const uint8_t*>(Data);
+  static_assert(std::endian::native == std::endian::little, "the slices read little-endian words");
+  for (; Len >= 8; P += 8, Len -= 8) {
+    uint32_t Lo, Hi;
+    std::memcpy(&Lo, P, 4);
+    std::memcpy(&Hi, P + 4, 4);
+    Lo ^= Crc;
+    Crc = T[7][Lo & 0xFF] ^ T[6][(Lo >> 8) & 0xFF] ^ T[5][(Lo >> 16) & 0xFF] ^ T[4][Lo >> 24] ^ T[3][Hi & 0xFF] ^
+          T[2][(Hi >> 8) & 0xFF] ^ T[1][(Hi >> 16) & 0xFF] ^ T[0][Hi >> 24];
+  }
   for (int32_t I = 0; I < Len; ++I) Crc = (Crc >> 8) ^ Crc32Table[(Crc ^ P[I]) & 0xFF];
   return Crc;
 }
