@@ -55,6 +55,15 @@ QIcon ProgramIcon() {
 
 namespace GuiInternal {
 
+QtMessageHandler PreviousMessageHandler = nullptr;
+
+// The offscreen platform (window tests) warns about every window feature it
+// lacks; those lines say nothing about the program.
+void QuietOffscreen(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+  if (Message.startsWith("This plugin does not support")) return;
+  if (PreviousMessageHandler) PreviousMessageHandler(Type, Context, Message);
+}
+
 void EnsureQt() {
   if (!QApplication::instance()) {
     static int Argc = 1;
@@ -62,6 +71,7 @@ void EnsureQt() {
     static char* Argv[] = {Name, nullptr};
     new QApplication(Argc, Argv);  // lives as long as the process
     QApplication::setWindowIcon(ProgramIcon());
+    if (QGuiApplication::platformName() == "offscreen") PreviousMessageHandler = qInstallMessageHandler(QuietOffscreen);
   }
   RegisterGuiClasses();
 }

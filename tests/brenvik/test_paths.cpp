@@ -142,6 +142,19 @@ TEST(Collector, EmptyMissingAndDoubledSeparator) {
   for (const auto& Path : Found) EXPECT_EQ(ReadFile(Path), StripPath(Path) == "top" ? "t" : "i");
 }
 
+TEST(Collector, PathsLongerThan300Characters) {
+  TTempFolder T;
+  std::string Deep = T.Path();
+  while (Deep.size() < 300) Deep += std::string(40, 'd') + "/";
+  MakeFolder(Deep);
+  WriteFile(Deep + "leaf.txt", "deep");
+  TFindFile F;
+  F.FindFiles(T.Path(), "*.*");
+  ASSERT_EQ(F.FoundList(), TStringVector{Deep + "leaf.txt"});
+  EXPECT_GT(F.FoundList()[0].size(), 300u);
+  EXPECT_EQ(StripPath(F.FoundList()[0]), "leaf.txt");
+}
+
 TEST(Collector, MaskAppliesToFilesInEverySubFolder) {
   TTempFolder T;
   MakeFolder(T / "x.dir");

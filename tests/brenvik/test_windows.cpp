@@ -389,23 +389,36 @@ TEST_F(WindowTest, AnEncryptionFailureEndsTheRunShowsTheErrorAndKeepsThePlainFil
     EXPECT_TRUE(F.LblEncryption->Checked());
     EXPECT_TRUE(F.OpenFile->Enabled()) << "a new choice can be made";
   }
-  // A disk that runs full: the plain file stays whole.
+  // A folder run on a disk that runs full: the files coded before the
+  // failure are encrypted, the one that did not fit stays whole.
   TSmallDisk Disk("96k");
   if (!Disk.Mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
-  const std::string P = Disk.Path() + "big.dat", Plain = Sample(40000, 5);
-  WriteFile(P, Plain);
+  const std::map<std::string, std::string> Files = {{Disk.Path() + "small1", Sample(10000, 1)},
+                                                    {Disk.Path() + "small2", Sample(10000, 2)},
+                                                    {Disk.Path() + "big", Sample(40000, 3)}};
+  for (const auto& [P, Data] : Files) WriteFile(P, Data);
   TScript Script;
-  RunOn(P);
+  ChooseFolder(Script, *F.SelectDirectory1, Disk.Path().substr(0, Disk.Path().size() - 1));
+  TestHook::UserClick(*F.Button1);
   ASSERT_EQ(Script.Messages().size(), 1u);
   EXPECT_EQ(Script.Messages()[0].Icon, TMsgIcon::Error);
-  EXPECT_EQ(ReadFile(P), Plain);
-  EXPECT_FALSE(FileExists(P + ".Encrypted"));
-  EXPECT_EQ(F.LblEncryption->Caption(), "Working...");
-  // A later run that succeeds ends in the idle state.
-  unlink(P.c_str());
-  WriteFile(P, "small");
-  RunOn(P);
+  EXPECT_NE(Script.Messages()[0].Text.find(Disk.Path()), std::string::npos) << Script.Messages()[0].Text;
+  EXPECT_EQ(Status(1).rfind("Encrypting file(s) ", 0), 0u) << "no summary";
+  EXPECT_EQ(ReadFile(Disk.Path() + "big"), Files.at(Disk.Path() + "big"));
+  EXPECT_FALSE(FileExists(Disk.Path() + "big.Encrypted"));
+  for (const auto& [P, Data] : Files) EXPECT_TRUE(FileExists(P) != FileExists(P + ".Encrypted")) << P;
+
+  // With room again, everything decrypts back.
+  unlink((Disk.Path() + "big").c_str());
+  ChooseFolder(Script, *F.SelectFile1, Disk.Path().substr(0, Disk.Path().size() - 1));
+  Script.Question(true);
+  TestHook::UserClick(*F.Button1);
   EXPECT_TRUE(Idle());
+  for (const auto& [P, Data] : Files) {
+    if (StripPath(P) != "big") {
+      EXPECT_EQ(ReadFile(P), Data) << P;
+    }
+  }
 }
 
 TEST_F(WindowTest, ScreenshotOfTheMainWindow) {

@@ -115,3 +115,50 @@ TEST(HashFamilies, DestructionZeroesTheDigest) {
   EXPECT_TRUE(DigestZeroedOnDestruction<THash_XOR16>());
   EXPECT_TRUE(DigestZeroedOnDestruction<THash_CRC32>());
 }
+
+namespace {
+
+template <class T>
+struct TStateProbe : T {
+  using T::BlockBuffer;
+  using T::ByteCount;
+  using T::ChainState;
+};
+
+// After a finish the buffer holds only zeros, and a further Feed goes on
+// from the digest as chaining value, the count kept: as a fresh object
+// given that state would.
+template <class T>
+void ExpectFinishZeroesTheBufferAndFeedGoesOn() {
+  const char* Name = T::ClassInfo.ClassName.data();
+  const Bytes First = Pattern(200, 31), More = Pattern(150, 32);  // both leave partial blocks
+  TStateProbe<T> H;
+  H.StartDigest();
+  H.Feed(First.data(), static_cast<int32_t>(First.size()));
+  H.FinishDigest();
+  EXPECT_EQ(Bytes(reinterpret_cast<char*>(H.BlockBuffer), sizeof H.BlockBuffer), Bytes(sizeof H.BlockBuffer, '\0'))
+      << Name;
+  EXPECT_EQ(H.ByteCount, First.size()) << Name;
+
+  TStateProbe<T> Fresh;
+  Fresh.StartDigest();
+  std::memcpy(Fresh.ChainState, H.ChainState, sizeof H.ChainState);
+  Fresh.ByteCount = H.ByteCount;
+  for (THash* X : {static_cast<THash*>(&H), static_cast<THash*>(&Fresh)}) {
+    X->Feed(More.data(), static_cast<int32_t>(More.size()));
+    X->FinishDigest();
+  }
+  EXPECT_EQ(DigestHex(H), DigestHex(Fresh)) << Name;
+  EXPECT_NE(DigestHex(H), DigestOf(&T::ClassInfo, More)) << Name;
+}
+
+}  // namespace
+
+TEST(HashFamilies, FinishZeroesTheBufferAndAFeedGoesOnFromTheDigest) {
+  ExpectFinishZeroesTheBufferAndFeedGoesOn<THash_Haval128>();
+  ExpectFinishZeroesTheBufferAndFeedGoesOn<THash_Haval224>();
+  ExpectFinishZeroesTheBufferAndFeedGoesOn<THash_Haval256>();
+  ExpectFinishZeroesTheBufferAndFeedGoesOn<THash_Snefru>();
+  ExpectFinishZeroesTheBufferAndFeedGoesOn<THash_Square>();
+  ExpectFinishZeroesTheBufferAndFeedGoesOn<THash_Tiger>();
+}

@@ -41,3 +41,25 @@ TEST(Sapphire, EmptyFeedChangesNothing) {
   H.FinishDigest();
   EXPECT_EQ(DigestHex(H), DigestOf(&THash_Sapphire160::ClassInfo, "abc"));
 }
+
+// A second finish feeds the record again and XORs its output bytes into the
+// digest already there; the first digest is not replaced.
+TEST(Sapphire, SecondFinishXorsIntoTheFirstDigest) {
+  for (THashClass C : SapphireClasses) {
+    std::unique_ptr<THash> H(THash::Create(C)), Zeroed(THash::Create(C));
+    const int32_t N = C->DigestSize();
+    for (THash* X : {H.get(), Zeroed.get()}) {
+      X->StartDigest();
+      X->Feed("abc", 3);
+      X->FinishDigest();
+    }
+    const Bytes First(reinterpret_cast<char*>(H->DigestBytes()), N);
+    std::memset(Zeroed->DigestBytes(), 0, N);  // the same state, but an empty digest area
+    H->FinishDigest();
+    Zeroed->FinishDigest();
+    Bytes Expected = First;
+    for (int32_t I = 0; I < N; ++I) Expected[I] = static_cast<char>(Expected[I] ^ Zeroed->DigestBytes()[I]);
+    EXPECT_EQ(Hex(H->DigestBytes(), N), Hex(reinterpret_cast<const uint8_t*>(Expected.data()), N)) << C->ClassName;
+    EXPECT_NE(Hex(Zeroed->DigestBytes(), N), DigestOf(C, "abc")) << C->ClassName;
+  }
+}

@@ -77,3 +77,25 @@ TEST(Sha, UnitStartChoosesTheScheduleFormByProcessorClass) {
   LibraryStart();
   EXPECT_EQ(ExpandSchedule, CpuClass() > 3 ? &ExpandScheduleSwap : &ExpandSchedulePlain);
 }
+
+// Where the processor has SHA instructions the unit start takes them; the
+// straight-line steps that every other processor runs must agree.
+TEST(Sha, Sha1GivesTheSameDigestsWithoutTheProcessorsShaInstructions) {
+  LibraryStart();
+  struct TRestore {
+    ~TRestore() { ChooseSha1Blocks(CpuClass()); }
+  } Restore;
+  const Bytes Long = Pattern(64 * 40 + 17, 41);
+  ChooseSha1Blocks(CpuClass());
+  const std::string Chosen = DigestOf(&THash_SHA1::ClassInfo, Long);
+  ChooseSha1Blocks(0);
+  EXPECT_EQ(DigestOf(&THash_SHA1::ClassInfo, Long), Chosen);
+  EXPECT_EQ(DigestOf(&THash_SHA1::ClassInfo, Long, {1, 63, 130}), Chosen);
+  int Count = 0;
+  for (const TVector& V : ReadVectors("sha.txt"))
+    if (V["algorithm"] == "SHA-1") {
+      EXPECT_EQ(DigestOf(&THash_SHA1::ClassInfo, V.Input), V["digest"]) << V["input"];
+      ++Count;
+    }
+  EXPECT_GT(Count, 0);
+}
