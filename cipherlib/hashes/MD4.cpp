@@ -24,7 +24,7 @@ void THash_MD4::StartDigest() { LoadStartState(EngineStart); }
 uint8_t* THash_MD4::DigestBytes() { return reinterpret_cast<uint8_t*>(ChainState); }
 
 void THash_MD4::Feed(const void* Data, int32_t Size) {
-  if (Size <= 0) return;
+  if (!Data || Size <= 0) return;
   const uint8_t* P = static_cast<const uint8_t*>(Data);
   size_t Left = static_cast<size_t>(Size);
   const uint32_t Pos = ByteCount % 64;
