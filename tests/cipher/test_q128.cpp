@@ -17,6 +17,33 @@ TEST(Q128, TableHasDistinctEntriesWithBalancedBits) {
   }
 }
 
+// Q128 has no published vectors and its table is our own, so these blocks
+// pin the cipher: data coded by earlier builds must still decode. (Worked out
+// with a separate model of the cipher and its table.)
+TEST(Q128, FixedBlocks) {
+  TBytes Counting(16);
+  for (int I = 0; I < 16; ++I) Counting[I] = uint8_t(I);
+  const struct {
+    TBytes Key, Plain;
+    const char* Cipher;
+  } Cases[] = {
+      {Counting, TBytes(16, 0), "90780FEFB9D175EEB6C5591E5D9E3BDC"},
+      {Counting, TBytes(16, 0xFF), "2C87BDF1415A0584582781E57DC42CE9"},
+      {Hex("0102030405"), TBytes(16, 0), "9B694609BCB5E580B229715AB4ACD066"},
+      {{}, Counting, "B9351D721F76E396D1E3BF1CF1667B4A"},
+  };
+  for (const auto& Case : Cases) {
+    auto C = Keyed(Q128, Case.Key);
+    TBytes Block = Case.Plain;
+    C->EncryptBlock(Block.data());
+    EXPECT_EQ(ToHex(Block), Case.Cipher) << ToHex(Case.Key);
+    C->DecryptBlock(Block.data());
+    EXPECT_EQ(Block, Case.Plain);
+  }
+  // The initial vector is the key's encryption of a block of VectorFill.
+  EXPECT_EQ(ToHex(Keyed(Q128, Counting)->InitVector(), 16), "2C87BDF1415A0584582781E57DC42CE9");
+}
+
 TEST(Q128, Geometry) {
   const TCipherGeometry G = Q128->Geometry();
   EXPECT_EQ(G.BlockSize, 16);

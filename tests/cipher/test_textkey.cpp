@@ -170,4 +170,30 @@ TEST(TextKey, StaleKeyHashIsReplaced) {
   ExpectSameKey(*C, *Raw);
 }
 
+// The programs' road: a key text through the key hash, then a cmCTS run over
+// whole blocks and a partial one. Files coded by earlier builds must still
+// decode, so these bytes never change. (Worked out apart from this library:
+// Blowfish with Crypto++, Q128 with a separate model of the cipher and its
+// table.)
+TEST(TextKey, CodedBytesOfTheProgramsCiphersAreFixed) {
+  const struct {
+    TCipherClass Class;
+    const char* Coded;
+  } Cases[] = {
+      {Blowfish, "924006DC4D994D47E79C61FCCCF0300E675689B662A5D7B8B96E43EFE50D90970BDAF1FFE90033016C7C40A893"},
+      {Q128, "00AB2A851B06EBF26F648FBCA699BA8BDD8A3DA09A986206A318CBA5F521BE8049BCBDD75CFFF7400A7718C9CB"},
+  };
+  TBytes Plain(45);
+  for (size_t I = 0; I < Plain.size(); ++I) Plain[I] = uint8_t(I);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Class->ClassName);
+    std::unique_ptr<TCipher> C(TCipher::Create(Case.Class, "Brenvik key"));
+    TBytes Data = Plain;
+    C->ProcessBuffer(Data.data(), int32_t(Data.size()), acEncode);
+    EXPECT_EQ(ToHex(Data), Case.Coded);
+    C->ProcessBuffer(Data.data(), int32_t(Data.size()), acDecode);
+    EXPECT_EQ(Data, Plain);
+  }
+}
+
 }  // namespace

@@ -102,3 +102,25 @@ TEST(EveryClass, KeyStreamFeedsTheLiveDigestArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same two pieces with and without a Feed of no data between them (the
+// Square hash depends on how its input is cut).
+TEST(EveryClass, FeedWithoutDataChangesNothing) {
+  for (THashClass C : RegisteredClasses()) {
+    std::string Digests[2];
+    for (bool WithNull : {false, true}) {
+      std::unique_ptr<THash> H(THash::Create(C));
+      H->StartDigest();
+      H->Feed(Data.data(), 10);
+      if (WithNull) H->Feed(nullptr, 100);
+      H->Feed(Data.data() + 10, static_cast<int32_t>(Data.size()) - 10);
+      H->FinishDigest();
+      Digests[WithNull] = DigestNow(*H);
+    }
+    EXPECT_EQ(Digests[1], Digests[0]) << C->ClassName;
+  }
+}
+
+}  // namespace
