@@ -158,7 +158,7 @@ void RegisterCiphers() {
           benchmark::ClobberMemory();
         }
         S.SetItemsProcessed(S.iterations());
-      }, Differs[I]);
+      }, "theirs plus one block, as ours makes its vector" + (Differs[I].empty() ? "" : "; " + Differs[I]));
     }
   }
 }

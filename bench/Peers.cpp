@@ -57,8 +57,10 @@ TCoder CryptoppCoder(TPeerMode Mode, bool Decrypt, const uint8_t* Key, int KeySi
   return [C](uint8_t* Data, size_t Size) { C->ProcessData(Data, Data, Size); };
 }
 
+// TwoSchedules: their decryption needs a schedule of its own (ours makes
+// both in one set-up), so their key set-up makes both too.
 template <class BC>
-TCipherPeer Cryptopp(const char* Name, int KeySize, int Rounds = 0, std::string Note = {}) {
+TCipherPeer Cryptopp(const char* Name, int KeySize, int Rounds = 0, std::string Note = {}, bool TwoSchedules = false) {
   TCipherPeer P;
   P.Library = "Crypto++";
   P.Name = Name;
@@ -68,12 +70,18 @@ TCipherPeer Cryptopp(const char* Name, int KeySize, int Rounds = 0, std::string 
   P.Coder = [KeySize, Rounds](TPeerMode Mode, bool Decrypt, const uint8_t* Key) {
     return CryptoppCoder<BC>(Mode, Decrypt, Key, KeySize, Rounds);
   };
-  P.KeySetup = [KeySize, Rounds](const uint8_t* Key) -> std::function<void()> {
+  P.KeySetup = [KeySize, Rounds, TwoSchedules](const uint8_t* Key) -> std::function<void()> {
     auto C = std::make_shared<typename BC::Encryption>();
+    auto D = std::make_shared<typename BC::Decryption>();
     CryptoPP::AlgorithmParameters Params;
     if (Rounds) Params(CryptoPP::Name::Rounds(), Rounds);
     std::vector<uint8_t> K(Key, Key + KeySize);
-    return [C, K, Params] { C->SetKey(K.data(), K.size(), Params); };
+    return [C, D, K, Params, TwoSchedules] {
+      C->SetKey(K.data(), K.size(), Params);
+      if (TwoSchedules) D->SetKey(K.data(), K.size(), Params);
+      uint8_t Block[BC::BLOCKSIZE] = {};
+      C->ProcessBlock(Block);
+    };
   };
   return P;
 }
@@ -136,7 +144,12 @@ TCipherPeer OpenSSL(const char* Base, int KeySize, int BlockSize) {
   P.KeySetup = [B, KeySize](const uint8_t* Key) -> std::function<void()> {
     auto C = SslContext(B + "-ECB", false, Key, KeySize);
     std::vector<uint8_t> K(Key, Key + KeySize);
-    return [C, K] { EVP_CipherInit_ex2(C.get(), nullptr, K.data(), nullptr, -1, nullptr); };
+    return [C, K] {
+      EVP_CipherInit_ex2(C.get(), nullptr, K.data(), nullptr, -1, nullptr);
+      uint8_t Block[16] = {};
+      int Out = 0;
+      EVP_CipherUpdate(C.get(), Block, &Out, Block, EVP_CIPHER_CTX_get_block_size(C.get()));
+    };
   };
   return P;
 }
@@ -195,7 +208,7 @@ static std::vector<TCipherPeer> AllCipherPeers(const std::string& C) {
   const std::string ShortKey = "no 40-bit keys there: 64-bit key with our 5 rounds";
   const std::string TeaNote = "16 cycles as ours; their words are big-endian";
   if (C == "TCipher_Blowfish") return {Cryptopp<Blowfish>("Blowfish", 16), OpenSSL("BF", 16, 8)};
-  if (C == "TCipher_IDEA") return {Cryptopp<IDEA>("IDEA", 16), OpenSSL("IDEA", 16, 8)};
+  if (C == "TCipher_IDEA") return {Cryptopp<IDEA>("IDEA", 16, 0, {}, true), OpenSSL("IDEA", 16, 8)};
   if (C == "TCipher_Gost") return {Cryptopp<GOST>("GOST", 32)};
   if (C == "TCipher_SAFER_K40") return {Cryptopp<SAFER_K>("SAFER-K", 8, 5, ShortKey)};
   if (C == "TCipher_SAFER_SK40") return {Cryptopp<SAFER_SK>("SAFER-SK", 8, 5, ShortKey)};
@@ -205,10 +218,10 @@ static std::vector<TCipherPeer> AllCipherPeers(const std::string& C) {
   if (C == "TCipher_SAFER_SK128") return {Cryptopp<SAFER_SK>("SAFER-SK", 16, 10)};
   if (C == "TCipher_TEA") return {Cryptopp<TEA>("TEA", 16, 16, TeaNote)};
   if (C == "TCipher_TEAN") return {Cryptopp<XTEA>("XTEA", 16, 16, TeaNote)};
-  if (C == "TCipher_3Way") return {Cryptopp<ThreeWay>("3-Way", 12)};
+  if (C == "TCipher_3Way") return {Cryptopp<ThreeWay>("3-Way", 12, 0, {}, true)};
   if (C == "TCipher_Twofish") return {Cryptopp<Twofish>("Twofish", 32)};
-  if (C == "TCipher_Shark") return {Cryptopp<SHARK>("SHARK", 16)};
-  if (C == "TCipher_Square") return {Cryptopp<Square>("Square", 16)};
+  if (C == "TCipher_Shark") return {Cryptopp<SHARK>("SHARK", 16, 0, {}, true)};
+  if (C == "TCipher_Square") return {Cryptopp<Square>("Square", 16, 0, {}, true)};
   return {};
 }
 

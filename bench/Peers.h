@@ -21,7 +21,8 @@ struct TCipherPeer {
   int KeySize;          // bytes; ours is keyed with the same bytes
   // Null when the library has no such mode.
   std::function<TCoder(TPeerMode Mode, bool Decrypt, const uint8_t* Key)> Coder;
-  // A fresh key set-up of an existing object, for the key set-up benchmark.
+  // A fresh key set-up of an existing object and one block encrypted under
+  // it, as ours makes its initial vector (ours also wipes its old state).
   std::function<std::function<void()>(const uint8_t* Key)> KeySetup;
   // One block size of ECB encryption, for comparing definitions.
   int BlockSize;

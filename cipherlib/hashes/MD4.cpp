@@ -149,7 +149,9 @@ namespace {
   uint32_t A = S[0], Bw = S[1], C = S[2], D = S[3];
 
   auto F = [](uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; };
-  auto G = [](uint32_t x, uint32_t y, uint32_t z) { return ((x ^ y) & z) ^ y; };
+  // The two terms have disjoint bits, so + is |; as a sum, the term that
+  // waits for the newest word x joins last.
+  auto G = [](uint32_t x, uint32_t y, uint32_t z) { return (y & ~z) + (x & z); };
   auto H = [](uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; };
   auto I = [](uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); };
 #define ST(Fn, a, b, c, d, k, s, t) a = b + std::rotl(a + Fn(b, c, d) + X[k] + t, s)
