@@ -195,7 +195,7 @@ void TCipher::DecipherBuffer(const void* Source, void* Dest, int32_t Size) {
 void TCipher::InitKey(const std::string& KeyText, const void* IV) {
   THash* H = KeyHashInstance();
   H->StartDigest();
-  H->Feed(KeyText.data(), static_cast<int32_t>(KeyText.size()));
+  H->FeedAll(KeyText.data(), KeyText.size());
   H->FinishDigest();
   const int32_t DigestSize = H->DigestSize();
   Init(H->DigestBytes(), std::min(DigestSize, FMaxKeySize), IV);

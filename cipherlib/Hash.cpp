@@ -1,6 +1,7 @@
 #include "Hash.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -31,6 +32,16 @@ THash* THash::Create(THashClass C, TProtection* AProtection) {
 void THash::StartDigest() { ApplyProtectionHook(true); }
 void THash::Feed(const void*, int32_t) {}
 void THash::FinishDigest() { ApplyProtectionHook(false); }
+
+void THash::FeedAll(const void* Data, size_t Size) {
+  auto* P = static_cast<const uint8_t*>(Data);
+  while (Size > 0) {
+    const auto N = static_cast<int32_t>(std::min<size_t>(Size, INT32_MAX));
+    Feed(P, N);
+    P += N;
+    Size -= static_cast<size_t>(N);
+  }
+}
 // The base has no state; with a digest size of 0 nothing is read or written here.
 uint8_t* THash::DigestBytes() { return const_cast<uint8_t*>(SelfTestInput()); }
 
@@ -60,7 +71,7 @@ std::string THash::DigestOfText(THashClass C, const std::string& Text, TProtecti
   std::unique_ptr<THash> H(Create(C, Protection));
   if (!H) return {};
   H->StartDigest();
-  H->Feed(Text.data(), static_cast<int32_t>(Text.size()));
+  H->FeedAll(Text.data(), Text.size());
   H->FinishDigest();
   return BytesToText(H->DigestBytes(), H->DigestSize(), FormatId);
 }

@@ -63,6 +63,8 @@ public:
   // with ApplyProtectionHook.
   virtual void StartDigest();
   virtual void Feed(const void* Data, int32_t Size);
+  // Feed for inputs of any length, handed on in pieces that Feed can take.
+  void FeedAll(const void* Data, size_t Size);
   virtual void FinishDigest();
   // Points into the running state, not at a copy.
   virtual uint8_t* DigestBytes();

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
+
+#include <sys/mman.h>
 
 #include "HashTest.h"
 #include "hashes/MD4.h"
@@ -179,3 +183,29 @@ TEST_P(EngineClass, DestructorZeroesTheDigestOfTheFinalClass) {
 INSTANTIATE_TEST_SUITE_P(Classes, EngineClass, testing::ValuesIn(EngineClasses), CaseName);
 
 }  // namespace
+
+// Texts longer than one Feed can take (key texts, digests of texts) reach the
+// hash whole, not cut to the low 32 bits of their length.
+TEST(FeedAll, HandsOnInputsOfAnyLength) {
+  struct TPieces : THash {
+    std::vector<std::pair<const uint8_t*, int32_t>> Seen;
+    void Feed(const void* Data, int32_t Size) override { Seen.emplace_back(static_cast<const uint8_t*>(Data), Size); }
+  } H;
+  // Address space only: the pieces are counted, never read.
+  const size_t Size = (size_t(1) << 32) + 5;
+  void* Area = mmap(nullptr, Size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(Area, MAP_FAILED);
+  H.FeedAll(Area, Size);
+  size_t Total = 0;
+  for (const auto& [Data, N] : H.Seen) {
+    EXPECT_GT(N, 0);
+    EXPECT_EQ(Data, static_cast<const uint8_t*>(Area) + Total);
+    Total += static_cast<size_t>(N);
+  }
+  EXPECT_EQ(Total, Size);
+  munmap(Area, Size);
+
+  H.Seen.clear();
+  H.FeedAll(nullptr, 0);
+  EXPECT_TRUE(H.Seen.empty());
+}
