@@ -255,19 +255,6 @@ const TStartEntry StartClasses[] = {
 std::vector<TCipherListEntry>* List = nullptr;
 int StartCount = 0;
 
-bool IsBlankOrControl(char C) { return static_cast<unsigned char>(C) <= ' '; }
-
-std::string Trim(const std::string& S) {
-  size_t First = 0, Last = S.size();
-  while (First < Last && IsBlankOrControl(S[First])) ++First;
-  while (Last > First && IsBlankOrControl(S[Last - 1])) --Last;
-  return S.substr(First, Last - First);
-}
-
-std::string_view DisplayNameOf(const TCipherListEntry& E) {
-  return std::string_view(E.Line).substr(0, E.Line.find('='));
-}
-
 const TCipherListEntry* EntryOf(TCipherClass C) {
   for (const TCipherListEntry& E : CipherClassList())
     if (E.Class == C) return &E;
@@ -286,13 +273,7 @@ std::vector<TCipherListEntry>& CipherClassList() {
 
 bool AddCipherClass(TCipherClass C, const std::string& Name, const std::string& Description) {
   if (!C) return false;
-  std::string N = Trim(Name);
-  if (N.empty()) {
-    std::string_view ClassName = C->ClassName;
-    if (!ClassName.empty() && ClassName.front() == 'T') ClassName.remove_prefix(1);
-    N = ShortClassName(ClassName);
-  }
-  std::string Line = N + "=" + Description;
+  std::string Line = RegisteredName(Name, C->ClassName) + "=" + Description;
   for (TCipherListEntry& E : CipherClassList())
     if (E.Class == C) {
       E.Line = std::move(Line);
@@ -310,21 +291,19 @@ TCipherClass FindCipherClass(const std::string& Name) {
   for (const TCipherListEntry& E : CipherClassList())
     if (SameText(ShortClassName(E.Class->ClassName), N)) return E.Class;
   for (const TCipherListEntry& E : CipherClassList())
-    if (SameText(DisplayNameOf(E), N)) return E.Class;
+    if (SameText(LineName(E.Line), N)) return E.Class;
   return nullptr;
 }
 
 std::string CipherDisplayName(TCipherClass C) {
   if (!C) return {};
-  if (const TCipherListEntry* E = EntryOf(C)) return std::string(DisplayNameOf(*E));
+  if (const TCipherListEntry* E = EntryOf(C)) return std::string(LineName(E->Line));
   return ShortClassName(C->ClassName);
 }
 
 std::string CipherDescription(TCipherClass C) {
   const TCipherListEntry* E = C ? EntryOf(C) : nullptr;
-  if (!E) return {};
-  const size_t Eq = E->Line.find('=');
-  return Eq == std::string::npos ? std::string() : E->Line.substr(Eq + 1);
+  return E ? std::string(LineText(E->Line)) : std::string();
 }
 
 void DropModuleCipherClasses(TModuleHandle Module) {

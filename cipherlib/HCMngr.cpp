@@ -7,10 +7,7 @@ namespace {
 // A registry line "name=text" as a description: the text after the first
 // "=" of the trimmed line, then ", " and the size when there is a text.
 std::string Describe(const std::string& Line, int32_t Bits, const char* Unit) {
-  size_t B = 0, E = Line.size();
-  while (B < E && static_cast<unsigned char>(Line[B]) <= ' ') ++B;
-  while (E > B && static_cast<unsigned char>(Line[E - 1]) <= ' ') --E;
-  std::string D = Line.substr(B, E - B);
+  std::string D(TrimBlanks(Line));
   size_t Eq = D.find('=');
   if (Eq != std::string::npos) D.erase(0, Eq + 1);
   if (!D.empty()) D += ", ";

@@ -165,18 +165,6 @@ namespace {
 
 std::unique_ptr<std::vector<THashListEntry>> List;
 
-// Blanks and control characters at either end.
-std::string TrimText(const std::string& S) {
-  size_t B = 0, E = S.size();
-  while (B < E && static_cast<unsigned char>(S[B]) <= ' ') ++B;
-  while (E > B && static_cast<unsigned char>(S[E - 1]) <= ' ') --E;
-  return S.substr(B, E - B);
-}
-
-std::string_view LineName(const std::string& Line) {
-  return std::string_view(Line).substr(0, std::min(Line.find('='), Line.size()));
-}
-
 const THashListEntry* EntryOf(THashClass C) {
   if (!C) return nullptr;
   for (const THashListEntry& E : HashClassList())
@@ -196,15 +184,7 @@ std::vector<THashListEntry>& HashClassList() {
 
 bool AddHashClass(THashClass C, const std::string& Name, const std::string& Kind) {
   if (!C) return false;
-  std::string Display = TrimText(Name);
-  if (Display.empty()) {
-    std::string_view N = C->ClassName;
-    if (!N.empty() && N[0] == 'T') N.remove_prefix(1);
-    size_t U = N.find('_');
-    if (U != std::string_view::npos) N.remove_prefix(U + 1);
-    Display = N;
-  }
-  std::string Line = Display + "=" + Kind;
+  std::string Line = RegisteredName(Name, C->ClassName) + "=" + Kind;
   std::vector<THashListEntry>& L = HashClassList();
   for (THashListEntry& E : L)
     if (E.Class == C) {
@@ -235,9 +215,7 @@ std::string HashDisplayName(THashClass C) {
 
 std::string HashKind(THashClass C) {
   const THashListEntry* E = EntryOf(C);
-  if (!E) return {};
-  size_t P = E->Line.find('=');
-  return P == std::string::npos ? std::string() : E->Line.substr(P + 1);
+  return E ? std::string(LineText(E->Line)) : std::string();
 }
 
 void DropModuleHashClasses(TModuleHandle Module) {

@@ -44,8 +44,9 @@ void AddRefIfLive(const TObjRef<TProtection>& P) {
 }
 
 void TProtection::SetAttached(TProtection* P) {
-  if (Attached == P) return;
+  // P may be a stale pointer: it is compared by address until it is known to be live.
   const bool Live = IsLiveAddress(P, &TProtection::ClassInfo);
+  if (Live ? Attached == P : Attached.Raw() == P) return;
   for (const TProtection* Link = Live ? P : nullptr; Link;) {
     if (Link == this) throw EProtection(VexelConst::sProtectionCircular);
     Link = IsLiveObject(Link->Attached, &TProtection::ClassInfo) ? Link->Attached.Raw() : nullptr;
@@ -162,24 +163,7 @@ void TProtection::ProcessStream(TStream* Source, TStream* Dest, int64_t DataSize
 }
 
 namespace {
-bool SameTextIgnoringCase(const std::string& A, const std::string& B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    auto Lower = [](unsigned char C) { return (C >= 'A' && C <= 'Z') ? C + 32 : C; };
-    if (Lower(static_cast<unsigned char>(A[I])) != Lower(static_cast<unsigned char>(B[I]))) return false;
-  }
-  return true;
-}
-
-// Blanks and control characters only (or nothing at all).
-bool IsBlank(const std::string& S) {
-  for (unsigned char C : S)
-    if (C > ' ') return false;
-  return true;
-}
-
-// A destination that names the source under another spelling must not be
-// emptied before the source is read.
+// Whether DestName (a link, another spelling) leads to the open source file.
 bool IsSameFile(TFileStream& Source, const std::string& DestName) {
   struct stat A, B;
   return ::fstat(Source.Handle(), &A) == 0 && ::stat(DestName.c_str(), &B) == 0 && A.st_dev == B.st_dev &&
@@ -188,20 +172,19 @@ bool IsSameFile(TFileStream& Source, const std::string& DestName) {
 }  // namespace
 
 void TProtection::ProcessFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action) {
-  bool InPlace = SameTextIgnoringCase(SourceName, DestName) || (IsBlank(DestName) && Action != acMeasure);
+  const bool InPlace = SameText(SourceName, DestName) || (TrimBlanks(DestName).empty() && Action != acMeasure);
   std::unique_ptr<TFileStream> Source, Dest;
-  if (!InPlace) {
+  if (InPlace) {
+    Source = std::make_unique<TFileStream>(SourceName, fmOpenReadWrite | fmShareExclusive);
+  } else {
     Source = std::make_unique<TFileStream>(SourceName, fmOpenRead | fmShareDenyNone);
     if (Action != acMeasure) {
-      if (IsSameFile(*Source, DestName)) {
-        Source.reset();
-        InPlace = true;
-      } else {
-        Dest = std::make_unique<TFileStream>(DestName, fmCreate);
-      }
+      // Creating it would empty the source; coding in place instead would
+      // leave a caller that deletes the source with nothing.
+      if (IsSameFile(*Source, DestName)) throw EFCreateError(FormatMessage(VexelConst::sFCreateError, DestName));
+      Dest = std::make_unique<TFileStream>(DestName, fmCreate);
     }
   }
-  if (InPlace) Source = std::make_unique<TFileStream>(SourceName, fmOpenReadWrite | fmShareExclusive);
 
   // The destination is written in large blocks while the next chunks are
   // coded; each chunk still passes through the work buffer on its own.

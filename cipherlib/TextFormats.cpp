@@ -57,8 +57,6 @@ bool AcceptsAll(const void*, int32_t, bool) { return true; }
 const char HexAlphabet[] = "0123456789ABCDEFX$ abcdefhHx()[]{},;:-_/\\*+\"'\t\n\r";
 const char HexLAlphabet[] = "0123456789abcdefX$ ABCDEFhHx()[]{},;:-_/\\*+\"'\t\n\r";
 
-char AsciiLower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
-
 std::string HexRender(const char* Alphabet, const uint8_t* Data, int32_t Len) {
   Len = EffectiveLength(Data, Len);
   std::string Out;
@@ -80,7 +78,7 @@ std::string HexParse(const char* Text, int32_t Len) {
   int32_t Digits = 0;
   bool PrefixSeen = false;
   for (int32_t I = 0; I < Len; ++I) {
-    int32_t V = CharIndex(AsciiLower(Text[I]), Marks, 18);
+    int32_t V = CharIndex(LowerAscii(Text[I]), Marks, 18);
     if (V < 0) continue;
     if (V >= 16) {
       // The first prefix drops everything before it; later ones are noise.

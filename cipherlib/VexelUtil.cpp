@@ -56,16 +56,38 @@ int32_t CompareBytes(const void* A, const void* B, int32_t Count) {
   return 0;
 }
 
-// From the end down: the odd bytes first, then whole words.
+char LowerAscii(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
+
 // Letters A to Z only, so that the answer does not depend on the locale.
 bool SameText(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
-  auto Lower = [](unsigned char C) { return (C >= 'A' && C <= 'Z') ? C + 32 : C; };
   for (size_t I = 0; I < A.size(); ++I)
-    if (Lower(static_cast<unsigned char>(A[I])) != Lower(static_cast<unsigned char>(B[I]))) return false;
+    if (LowerAscii(A[I]) != LowerAscii(B[I])) return false;
   return true;
 }
 
+std::string_view TrimBlanks(std::string_view S) {
+  auto IsBlank = [](char C) { return static_cast<unsigned char>(C) <= ' '; };
+  while (!S.empty() && IsBlank(S.front())) S.remove_prefix(1);
+  while (!S.empty() && IsBlank(S.back())) S.remove_suffix(1);
+  return S;
+}
+
+std::string RegisteredName(std::string_view Name, std::string_view ClassName) {
+  const std::string_view Trimmed = TrimBlanks(Name);
+  if (!Trimmed.empty()) return std::string(Trimmed);
+  if (!ClassName.empty() && ClassName.front() == 'T') ClassName.remove_prefix(1);
+  return ShortClassName(ClassName);
+}
+
+std::string_view LineName(std::string_view Line) { return Line.substr(0, Line.find('=')); }
+
+std::string_view LineText(std::string_view Line) {
+  const size_t Eq = Line.find('=');
+  return Eq == std::string_view::npos ? std::string_view() : Line.substr(Eq + 1);
+}
+
+// From the end down: the odd bytes first, then whole words.
 void XorBuffers(const void* A, const void* B, int32_t Count, void* Dest) {
   if (Count <= 0) return;
   auto* P = static_cast<const uint8_t*>(A);

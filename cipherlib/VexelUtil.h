@@ -36,6 +36,9 @@ uint32_t ReverseBits32(uint32_t V);
 int32_t CompareBytes(const void* A, const void* B, int32_t Count);
 // Equal texts when the case of the letters A to Z is ignored.
 bool SameText(std::string_view A, std::string_view B);
+char LowerAscii(char C);  // A to Z become a to z; every other character stays
+// S without the blanks and control characters at either end.
+std::string_view TrimBlanks(std::string_view S);
 void XorBuffers(const void* A, const void* B, int32_t Count, void* Dest);
 uint32_t SeededNoise(uint32_t Seed, void* Buffer, int32_t Count);
 uint32_t ClockSeed();
@@ -76,6 +79,14 @@ void RegisterTextFormats(const TStringFormatClass* Classes, int32_t HighIndex);
 std::string BytesToText(const void* Data, int32_t Len, int32_t FormatId);
 std::string TextToBytes(const char* Text, int32_t Len, int32_t FormatId);
 std::string ShortClassName(std::string_view ClassName);
+// The display name under which a registry lists a class: Name trimmed, or
+// when that is empty the class name less a leading "T" and then less
+// everything up to and including its first "_".
+std::string RegisteredName(std::string_view Name, std::string_view ClassName);
+// A registry line "name=text": the part before its first "=", and the part
+// after it (empty when there is no "=").
+std::string_view LineName(std::string_view Line);
+std::string_view LineText(std::string_view Line);
 // Position of C among the first Count characters, -1 when absent; the
 // two-argument form searches the whole zero-terminated table.
 int32_t CharIndex(char C, const char* Chars, int32_t Count);

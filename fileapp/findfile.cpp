@@ -54,11 +54,11 @@ void TFindFile::ScanFolder(const std::string& Pattern) {
   const std::string Mask = Pattern.substr(Cut);
   const TStringVector Names = ListFolder(Dir);
 
-  // Files pass: regular files only; a link counts by what it points at, and
-  // an entry whose state cannot be read is left out.
+  // Files pass: regular files only. A link is left out: coding it would
+  // replace the link and leave its target plain, perhaps outside the folder.
   for (const auto& Name : Names) {
     struct stat St;
-    if (MatchesMask(Name, Mask) && stat((Dir + Name).c_str(), &St) == 0 && S_ISREG(St.st_mode))
+    if (MatchesMask(Name, Mask) && lstat((Dir + Name).c_str(), &St) == 0 && S_ISREG(St.st_mode))
       FWorkList.push_back(Dir + Name);
   }
   // Folders pass: hidden folders are not entered, links to folders not followed.

@@ -7,6 +7,12 @@ namespace {
 
 TCipherGeometry Geometry() { return {8, 16, 208}; }
 
+// The schedule's storage is 32-bit words; the subkeys are read and written as
+// 16-bit values, through a type that is allowed to alias them.
+using TSubkey = uint16_t __attribute__((may_alias));
+
+const TSubkey* SubkeysOf(const uint8_t* Schedule) { return reinterpret_cast<const TSubkey*>(Schedule); }
+
 }  // namespace
 
 const TCipherClassInfo TCipher_IDEA::ClassInfo{
@@ -33,7 +39,8 @@ uint16_t TCipher_IDEA::IdeaInverse(uint16_t X) {
   return uint16_t(T0 < 0 ? T0 + 65537 : T0);
 }
 
-void TCipher_IDEA::IdeaCipher(uint8_t* Block, const uint16_t* S) {
+void TCipher_IDEA::IdeaCipher(uint8_t* Block, const uint16_t* Subkeys) {
+  const TSubkey* S = Subkeys;
   uint16_t X1 = LoadBE16(Block), X2 = LoadBE16(Block + 2), X3 = LoadBE16(Block + 4), X4 = LoadBE16(Block + 6);
   for (int r = 0; r < 8; ++r, S += 6) {
     X1 = IdeaMultiply(X1, S[0]);
@@ -56,15 +63,15 @@ void TCipher_IDEA::IdeaCipher(uint8_t* Block, const uint16_t* S) {
 }
 
 void TCipher_IDEA::EncryptBlock(uint8_t* Block) {
-  IdeaCipher(Block, reinterpret_cast<const uint16_t*>(Schedule()));
+  IdeaCipher(Block, SubkeysOf(Schedule()));
 }
 
 void TCipher_IDEA::DecryptBlock(uint8_t* Block) {
-  IdeaCipher(Block, reinterpret_cast<const uint16_t*>(Schedule()) + SubkeyCount);
+  IdeaCipher(Block, SubkeysOf(Schedule()) + SubkeyCount);
 }
 
 void TCipher_IDEA::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  const uint16_t* Z = reinterpret_cast<const uint16_t*>(Schedule());
+  const TSubkey* Z = SubkeysOf(Schedule());
   RunModes(
       Decrypting, Source, Dest, Size, [Z](uint8_t* B) { IdeaCipher(B, Z); },
       [Z](uint8_t* B) { IdeaCipher(B, Z + SubkeyCount); });
@@ -76,17 +83,17 @@ void TCipher_IDEA::Init(const void* Key, int32_t Size, const void* IV) {
   for (int32_t i = 0; i < Size; ++i) KeyBytes[i] = static_cast<const uint8_t*>(Key)[i];
 
   // Z[n-1] holds subkey Zn; every group of eight is the key rotated left by 25 bits.
-  uint16_t* Z = reinterpret_cast<uint16_t*>(Schedule());
+  TSubkey* Z = reinterpret_cast<TSubkey*>(Schedule());
   for (int i = 0; i < 8; ++i) Z[i] = LoadBE16(KeyBytes + 2 * i);
   for (int i = 8; i < SubkeyCount; ++i) {
-    const uint16_t* Prev = Z + 8 * (i / 8 - 1);
+    const TSubkey* Prev = Z + 8 * (i / 8 - 1);
     const int j = i % 8;
     Z[i] = uint16_t(Prev[(j + 1) % 8] << 9 | Prev[(j + 2) % 8] >> 7);
   }
 
   // Decryption subkeys in their order of use: the encryption rounds run
   // backwards with inverted and negated subkeys.
-  uint16_t* D = Z + SubkeyCount;
+  TSubkey* D = Z + SubkeyCount;
   auto Neg = [](uint16_t V) { return uint16_t(-V); };
   D[0] = IdeaInverse(Z[48]);
   D[1] = Neg(Z[49]);
@@ -96,7 +103,7 @@ void TCipher_IDEA::Init(const void* Key, int32_t Size, const void* IV) {
   D[5] = Z[47];
   for (int r = 2; r <= 8; ++r) {
     const int e = 10 - r;  // encryption round, its subkeys Z(6e-5) to Z(6e)
-    uint16_t* Out = D + 6 * (r - 1);
+    TSubkey* Out = D + 6 * (r - 1);
     Out[0] = IdeaInverse(Z[6 * e - 6]);
     Out[1] = Neg(Z[6 * e - 4]);
     Out[2] = Neg(Z[6 * e - 5]);
@@ -104,7 +111,7 @@ void TCipher_IDEA::Init(const void* Key, int32_t Size, const void* IV) {
     Out[4] = Z[6 * e - 8];  // the multiplicative-additive pair of round e - 1
     Out[5] = Z[6 * e - 7];
   }
-  uint16_t* Out = D + 48;
+  TSubkey* Out = D + 48;
   Out[0] = IdeaInverse(Z[0]);
   Out[1] = Neg(Z[1]);
   Out[2] = Neg(Z[2]);

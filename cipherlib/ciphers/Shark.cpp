@@ -147,6 +147,7 @@ void TCipher_Shark::Init(const void* Key, int32_t Size, const void* IV) {
     S[2 * (Rounds + 1 + i) + 1] = uint32_t(L[i] >> 32);
   }
   SecureFill(Bytes, sizeof Bytes, 0);
+  SecureFill(P, sizeof P, 0);
   SecureFill(A, sizeof A, 0);
   SecureFill(K, sizeof K, 0);
   SecureFill(L, sizeof L, 0);

@@ -99,16 +99,18 @@ void TCipher_3Way::Init(const void* Key, int32_t Size, const void* IV) {
   uint8_t Bytes[12] = {};
   if (Size > 0) std::memcpy(Bytes, Key, size_t(Size));
   uint32_t* S = ScheduleWords();
-  const TState K = Load(Bytes);
+  TState K = Load(Bytes);
   S[EncryptionKey] = K.A0;
   S[EncryptionKey + 1] = K.A1;
   S[EncryptionKey + 2] = K.A2;
-  const TState Inverse = Mu(Theta(K));
+  TState Inverse = Mu(Theta(K));
   S[DecryptionKey] = Inverse.A0;
   S[DecryptionKey + 1] = Inverse.A1;
   S[DecryptionKey + 2] = Inverse.A2;
   RoundConstants(0x0B0B, S + EncryptionConstants);
   RoundConstants(0xB1B1, S + DecryptionConstants);
   SecureFill(Bytes, sizeof Bytes, 0);
+  SecureFill(&K, sizeof K, 0);
+  SecureFill(&Inverse, sizeof Inverse, 0);
   FinishKeySetup(IV);
 }

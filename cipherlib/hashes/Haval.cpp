@@ -143,7 +143,8 @@ void THash_Haval256::StartDigest() {
 
 void THash_Haval256::Feed(const void* Data, int32_t Size) {
   if (!CompressRoutine) ChoosePasses(PassCount);  // fed before any start
-  FeedBlocks<128>(ByteCount, BlockBuffer, Data, Size, [this](const uint8_t* B) { (this->*CompressRoutine)(B); });
+  const auto Routine = CompressRoutine;
+  FeedBlocks<128>(ByteCount, BlockBuffer, Data, Size, [this, Routine](const uint8_t* B) { (this->*Routine)(B); });
 }
 
 void THash_Haval256::FinishDigest() {

@@ -39,8 +39,8 @@ protected:
   }
   // Answers for the two key prompts of a run with special keys.
   static void AnswerKeys(TestHook::TScript& Script, const std::string& Key1, const std::string& Key2) {
-    for (const std::string* Key : {&Key1, &Key2})
-      Script.Modal(mrOk, [Key](TForm& F) { static_cast<Brenvik::TForm2&>(F).Edit1->SetText(*Key); });
+    for (const std::string& Key : {Key1, Key2})
+      Script.Modal(mrOk, [Key](TForm& F) { static_cast<Brenvik::TForm2&>(F).Edit1->SetText(Key); });
   }
   // Chooses one file by typing its name, then starts the run with the button.
   void RunOn(const std::string& Path) {

@@ -115,8 +115,8 @@ TEST(Collector, HiddenFilesYesHiddenFoldersLinksAndSpecialFilesNo) {
   F.FindFiles(D, "*.*");
   const TStringVector& Found = F.FoundList();
   EXPECT_EQ(std::set<std::string>(Found.begin(), Found.end()),
-            (std::set<std::string>{D + ".hidden", D + "link-to-file", D + "real/r"}));
-  EXPECT_EQ(Found.size(), 3u);
+            (std::set<std::string>{D + ".hidden", D + "real/r"}));
+  EXPECT_EQ(Found.size(), 2u);
 }
 
 TEST(Collector, EmptyMissingAndDoubledSeparator) {

@@ -85,6 +85,7 @@ TEST_F(WindowTest, FormDataBuildsTheWindowInItsIdleState) {
               {F.About1, "&About", F.Help1}};
   for (const auto& M : Menu) {
     EXPECT_EQ(M.Item->Caption(), M.Caption);
+    EXPECT_EQ(static_cast<bool>(M.Item->OnClick), M.Item->Count() == 0 && !M.Item->IsSeparator()) << M.Caption;
     EXPECT_EQ(M.Item->Parent(), M.Parent ? M.Parent : F.MainMenu->Items()) << M.Caption;
   }
 
@@ -115,6 +116,15 @@ TEST_F(WindowTest, TypingEnablesTheStartControlsExactlyWhileTheTextNamesAFile) {
   EXPECT_EQ(F.Button1->Caption(), "&Encrypt File");
   EXPECT_EQ(F.Label2->Caption(), "Start Encryption");
   EXPECT_EQ(Status(1), "File(s) 0 of 0");
+
+  // A name taken from the browse button's dialog counts as typed.
+  Seen.clear();
+  TScript Script;
+  Script.OpenFile(Path);
+  F.OpenFile->Browse();
+  ASSERT_FALSE(Seen.empty());
+  EXPECT_EQ(Seen.back(), std::make_pair(Path, true));
+  EXPECT_EQ(Script.Shown()[0].Text, "*.*");
 }
 
 TEST_F(WindowTest, TheLastExtensionDecidesTheDirectionCaseSensitively) {
@@ -263,7 +273,15 @@ TEST_F(WindowTest, CancelInTheSecondKeyPromptTouchesNothing) {
   UseSpecialKeys();
   TScript Script;
   Script.Modal(mrOk, [&](TForm& D) {
-    static_cast<TForm2&>(D).Edit1->SetText("first");
+    auto& K = static_cast<TForm2&>(D);
+    EXPECT_EQ(K.Edit1->Text(), "");
+    EXPECT_FALSE(K.Edit1->PasswordChar().empty());
+    EXPECT_EQ(K.Label1->Caption(), "Encryption Key");
+    EXPECT_EQ(K.Button1->Caption(), "C&ontinue");
+    EXPECT_EQ(K.Button1->ModalResult(), mrOk);
+    EXPECT_EQ(K.Button2->Caption(), "&Cancel");
+    EXPECT_EQ(K.Button2->ModalResult(), mrCancel);
+    K.Edit1->SetText("first");
     // While a run goes on, nothing may change the work list.
     EXPECT_FALSE(F.OpenFile->Enabled());
     EXPECT_FALSE(F.SelectFile1->Enabled());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "CipherTestUtil.h"
 #include "ciphers/Gost.h"
 #include "ciphers/IDEA.h"
@@ -34,7 +36,8 @@ TEST(IDEA, InverseOfEveryValue) {
 
 TEST(IDEA, EmptyKeyGivesZeroSubkeysThatStillDecrypt) {
   auto P = MakeCipher(&TCipher_IDEA::ClassInfo, {});
-  const uint16_t* Z = reinterpret_cast<const uint16_t*>(P->Schedule());
+  uint16_t Z[TCipher_IDEA::SubkeyCount];
+  std::memcpy(Z, P->Schedule(), sizeof Z);
   for (int i = 0; i < TCipher_IDEA::SubkeyCount; ++i) EXPECT_EQ(Z[i], 0);
   const TBytes Plain = Hex("0123456789ABCDEF");
   const TBytes Coded = EncryptOne(*P, Plain);

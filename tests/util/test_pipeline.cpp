@@ -165,6 +165,14 @@ TEST_F(Pipeline, AStaleAttachedObjectIsForgotten) {
   EXPECT_EQ(Outer.ProcessBuffer(B, 3, acEncode), 3);
 }
 
+TEST_F(Pipeline, ReattachingAFreedAttachedObjectReadsNothingOfIt) {
+  auto* Inner = new TRecorder;
+  TRecorder Outer(Inner);
+  Destroy(Inner);
+  Outer.SetAttached(Inner);  // the caller's stale pointer: never dereferenced
+  EXPECT_EQ(Outer.AttachedOrNil(), nullptr);
+}
+
 TEST_F(Pipeline, ProcessBufferForwardsAndEndsAfterAFailure) {
   auto* Inner = new TRecorder;
   TRecorder Outer(Inner);
@@ -318,10 +326,28 @@ TEST_F(Pipeline, FileRunInPlace) {
     EXPECT_EQ(Get("a"), Coded(Plain)) << "destination '" << Dest << "'";
     EXPECT_EQ(Entries(), 1u);
   }
-  // Another spelling of the same file is coded in place, not emptied first.
+}
+
+// A destination that is the source under another name must neither empty the
+// source nor return normally: a caller that then deletes the source would
+// lose the only copy.
+TEST_F(Pipeline, DestinationThatIsTheSourceUnderAnotherNameIsRefused) {
+  const std::string Plain = Pattern(5000);
   Put("a", Plain);
-  P.ProcessFile(Path("a"), (Dir / "." / "a").string(), acEncode);
-  EXPECT_EQ(Get("a"), Coded(Plain));
+  fs::create_symlink(Path("a"), Path("link"));
+  fs::create_hard_link(Path("a"), Path("hard"));
+  TRecorder P;
+  for (const std::string& Dest : {(Dir / "." / "a").string(), Path("link"), Path("hard")}) {
+    try {
+      P.ProcessFile(Path("a"), Dest, acEncode);
+      FAIL() << Dest << " was accepted";
+    } catch (const EFCreateError& E) {
+      EXPECT_EQ(std::string(E.what()), "Cannot create file " + Dest);
+    }
+    EXPECT_EQ(Get("a"), Plain) << Dest;
+  }
+  EXPECT_TRUE(P.Calls.empty());
+  EXPECT_TRUE(Seen.empty());
 }
 
 TEST_F(Pipeline, MeasureWithABlankDestinationCreatesNothing) {

@@ -1,0 +1,14 @@
+// The program Ostrel: starts the library, opens the main window and runs
+// until it has closed.
+#include "Gui.h"
+#include "Unit1.h"
+#include "VexelUtil.h"
+
+int main() {
+  LibraryStart();
+  Application->Initialize();
+  Application->SetTitle("Mirendo");
+  Application->CreateForm(Ostrel::Form1);
+  Application->Run();
+  return 0;
+}

@@ -1,0 +1,15 @@
+// The general-keys dialog.
+#pragma once
+
+#include "KeySettings.h"
+
+namespace Ostrel {
+
+class TForm3 : public KeySettings::TGeneralKeysForm {
+public:
+  static const TComponentClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  explicit TForm3(TComponent* AOwner);
+};
+
+}  // namespace Ostrel
