@@ -81,8 +81,9 @@ TTimes RunChild(const std::string& What, const std::string& Arg, const std::stri
   const TStopwatch Watch;
   First->ProcessFile(Arg, Between, acEncode);
   Second->ProcessFile(Between, Out, acEncode);
-  fs::remove(Between);
+  // Removing the files afterwards is not part of the coding.
   const TTimes T = Watch.Read();
+  fs::remove(Between);
   fs::remove(Out);
   return T;
 }

@@ -21,7 +21,11 @@ const TCipherClassInfo TCipher_SCOP::ClassInfo{
 
 void TCipher_SCOP::ExpandScopKey(const uint8_t* Key, int32_t Size, uint8_t X[KeyAreaSize]) {
   std::memset(X, 0, KeyAreaSize);
-  std::memcpy(X, Key, size_t(Size));
+  if (Size > KeyAreaSize) Size = KeyAreaSize;
+  if (Size > 0)
+    std::memcpy(X, Key, size_t(Size));
+  else
+    Size = 1;  // an empty key counts as one zero byte: the stretching needs one to start from
   for (int n = Size; n < KeyAreaSize; ++n) X[n] = uint8_t(X[n - Size] + X[n - Size + 1]);
   uint8_t Counter = 1;
   for (int n = 0; n < 32; ++n)
@@ -44,11 +48,6 @@ void TCipher_SCOP::ScopGeneratorStep(uint8_t X[KeyAreaSize], uint32_t Out[4]) {
 
 void TCipher_SCOP::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
-  static const uint8_t ZeroKey[1] = {0};
-  if (Size == 0) {  // an empty key counts as one zero byte
-    Key = ZeroKey;
-    Size = 1;
-  }
   uint8_t X[KeyAreaSize];
   uint32_t G[384], Out[4];
   ExpandScopKey(static_cast<const uint8_t*>(Key), Size, X);

@@ -28,8 +28,8 @@ public:
   TState& SavedState() { return *reinterpret_cast<TState*>(Schedule() + sizeof(TState)); }
 
   static constexpr int KeyAreaSize = 48;
-  // Stretches Size key bytes (1 to 48) over the 48-byte area X and replaces
-  // the zero bytes among its first 32.
+  // Stretches Size key bytes (at most 48; none counts as one zero byte) over
+  // the 48-byte area X and replaces the zero bytes among its first 32.
   static void ExpandScopKey(const uint8_t* Key, int32_t Size, uint8_t X[KeyAreaSize]);
   // One step of the polynomial generator whose state lies in X[32..47].
   static void ScopGeneratorStep(uint8_t X[KeyAreaSize], uint32_t Out[4]);

@@ -1,5 +1,7 @@
 #include "WriteBehind.h"
 
+#include <fcntl.h>
+
 #include <cstring>
 
 #include "SecureMemory.h"
@@ -71,6 +73,7 @@ void TWriteBehindStream::RunHelper() {
       std::exception_ptr Failed;
       try {
         Dest.WriteBuffer(B.Data.get(), static_cast<int64_t>(B.Len));
+        StartWriteback(static_cast<int64_t>(B.Len));
       } catch (...) {
         Failed = std::current_exception();
       }
@@ -82,6 +85,18 @@ void TWriteBehindStream::RunHelper() {
     --Pending;
     Changed.notify_all();
   }
+}
+
+// Has the system start writing the block just written out to the disk, so
+// that the flush at the end of a run finds little left to do. Advisory: its
+// failures are the flush's to report.
+void TWriteBehindStream::StartWriteback(int64_t Len) {
+#if defined(__linux__)
+  const int64_t End = Dest.Position();
+  ::sync_file_range(Dest.Handle(), End - Len, Len, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)Len;
+#endif
 }
 
 void TWriteBehindStream::Drain() {

@@ -50,6 +50,7 @@ private:
   };
   void Submit(bool WaitForRoom);
   void RunHelper();
+  void StartWriteback(int64_t Len);
   void RaiseFailure();
 
   TFileStream& Dest;

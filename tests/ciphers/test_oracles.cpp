@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cryptopp/3way.h>
+#include <cryptopp/blowfish.h>
 #include <cryptopp/gost.h>
 #include <cryptopp/idea.h>
 #include <cryptopp/safer.h>
@@ -15,6 +16,7 @@
 #include <random>
 
 #include "CipherTestUtil.h"
+#include "ciphers/Blowfish.h"
 #include "ciphers/Gost.h"
 #include "ciphers/IDEA.h"
 #include "ciphers/SAFER.h"
@@ -95,5 +97,47 @@ TEST(CipherOracles, RandomKeysAndBlocksMatchCryptoPP) {
       const TBytes Want = c.BlockOrder(c.Oracle(c.KeyOrder(Key), c.BlockOrder(Plain), c.Rounds));
       ASSERT_EQ(ToHex(EncryptOne(*P, Plain)), ToHex(Want)) << c.Name << " key " << ToHex(Key);
     }
+  }
+}
+
+// ChooseRounds keeps any count from 4 to 13; at 13 the key schedule reaches
+// furthest into its tables and the schedule area.
+TEST(CipherOracles, SaferRoundCountsAtTheBounds) {
+  struct {
+    TCipherClass Class;
+    size_t KeySize;
+    int Rounds;
+    bool Strong;
+  } Cases[] = {
+      {&TCipher_SAFER_K64::ClassInfo, 8, 4, false},    {&TCipher_SAFER_SK64::ClassInfo, 8, 13, true},
+      {&TCipher_SAFER_K128::ClassInfo, 16, 13, false}, {&TCipher_SAFER_SK128::ClassInfo, 16, 4, true},
+      {&TCipher_SAFER_SK128::ClassInfo, 16, 13, true},
+  };
+  std::mt19937 Rng(13);
+  for (const auto& c : Cases) {
+    TBytes Key(c.KeySize), Plain(8);
+    for (auto& b : Key) b = uint8_t(Rng());
+    for (auto& b : Plain) b = uint8_t(Rng());
+    TCipherPtr P(TCipher::Create(c.Class));
+    static_cast<TCipher_SAFER&>(*P).ChooseRounds(c.Rounds);
+    P->Init(Key.data(), int32_t(Key.size()), nullptr);
+    ASSERT_EQ(static_cast<TCipher_SAFER&>(*P).RoundCount(), c.Rounds);
+    const TBytes Want = c.Strong ? OracleEncrypt<CryptoPP::SAFER_SK>(Key, Plain, c.Rounds)
+                                 : OracleEncrypt<CryptoPP::SAFER_K>(Key, Plain, c.Rounds);
+    EXPECT_EQ(ToHex(EncryptOne(*P, Plain)), ToHex(Want)) << c.Class->ClassName << " " << c.Rounds;
+    EXPECT_EQ(DecryptOne(*P, Want), Plain) << c.Class->ClassName << " " << c.Rounds;
+  }
+}
+
+// The published vectors stop at 24 key bytes; key words wrap round the key at
+// every length up to 56.
+TEST(CipherOracles, BlowfishAtEveryKeyLength) {
+  std::mt19937 Rng(56);
+  for (size_t Size = 4; Size <= 56; ++Size) {
+    TBytes Key(Size), Plain(8);
+    for (auto& b : Key) b = uint8_t(Rng());
+    for (auto& b : Plain) b = uint8_t(Rng());
+    auto P = MakeCipher(&TCipher_Blowfish::ClassInfo, Key);
+    EXPECT_EQ(ToHex(EncryptOne(*P, Plain)), ToHex(OracleEncrypt<CryptoPP::Blowfish>(Key, Plain, 0))) << Size;
   }
 }

@@ -89,3 +89,18 @@ TEST(SAFER, K128WithAShortKeyRepeatsTheK64Subkeys) {
   EXPECT_NE(Beyond, TBytes(8 * 8, 0));
   EXPECT_EQ(TBytes(Sub + 21 * 8, Sub + 256), TBytes(256 - 21 * 8, 0));  // nothing beyond K21
 }
+
+// Once a set-up has resolved the variant, a count outside 4..13 becomes the
+// variant's own.
+TEST(SAFER, RoundCountsOutside4To13TakeTheVariantsDefault) {
+  for (int32_t N : {-1, 3, 14, 1000})
+    for (auto [Class, Rounds] : {std::pair{&TCipher_SAFER_K40::ClassInfo, 5}, std::pair{&TCipher_SAFER_SK64::ClassInfo, 6},
+                                 std::pair{&TCipher_SAFER_K128::ClassInfo, 10}}) {
+      TCipherPtr P = MakeCipher(Class, Hex("0A0B0C"));
+      auto& S = static_cast<TCipher_SAFER&>(*P);
+      S.ChooseRounds(7);
+      EXPECT_EQ(S.RoundCount(), 7);
+      S.ChooseRounds(N);
+      EXPECT_EQ(S.RoundCount(), Rounds) << Class->ClassName << " " << N;
+    }
+}

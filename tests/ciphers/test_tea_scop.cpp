@@ -104,6 +104,12 @@ TEST(SCOP, KeyExpansionStretchesShortKeysAndKeeps48Bytes) {
 }
 
 TEST(SCOP, EmptyKeyActsAsOneZeroByte) {
+  // The expansion itself has no byte to stretch from, and must not read past
+  // its area for one.
+  uint8_t FromNothing[48], FromZero[48];
+  TCipher_SCOP::ExpandScopKey(nullptr, 0, FromNothing);
+  TCipher_SCOP::ExpandScopKey(Hex("00").data(), 1, FromZero);
+  EXPECT_EQ(TBytes(FromNothing, FromNothing + 48), TBytes(FromZero, FromZero + 48));
   auto Empty = MakeCipher(&TCipher_SCOP::ClassInfo, {});
   auto Zero = MakeCipher(&TCipher_SCOP::ClassInfo, Hex("00"));
   EXPECT_TRUE(Empty->Initialized());
