@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Cipher.h"
+#include "HCMngr.h"
 
 extern char** environ;
 
@@ -28,11 +29,18 @@ namespace fs = std::filesystem;
 const char* const StageClasses[2] = {"Q128", "Blowfish"};
 const char* const StageKeys[2] = {"first stage key", "second stage key"};
 
-std::unique_ptr<TCipher> StageCipher(int I) {
-  TCipherClass C = FindCipherClass(StageClasses[I]);
-  if (!C) throw std::runtime_error(std::string("no cipher class ") + StageClasses[I]);
-  return std::unique_ptr<TCipher>(TCipher::Create(C, StageKeys[I]));
-}
+// A stage as the file program sets it up: a cipher manager keyed from a key
+// text, with a progress handler that hears every chunk.
+struct TStage {
+  TCipherManager Manager;
+  int64_t Reports = 0;
+  explicit TStage(int I) {
+    if (!FindCipherClass(StageClasses[I])) throw std::runtime_error(std::string("no cipher class ") + StageClasses[I]);
+    Manager.SetAlgorithm(StageClasses[I]);
+    Manager.PrepareKey(StageKeys[I]);
+    Manager.OnProgress.Code = [this](TObject*, int64_t, int64_t) { ++Reports; };
+  }
+};
 
 // Wall-clock and processor seconds (all threads, user and system) of a
 // stretch of the child's work.
@@ -61,12 +69,12 @@ private:
 // file SOURCE DIR: both stages from SOURCE into DIR; memory SIZE: both
 // ciphers over SIZE bytes in memory, chunk by chunk as the pipeline does.
 TTimes RunChild(const std::string& What, const std::string& Arg, const std::string& Dir) {
-  std::unique_ptr<TCipher> First = StageCipher(0), Second = StageCipher(1);
+  TStage First(0), Second(1);
   if (What == "memory") {
     const size_t Size = std::stoull(Arg);
     std::vector<uint8_t> Data(Size, 0x5A);
     const TStopwatch Watch;
-    for (TCipher* C : {First.get(), Second.get()}) {
+    for (TCipher* C : {First.Manager.CipherInstance(), Second.Manager.CipherInstance()}) {
       C->ResetChain();
       for (size_t At = 0; At < Size; At += 4096) {
         const auto N = static_cast<int32_t>(std::min<size_t>(4096, Size - At));
@@ -79,8 +87,9 @@ TTimes RunChild(const std::string& What, const std::string& Arg, const std::stri
   }
   const std::string Between = Dir + "/between.tmp", Out = Dir + "/out.Encrypted";
   const TStopwatch Watch;
-  First->ProcessFile(Arg, Between, acEncode);
-  Second->ProcessFile(Between, Out, acEncode);
+  First.Manager.EncipherFile(Arg, Between);
+  Second.Manager.EncipherFile(Between, Out);
+  if (First.Reports == 0 || Second.Reports == 0) throw std::runtime_error("a stage reported no progress");
   // Removing the files afterwards is not part of the coding.
   const TTimes T = Watch.Read();
   fs::remove(Between);
