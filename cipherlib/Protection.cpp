@@ -196,8 +196,10 @@ void TProtection::ProcessFile(const std::string& SourceName, const std::string& 
     const int64_t Size = Source->Size();
     ProcessStream(Source.get(), Out ? static_cast<TStream*>(Out.get()) : Source.get(), Size, Action);
     // The caller may delete the source after a normal return: a source that
-    // ended early must not look like a complete run.
-    if (Source->Position() != Size) throw EReadError(FormatMessage("Cannot read file %s", SourceName));
+    // ended early, or grew behind the bytes coded, must not look like a
+    // complete run.
+    if (Source->Position() != Size || (Action != acMeasure && Source->Size() != Size))
+      throw EReadError(FormatMessage("Cannot read file %s", SourceName));
     if (Out) {
       if (Out->Size() > Out->Position()) Out->SetSize(Out->Position());
       Out->Flush();

@@ -429,6 +429,17 @@ TEST_F(Pipeline, SourceEndingBeforeItsSizeRaises) {
   EXPECT_THROW(P.ProcessFile(Path("a"), "", acMeasure), EReadError);
 }
 
+TEST_F(Pipeline, SourceGrowingDuringTheRunRaises) {
+  // The bytes added behind the size taken at the start are not in the
+  // output: a caller that deletes the source after a normal return would
+  // lose them.
+  Put("a", Pattern(10000));
+  TRecorder P;
+  P.OnFirstChunk = [&] { std::ofstream(Path("a"), std::ios::binary | std::ios::app) << "appended"; };
+  EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EReadError);
+  EXPECT_EQ(Get("a"), Pattern(10000) + "appended");
+}
+
 TEST_F(Pipeline, FailureInTheLoopKeepsTheCodedChunks) {
   std::string Plain = Pattern(10000);
   Put("a", Plain);
