@@ -302,42 +302,39 @@ TPropInfo BooleanProperty(std::string Name, G Get, S Set, std::optional<bool> De
   return P;
 }
 
+namespace PropDetail {
+// Enumerations and sets both travel as an integer of the property's own type.
+template <class C, class G, class S>
+TPropInfo OrdinalProperty(TPropKind Kind, std::string Name, std::vector<std::string> Names, G Get, S Set,
+                          std::optional<int64_t> Default) {
+  using V = std::decay_t<std::invoke_result_t<G, C&>>;
+  TPropInfo P;
+  P.Name = std::move(Name);
+  P.Kind = Kind;
+  P.Names = std::move(Names);
+  P.Default = Default;
+  P.Get = [Get](TPersistent& O) {
+    TPropValue R;
+    R.Integer = static_cast<int64_t>(std::invoke(Get, As<C>(O)));
+    return R;
+  };
+  P.Set = [Set](TPersistent& O, const TPropValue& R) { std::invoke(Set, As<C>(O), static_cast<V>(R.Integer)); };
+  return P;
+}
+}  // namespace PropDetail
+
 // An enumeration of type E whose ordinals 0..n-1 are named by Names.
 template <class C, class G, class S>
 TPropInfo EnumProperty(std::string Name, std::vector<std::string> Names, G Get, S Set,
                        std::optional<int64_t> Default = {}) {
-  using E = std::decay_t<std::invoke_result_t<G, C&>>;
-  TPropInfo P;
-  P.Name = std::move(Name);
-  P.Kind = TPropKind::Enumeration;
-  P.Names = std::move(Names);
-  P.Default = Default;
-  P.Get = [Get](TPersistent& O) {
-    TPropValue V;
-    V.Integer = static_cast<int64_t>(std::invoke(Get, PropDetail::As<C>(O)));
-    return V;
-  };
-  P.Set = [Set](TPersistent& O, const TPropValue& V) { std::invoke(Set, PropDetail::As<C>(O), static_cast<E>(V.Integer)); };
-  return P;
+  return PropDetail::OrdinalProperty<C>(TPropKind::Enumeration, std::move(Name), std::move(Names), Get, Set, Default);
 }
 
 // A set held as a bit mask (bit n for Names[n]) of an unsigned type.
 template <class C, class G, class S>
 TPropInfo SetProperty(std::string Name, std::vector<std::string> Names, G Get, S Set,
                       std::optional<int64_t> Default = {}) {
-  using M = std::decay_t<std::invoke_result_t<G, C&>>;
-  TPropInfo P;
-  P.Name = std::move(Name);
-  P.Kind = TPropKind::Set;
-  P.Names = std::move(Names);
-  P.Default = Default;
-  P.Get = [Get](TPersistent& O) {
-    TPropValue V;
-    V.Integer = static_cast<int64_t>(std::invoke(Get, PropDetail::As<C>(O)));
-    return V;
-  };
-  P.Set = [Set](TPersistent& O, const TPropValue& V) { std::invoke(Set, PropDetail::As<C>(O), static_cast<M>(V.Integer)); };
-  return P;
+  return PropDetail::OrdinalProperty<C>(TPropKind::Set, std::move(Name), std::move(Names), Get, Set, Default);
 }
 
 template <class C, class G, class S>
