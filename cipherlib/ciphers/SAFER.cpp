@@ -1,5 +1,7 @@
 #include "ciphers/SAFER.h"
 
+#include <cstring>
+
 #include "CipherModes.h"
 
 namespace {
@@ -109,15 +111,29 @@ void TCipher_SAFER::ChooseRounds(int32_t N) {
   FRoundCount = N;
 }
 
+// Sixteen 16-bit lanes (plain SSE2 on x86-64, which every such processor has).
+typedef int16_t TLanes __attribute__((vector_size(32)));
+typedef uint8_t TLaneBytes __attribute__((vector_size(16)));
+
 void TCipher_SAFER::BuildSaferTables() {
   uint8_t* E = Schedule() + ExpOffset;
   uint8_t* L = Schedule() + LogOffset;
-  uint32_t V = 1;
-  for (int x = 0; x < 256; ++x) {
-    E[x] = uint8_t(V);  // 45^128 = 256 is stored as 0
-    L[V & 0xFF] = uint8_t(x);
-    V = V * 45 % 257;
+  // E[x] = 45^x mod 257, with 45^128 = 256 stored as 0. The first sixteen
+  // powers come one multiplication by 45 after the other; as 45^16 = 8
+  // (mod 257), every further row of sixteen is the row before times 8, all
+  // sixteen lanes at once.
+  TLanes V;
+  V[0] = 1;
+  for (int j = 1; j < 16; ++j) V[j] = int16_t(V[j - 1] * 45 % 257);
+  for (int x = 0; x < 256; x += 16) {
+    const TLaneBytes Row = __builtin_convertvector(V, TLaneBytes);
+    std::memcpy(E + x, &Row, 16);
+    // V * 8 mod 257 for V <= 256, from 256 = -1 (mod 257).
+    const TLanes P = V << 3;
+    const TLanes R = (P & 0xFF) - (P >> 8);
+    V = R + ((R >> 15) & 257);
   }
+  for (int x = 0; x < 256; ++x) L[E[x]] = uint8_t(x);
 }
 
 void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
@@ -145,19 +161,35 @@ void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
     }
   }
   for (int i = 0; i < 8; ++i) K[i] = B[i];
-  for (int i = 0; i < 9; ++i) A[i] = Rol(A[i], 5);
+
+  // The two registers as sixteen-byte lanes holding bytes 0-8 and then 0-6
+  // again, so that the strong variants' index (i + j) mod 9, i < 8, j < 9, is
+  // a plain offset j; the rotations then act on all bytes at once.
+  TLaneBytes RA, RB;
+  for (int i = 0; i < 16; ++i) {
+    RA[i] = A[i % 9];
+    RB[i] = B[i % 9];
+  }
+  RA = (RA << 5) | (RA >> 3);
   for (int b = 1; b <= FRoundCount; ++b) {
-    for (int i = 0; i < 9; ++i) {
-      A[i] = Rol(A[i], 6);
-      B[i] = Rol(B[i], 6);
-    }
+    RA = (RA << 6) | (RA >> 2);
+    RB = (RB << 6) | (RB >> 2);
+    uint8_t LA[16], LB[16];
+    std::memcpy(LA, &RA, 16);
+    std::memcpy(LB, &RB, 16);
+    const uint8_t* AFrom = Strong ? LA + (2 * b - 1) % 9 : LA;
+    const uint8_t* BFrom = Strong ? LB + (2 * b) % 9 : LB;
     uint8_t* Even = K + 8 * (2 * b - 1);  // K(2b)
     uint8_t* Odd = Even + 8;              // K(2b+1)
-    for (int i = 0; i < 8; ++i) Even[i] = uint8_t((Strong ? A[(i + 2 * b - 1) % 9] : A[i]) + E[E[18 * b + i + 1]]);
-    for (int i = 0; i < 8; ++i) Odd[i] = uint8_t((Strong ? B[(i + 2 * b) % 9] : B[i]) + E[E[18 * b + i + 10]]);
+    for (int i = 0; i < 8; ++i) Even[i] = uint8_t(AFrom[i] + E[E[18 * b + i + 1]]);
+    for (int i = 0; i < 8; ++i) Odd[i] = uint8_t(BFrom[i] + E[E[18 * b + i + 10]]);
+    SecureFill(LA, sizeof LA, 0);
+    SecureFill(LB, sizeof LB, 0);
   }
   SecureFill(A, sizeof A, 0);
   SecureFill(B, sizeof B, 0);
+  SecureFill(&RA, sizeof RA, 0);
+  SecureFill(&RB, sizeof RB, 0);
 }
 
 
