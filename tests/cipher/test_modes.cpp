@@ -2,7 +2,9 @@
 // the cipher's block routines and nothing else of the cipher.
 #include "CipherTestUtil.h"
 #include "ciphers/Blowfish.h"
+#include "ciphers/Gost.h"
 #include "ciphers/Q128.h"
+#include "ciphers/ThreeWay.h"
 
 namespace {
 
@@ -189,6 +191,9 @@ std::vector<TModeCase> AllCases() {
   std::vector<TModeCase> Out;
   for (TCipherClass C : {static_cast<TCipherClass>(&TCipher_Blowfish::ClassInfo),
                          static_cast<TCipherClass>(&TCipher_Q128::ClassInfo),
+                         // their own buffer routines: paired blocks, keys prepared per call
+                         static_cast<TCipherClass>(&TCipher_Gost::ClassInfo),
+                         static_cast<TCipherClass>(&TCipher_3Way::ClassInfo),
                          static_cast<TCipherClass>(&TCipher_Toy12::ClassInfo),
                          static_cast<TCipherClass>(&TCipher_Toy6::ClassInfo)})
     for (TCipherMode M : AllModes) Out.push_back({C, M});
