@@ -5,12 +5,12 @@
 
 namespace {
 
-// The five Boolean functions. As sums of terms with disjoint bits, F2 and F4
-// let the term that waits for the newest word x join last.
+// The five Boolean functions. F4 as a sum of terms with disjoint bits lets
+// the term that waits for the newest word x join last, one AND after it.
 template <int Fn>
 [[gnu::always_inline]] inline uint32_t Bool(uint32_t x, uint32_t y, uint32_t z) {
   if constexpr (Fn == 1) return x ^ y ^ z;
-  if constexpr (Fn == 2) return (~x & z) + (x & y);
+  if constexpr (Fn == 2) return ((y ^ z) & x) ^ z;
   if constexpr (Fn == 3) return (x | ~y) ^ z;
   if constexpr (Fn == 4) return (y & ~z) + (x & z);
   if constexpr (Fn == 5) return x ^ (y | ~z);

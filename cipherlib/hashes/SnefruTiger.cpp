@@ -126,8 +126,8 @@ template <bool BitField>
   return (Half >> (Pos & 31)) & 0xFF;
 }
 
-// The four look-ups of each half are joined as a balanced tree, so the new
-// word waits for one load and two XORs after its index.
+// Each word's four look-ups are joined as a balanced tree, so the new word
+// waits for one load and two XORs after its index.
 template <bool BitField>
 [[gnu::always_inline]] inline void TigerRound(uint64_t& R, uint64_t& S, uint64_t& T, uint64_t X, uint64_t M) {
   const uint64_t(&Sb)[4][256] = TigerSBoxes;
