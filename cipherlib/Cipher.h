@@ -121,6 +121,10 @@ protected:
   // taking the address of one block.
   template <class Enc, class Dec>
   void RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D);
+  // The same with E2 and D2, which code two consecutive blocks in place at
+  // once, for the modes whose blocks do not wait on each other.
+  template <class Enc, class Dec, class Enc2, class Dec2>
+  void RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D, Enc2 E2, Dec2 D2);
 
 private:
   uint8_t* AreaBytes(int32_t Word) { return reinterpret_cast<uint8_t*>(FAreas.data() + Word); }

@@ -5,11 +5,19 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "Cipher.h"
 
 namespace CipherModes {
+
+// In place of the routines for two blocks at once when a class has none.
+struct TNoPairs {
+  void operator()(uint8_t*) const {}
+};
+template <class Pair>
+constexpr bool HasPairs = !std::is_same_v<Pair, TNoPairs>;
 
 // Block-sized steps; BS is the block size, or 0 when it is only known at run time.
 template <int BS>
@@ -76,10 +84,12 @@ struct TWorkSpace {
   uint8_t Prev[Local ? BS : 1];  // the chain value before the last block
 };
 
-// The five coding modes, in place over Data.
-template <int BS, class Enc, class Dec>
+// The five coding modes, in place over Data. E2 and D2, when given, code
+// two consecutive blocks at once; the modes whose blocks do not wait on
+// each other (ECB, CBC and CTS decryption) use them.
+template <int BS, class Enc, class Dec, class Enc2, class Dec2>
 void Code(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, TBlock<BS> K, uint8_t* Data, int32_t Size, Enc& E,
-          Dec& D) {
+          Dec& D, Enc2& E2, Dec2& D2) {
   const int32_t B = K.Size();
   TWorkSpace<BS> L{};
   uint8_t* const C = L.Local ? L.Chain : F;  // the running chain value
@@ -107,6 +117,12 @@ void Code(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, TBlock<BS> K, 
   uint8_t* P = Data;
   uint8_t* const End = Data + Full * B;
   if (Mode == cmECB) {
+    if constexpr (HasPairs<Enc2> && HasPairs<Dec2>) {
+      if (Decrypt)
+        for (; End - P >= 2 * B; P += 2 * B) D2(P);
+      else
+        for (; End - P >= 2 * B; P += 2 * B) E2(P);
+    }
     if (Decrypt)
       for (; P != End; P += B) D(P);
     else
@@ -135,6 +151,27 @@ void Code(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, TBlock<BS> K, 
         K.Copy(C, X);
     }
   } else if (L.Local) {
+    if constexpr (BS != 0 && HasPairs<Dec2>) {
+      for (; End - P >= 2 * B; P += 2 * B) {
+        uint8_t In[2 * BS], Out[2 * BS];
+        K.Copy(In, P);
+        K.Copy(In + B, P + B);
+        K.Copy(Out, P);
+        K.Copy(Out + B, P + B);
+        D2(Out);
+        K.Xor(Out, C, P);
+        if (Cts)
+          K.Xor(In, C, C);
+        else
+          K.Copy(C, In);
+        K.Xor(Out + B, C, P + B);
+        K.Copy(L.Prev, C);
+        if (Cts)
+          K.Xor(In + B, C, C);
+        else
+          K.Copy(C, In + B);
+      }
+    }
     for (; P != End; P += B) {
       K.Copy(L.In, P);
       K.Copy(L.Block, P);
@@ -205,36 +242,42 @@ void Measure(TCipherMode Mode, uint8_t* F, uint8_t* W, TBlock<BS> K, const uint8
   }
 }
 
-template <int BS, class Enc, class Dec>
+template <int BS, class Enc, class Dec, class Enc2, class Dec2>
 void Run(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, int32_t B, const uint8_t* Source, uint8_t* Dest,
-         int32_t Size, Enc& E, Dec& D) {
+         int32_t Size, Enc& E, Dec& D, Enc2& E2, Dec2& D2) {
   const TBlock<BS> K{B};
   if (Mode >= cmCTSMAC) {
     Measure(Mode, F, W, K, Source, Size, E);
     return;
   }
   if (Source != Dest) std::memcpy(Dest, Source, Size);
-  Code(Mode, Decrypt, F, W, K, Dest, Size, E, D);
+  Code(Mode, Decrypt, F, W, K, Dest, Size, E, D, E2, D2);
 }
 
 }  // namespace CipherModes
 
 template <class Enc, class Dec>
 void TCipher::RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D) {
+  RunModes(Decrypt, Source, Dest, Size, E, D, CipherModes::TNoPairs{}, CipherModes::TNoPairs{});
+}
+
+template <class Enc, class Dec, class Enc2, class Dec2>
+void TCipher::RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D, Enc2 E2,
+                       Dec2 D2) {
   uint8_t* F = ChainValue();
   uint8_t* W = Scratch();
   switch (FBlockSize) {
     case 8:
-      CipherModes::Run<8>(Mode, Decrypt, F, W, 8, Source, Dest, Size, E, D);
+      CipherModes::Run<8>(Mode, Decrypt, F, W, 8, Source, Dest, Size, E, D, E2, D2);
       break;
     case 12:
-      CipherModes::Run<12>(Mode, Decrypt, F, W, 12, Source, Dest, Size, E, D);
+      CipherModes::Run<12>(Mode, Decrypt, F, W, 12, Source, Dest, Size, E, D, E2, D2);
       break;
     case 16:
-      CipherModes::Run<16>(Mode, Decrypt, F, W, 16, Source, Dest, Size, E, D);
+      CipherModes::Run<16>(Mode, Decrypt, F, W, 16, Source, Dest, Size, E, D, E2, D2);
       break;
     default:
-      CipherModes::Run<0>(Mode, Decrypt, F, W, FBlockSize, Source, Dest, Size, E, D);
+      CipherModes::Run<0>(Mode, Decrypt, F, W, FBlockSize, Source, Dest, Size, E, D, E2, D2);
       break;
   }
 }

@@ -106,23 +106,9 @@ void TCipher_Gost::DecryptBlock(uint8_t* Block) { Decrypt(Schedule(), Block); }
 
 void TCipher_Gost::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint8_t* K = Schedule();
-  if (Mode == cmECB) {
-    // Whole pairs of blocks here; the rest, a partial block included, in
-    // the mode engine.
-    const int32_t Paired = Size / 16 * 16;
-    for (int32_t I = 0; I < Paired; I += 16) {
-      if (Decrypting)
-        Code<true, 2>(K, Source + I, Dest + I);
-      else
-        Code<false, 2>(K, Source + I, Dest + I);
-    }
-    if (Paired == Size) return;
-    Source += Paired;
-    Dest += Paired;
-    Size -= Paired;
-  }
   RunModes(
-      Decrypting, Source, Dest, Size, [K](uint8_t* B) { Encrypt(K, B); }, [K](uint8_t* B) { Decrypt(K, B); });
+      Decrypting, Source, Dest, Size, [K](uint8_t* B) { Encrypt(K, B); }, [K](uint8_t* B) { Decrypt(K, B); },
+      [K](uint8_t* B) { Code<false, 2>(K, B, B); }, [K](uint8_t* B) { Code<true, 2>(K, B, B); });
 }
 
 void TCipher_Gost::Init(const void* Key, int32_t Size, const void* IV) {
