@@ -97,7 +97,7 @@ namespace {
 constexpr int32_t ChunkSize = 4096;
 
 // The work buffer holds plain data: wiped before it is freed.
-struct WorkBuffer {
+struct alignas(64) WorkBuffer {
   uint8_t Bytes[ChunkSize] = {};
   ~WorkBuffer() { SecureFill(Bytes, sizeof Bytes, 0); }
 };

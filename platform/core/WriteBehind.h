@@ -3,6 +3,7 @@
 // data. Used by the file runs; reads are left to the file stream itself.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -52,6 +53,7 @@ private:
   void RunHelper();
   void StartWriteback(int64_t Len);
   void RaiseFailure();
+  void KeepFailure(std::exception_ptr E);  // under Lock
 
   TFileStream& Dest;
   int64_t Pos;
@@ -61,6 +63,7 @@ private:
   int Pending = 0;  // blocks handed over and not yet written
   bool Stop = false;
   std::exception_ptr Failure;
+  std::atomic<bool> HasFailed{false};  // Failure is set
   std::mutex Lock;
   std::condition_variable Changed;
   std::thread Helper;
