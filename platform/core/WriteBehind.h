@@ -18,7 +18,9 @@ public:
   static const TClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
 
-  static constexpr size_t BlockSize = size_t{1} << 20;
+  // Large enough to make the system calls few, small enough that a run
+  // touches few fresh pages: the first touch of each is costly.
+  static constexpr size_t BlockSize = size_t{1} << 18;
   static constexpr int BlockCount = 4;
 
   // Writes go to Dest from its position on; Dest must outlive this stream
