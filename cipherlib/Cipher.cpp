@@ -56,7 +56,7 @@ const uint8_t* CipherKnownAnswer(TCipherClass C) {
 // ---------------------------------------------------------------- life
 
 namespace {
-std::vector<uint32_t> Area(int32_t Bytes) { return std::vector<uint32_t>((std::max(Bytes, 0) + 3) / 4); }
+int32_t Words(int32_t Bytes) { return (std::max(Bytes, 0) + 3) / 4; }
 }  // namespace
 
 TCipher::TCipher(TCipherClass C, TProtection* AProtection)
@@ -65,10 +65,8 @@ TCipher::TCipher(TCipherClass C, TProtection* AProtection)
   FBlockSize = G.BlockSize;
   FMaxKeySize = G.MaxKeySize;
   FScheduleSize = G.ScheduleSize;
-  FScratch = Area(FBlockSize);
-  FInitVector = Area(FBlockSize);
-  FChainValue = Area(FBlockSize);
-  FSchedule = Area(FScheduleSize);
+  FBlockWords = Words(FBlockSize);
+  FAreas.resize(3 * FBlockWords + Words(FScheduleSize));
   ClearState();
 }
 
@@ -86,14 +84,15 @@ TCipher* TCipher::Create(TCipherClass C, const std::string& KeyText, TProtection
 
 void TCipher::ClearState() {
   ChangeState(InitializedBit, false);
-  uint8_t* const Areas[] = {InitVector(), ChainValue(), Scratch(), Schedule()};
-  const int32_t Sizes[] = {FBlockSize, FBlockSize, FBlockSize, FScheduleSize};
-  for (uint8_t Fill : {uint8_t(0xAA), uint8_t(0x55)})
-    for (int I = 0; I < 4; ++I) SecureFill(Areas[I], Sizes[I], Fill);
-  SecureFill(InitVector(), FBlockSize, VectorFill);
-  SecureFill(ChainValue(), FBlockSize, VectorFill);
-  SecureFill(Scratch(), FBlockSize, 0);
-  SecureFill(Schedule(), FScheduleSize, 0);
+  // The areas lie end to end (with at most a few padding bytes between
+  // them), so each pass is one fill; the two vectors come first.
+  uint8_t* const All = InitVector();
+  const size_t Total = FAreas.size() * 4;
+  const size_t Vectors = Scratch() - All;
+  SecureFill(All, Total, 0xAA);
+  SecureFill(All, Total, 0x55);
+  SecureFill(All, Vectors, VectorFill);
+  SecureFill(All + Vectors, Total - Vectors, 0);
 }
 
 // ---------------------------------------------------------------- state and key frame

@@ -69,13 +69,13 @@ public:
   int32_t BlockSize() const { return FBlockSize; }
   int32_t MaxKeySize() const { return FMaxKeySize; }
   int32_t ScheduleSize() const { return FScheduleSize; }
-  uint8_t* Scratch() { return Bytes(FScratch); }
-  uint8_t* InitVector() { return Bytes(FInitVector); }
-  uint8_t* ChainValue() { return Bytes(FChainValue); }
-  uint8_t* Schedule() { return Bytes(FSchedule); }
+  uint8_t* InitVector() { return AreaBytes(0); }
+  uint8_t* ChainValue() { return AreaBytes(FBlockWords); }
+  uint8_t* Scratch() { return AreaBytes(2 * FBlockWords); }
+  uint8_t* Schedule() { return AreaBytes(3 * FBlockWords); }
   // The schedule as 32-bit words (the storage is word-aligned).
-  uint32_t* ScheduleWords() { return FSchedule.data(); }
-  const uint32_t* ScheduleWords() const { return FSchedule.data(); }
+  uint32_t* ScheduleWords() { return FAreas.data() + 3 * FBlockWords; }
+  const uint32_t* ScheduleWords() const { return FAreas.data() + 3 * FBlockWords; }
   uint32_t StateFlags() const { return FStateFlags; }
   bool TestState(int Bit) const { return (FStateFlags >> Bit) & 1; }
   bool Initialized() const { return TestState(InitializedBit); }
@@ -121,17 +121,24 @@ protected:
   // taking the address of one block.
   template <class Enc, class Dec>
   void RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D);
+  // The same with E2 and D2, which code two consecutive blocks in place at
+  // once, for the modes whose blocks do not wait on each other.
+  template <class Enc, class Dec, class Enc2, class Dec2>
+  void RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D, Enc2 E2, Dec2 D2);
 
 private:
-  static uint8_t* Bytes(std::vector<uint32_t>& V) { return reinterpret_cast<uint8_t*>(V.data()); }
+  uint8_t* AreaBytes(int32_t Word) { return reinterpret_cast<uint8_t*>(FAreas.data() + Word); }
   void CheckInitialized() const;
   void ApplyChainRule(TProcessAction Action);
 
   TObjRef<TProtection> FKeyHashObject;
   THashClass FKeyHashClass;
   int32_t FMaxKeySize, FBlockSize, FScheduleSize;
-  // Held as words so that the classes read their schedules as words.
-  std::vector<uint32_t> FScratch, FInitVector, FChainValue, FSchedule;
+  int32_t FBlockWords;  // block size in whole words
+  // The four areas in one allocation, each starting on a word boundary so
+  // that the classes read their schedules as words: InitVector, ChainValue,
+  // Scratch, Schedule. One allocation lets ClearState wipe them in one go.
+  std::vector<uint32_t> FAreas;
   uint32_t FStateFlags = 0;
 };
 

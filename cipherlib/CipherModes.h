@@ -1,14 +1,23 @@
 // The mode engine of TCipher, for the cipher sources only. It is a template
 // over the block routines so that a class can have its routines inlined into
-// the mode loops; blocks of 8 and 16 bytes get fixed-size XORs and copies.
+// the mode loops; blocks of 8, 12 and 16 bytes get fixed-size XORs and copies.
 #pragma once
 
+#include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "Cipher.h"
 
 namespace CipherModes {
+
+// In place of the routines for two blocks at once when a class has none.
+struct TNoPairs {
+  void operator()(uint8_t*) const {}
+};
+template <class Pair>
+constexpr bool HasPairs = !std::is_same_v<Pair, TNoPairs>;
 
 // Block-sized steps; BS is the block size, or 0 when it is only known at run time.
 template <int BS>
@@ -17,41 +26,88 @@ struct TBlock {
 
   int32_t Size() const { return BS ? BS : B; }
 
-  // Dest := A xor C over one block; Dest may be A or C.
+  // Dest := A xor C over one block; Dest may be A or C. Fixed sizes go by
+  // 32-bit words, the width most block routines load and store, so that a
+  // load after a block routine's stores is served from them.
   void Xor(const uint8_t* A, const uint8_t* C, uint8_t* Dest) const {
-    if constexpr (BS != 0 && BS % 8 == 0) {
-      for (int I = 0; I < BS; I += 8) {
-        uint64_t X, Y;
-        std::memcpy(&X, A + I, 8);
-        std::memcpy(&Y, C + I, 8);
+    if constexpr (BS != 0 && BS % 4 == 0) {
+      for (int I = 0; I < BS; I += 4) {
+        uint32_t X, Y;
+        std::memcpy(&X, A + I, 4);
+        std::memcpy(&Y, C + I, 4);
         X ^= Y;
-        std::memcpy(Dest + I, &X, 8);
+        std::memcpy(Dest + I, &X, 4);
       }
     } else {
       XorBuffers(A, C, B, Dest);
     }
   }
-  void Copy(uint8_t* Dest, const uint8_t* Source) const { std::memcpy(Dest, Source, Size()); }
+  void Copy(uint8_t* Dest, const uint8_t* Source) const {
+    if constexpr (BS != 0 && BS % 4 == 0) {
+      for (int I = 0; I < BS; I += 4) {
+        uint32_t X;
+        std::memcpy(&X, Source + I, 4);
+        std::memcpy(Dest + I, &X, 4);
+      }
+    } else {
+      std::memcpy(Dest, Source, Size());
+    }
+  }
   // F := F without its first byte, followed by Byte.
   void ShiftIn(uint8_t* F, uint8_t Byte) const {
-    std::memmove(F, F + 1, Size() - 1);
-    F[Size() - 1] = Byte;
+    if constexpr (BS != 0 && BS % 8 == 0 && std::endian::native == std::endian::little) {
+      // Word by word, so that a block held in local storage stays in registers.
+      uint64_t Word[BS / 8];
+      std::memcpy(Word, F, BS);
+      for (int I = 0; I < BS / 8 - 1; ++I) Word[I] = (Word[I] >> 8) | (Word[I + 1] << 56);
+      Word[BS / 8 - 1] = (Word[BS / 8 - 1] >> 8) | (uint64_t(Byte) << 56);
+      std::memcpy(F, Word, BS);
+    } else {
+      std::memmove(F, F + 1, Size() - 1);
+      F[Size() - 1] = Byte;
+    }
   }
+
 };
 
-// The five coding modes, in place over Data.
-template <int BS, class Enc, class Dec>
+// Where a run keeps its chain value and the block being coded. With a fixed
+// block size both live in local storage, which the compiler keeps in
+// registers when the block routine is inlined, so the serial chain of
+// CBC-style encryption does not go through memory between blocks; the
+// cipher's own areas are brought up to date at the end of the call.
+template <int BS>
+struct TWorkSpace {
+  static constexpr bool Local = BS != 0;
+  uint8_t Chain[Local ? BS : 1];
+  uint8_t Block[Local ? BS : 1];
+  uint8_t In[Local ? BS : 1];    // the cipher block being decrypted
+  uint8_t Prev[Local ? BS : 1];  // the chain value before the last block
+};
+
+// The five coding modes, in place over Data. E2 and D2, when given, code
+// two consecutive blocks at once; the modes whose blocks do not wait on
+// each other (ECB, CBC and CTS decryption) use them.
+template <int BS, class Enc, class Dec, class Enc2, class Dec2>
 void Code(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, TBlock<BS> K, uint8_t* Data, int32_t Size, Enc& E,
-          Dec& D) {
+          Dec& D, Enc2& E2, Dec2& D2) {
   const int32_t B = K.Size();
+  TWorkSpace<BS> L{};
+  uint8_t* const C = L.Local ? L.Chain : F;  // the running chain value
+  if (L.Local) K.Copy(C, F);
+
   if (Mode == cmCFB || Mode == cmOFB) {
+    uint8_t* const X = L.Local ? L.Block : W;
     for (int32_t I = 0; I < Size; ++I) {
-      K.Copy(W, F);
-      E(W);
+      K.Copy(X, C);
+      E(X);
       const uint8_t In = Data[I];
-      const uint8_t Out = In ^ W[0];
+      const uint8_t Out = In ^ X[0];
       Data[I] = Out;
-      K.ShiftIn(F, Mode == cmOFB ? W[0] : (Decrypt ? In : Out));
+      K.ShiftIn(C, Mode == cmOFB ? X[0] : (Decrypt ? In : Out));
+    }
+    if (L.Local && Size > 0) {
+      K.Copy(W, X);
+      K.Copy(F, C);
     }
     return;
   }
@@ -61,6 +117,12 @@ void Code(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, TBlock<BS> K, 
   uint8_t* P = Data;
   uint8_t* const End = Data + Full * B;
   if (Mode == cmECB) {
+    if constexpr (HasPairs<Enc2> && HasPairs<Dec2>) {
+      if (Decrypt)
+        for (; End - P >= 2 * B; P += 2 * B) D2(P);
+      else
+        for (; End - P >= 2 * B; P += 2 * B) E2(P);
+    }
     if (Decrypt)
       for (; P != End; P += B) D(P);
     else
@@ -79,12 +141,47 @@ void Code(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, TBlock<BS> K, 
   const bool Cts = Mode == cmCTS;
   if (!Decrypt) {
     for (; P != End; P += B) {
-      K.Xor(P, F, P);
-      E(P);
+      uint8_t* const X = L.Local ? L.Block : P;
+      K.Xor(P, C, X);
+      E(X);
+      if (L.Local) K.Copy(P, X);
       if (Cts)
-        K.Xor(P, F, F);
+        K.Xor(X, C, C);
       else
-        K.Copy(F, P);
+        K.Copy(C, X);
+    }
+  } else if (L.Local) {
+    if constexpr (BS != 0 && HasPairs<Dec2>) {
+      for (; End - P >= 2 * B; P += 2 * B) {
+        uint8_t In[2 * BS], Out[2 * BS];
+        K.Copy(In, P);
+        K.Copy(In + B, P + B);
+        K.Copy(Out, P);
+        K.Copy(Out + B, P + B);
+        D2(Out);
+        K.Xor(Out, C, P);
+        if (Cts)
+          K.Xor(In, C, C);
+        else
+          K.Copy(C, In);
+        K.Xor(Out + B, C, P + B);
+        K.Copy(L.Prev, C);
+        if (Cts)
+          K.Xor(In + B, C, C);
+        else
+          K.Copy(C, In + B);
+      }
+    }
+    for (; P != End; P += B) {
+      K.Copy(L.In, P);
+      K.Copy(L.Block, P);
+      D(L.Block);
+      K.Xor(L.Block, C, P);
+      K.Copy(L.Prev, C);
+      if (Cts)
+        K.Xor(L.In, C, C);
+      else
+        K.Copy(C, L.In);
     }
   } else {
     // The chain value lives alternately in F and W and ends in F.
@@ -100,6 +197,12 @@ void Code(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, TBlock<BS> K, 
       std::swap(Cur, Next);
     }
     if (Cur != F) K.Copy(F, Cur);
+  }
+  if (L.Local) {
+    K.Copy(F, C);
+    // W ends as the alternating form leaves it: the last chain value for an
+    // odd number of blocks, the one before it for an even number.
+    if (Decrypt && Full > 0) K.Copy(W, Full % 2 ? C : L.Prev);
   }
   if (Rest) {
     // A final partial block is coded as key stream, not by stealing.
@@ -139,33 +242,42 @@ void Measure(TCipherMode Mode, uint8_t* F, uint8_t* W, TBlock<BS> K, const uint8
   }
 }
 
-template <int BS, class Enc, class Dec>
+template <int BS, class Enc, class Dec, class Enc2, class Dec2>
 void Run(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, int32_t B, const uint8_t* Source, uint8_t* Dest,
-         int32_t Size, Enc& E, Dec& D) {
+         int32_t Size, Enc& E, Dec& D, Enc2& E2, Dec2& D2) {
   const TBlock<BS> K{B};
   if (Mode >= cmCTSMAC) {
     Measure(Mode, F, W, K, Source, Size, E);
     return;
   }
   if (Source != Dest) std::memcpy(Dest, Source, Size);
-  Code(Mode, Decrypt, F, W, K, Dest, Size, E, D);
+  Code(Mode, Decrypt, F, W, K, Dest, Size, E, D, E2, D2);
 }
 
 }  // namespace CipherModes
 
 template <class Enc, class Dec>
 void TCipher::RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D) {
+  RunModes(Decrypt, Source, Dest, Size, E, D, CipherModes::TNoPairs{}, CipherModes::TNoPairs{});
+}
+
+template <class Enc, class Dec, class Enc2, class Dec2>
+void TCipher::RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D, Enc2 E2,
+                       Dec2 D2) {
   uint8_t* F = ChainValue();
   uint8_t* W = Scratch();
   switch (FBlockSize) {
     case 8:
-      CipherModes::Run<8>(Mode, Decrypt, F, W, 8, Source, Dest, Size, E, D);
+      CipherModes::Run<8>(Mode, Decrypt, F, W, 8, Source, Dest, Size, E, D, E2, D2);
+      break;
+    case 12:
+      CipherModes::Run<12>(Mode, Decrypt, F, W, 12, Source, Dest, Size, E, D, E2, D2);
       break;
     case 16:
-      CipherModes::Run<16>(Mode, Decrypt, F, W, 16, Source, Dest, Size, E, D);
+      CipherModes::Run<16>(Mode, Decrypt, F, W, 16, Source, Dest, Size, E, D, E2, D2);
       break;
     default:
-      CipherModes::Run<0>(Mode, Decrypt, F, W, FBlockSize, Source, Dest, Size, E, D);
+      CipherModes::Run<0>(Mode, Decrypt, F, W, FBlockSize, Source, Dest, Size, E, D, E2, D2);
       break;
   }
 }

@@ -238,6 +238,7 @@ void DropModuleHashClasses(TModuleHandle Module) {
 void HashUnitInitialize() {
   ExpandSchedule = CpuClass() > 3 ? ExpandScheduleSwap : ExpandSchedulePlain;
   ChooseSha1Blocks(CpuClass());
+  ChooseTigerBlocks(CpuClass());
   AddModuleUnloadProc(DropModuleHashClasses);
   // One line per class, in the order of the list.
   static const struct {

@@ -1,10 +1,12 @@
 // The six text formats of byte data and their registry.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
 #include "VexelConst.h"
 #include "VexelUtil.h"
+#include "ciphers/WordOrder.h"
 
 namespace {
 
@@ -112,27 +114,39 @@ constexpr char Mime64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="
     " $()[]{},;:-_\\*\"'\t\n\r";
 
-// The value of each character among the 64 coding characters and "=" (64);
-// -1 for the others. One look-up per character instead of a search.
-constexpr std::array<int8_t, 256> Mime64Values = [] {
-  std::array<int8_t, 256> T{};
-  T.fill(-1);
-  for (int I = 0; I < 65; ++I) T[static_cast<uint8_t>(Mime64Alphabet[I])] = static_cast<int8_t>(I);
+bool Mime64Accepts(const void* Data, int32_t Len, bool IsText) {
+  return !IsText || AllInAlphabet(Mime64Alphabet, Data, Len);
+}
+
+// Each pair of characters for the 12 bits it stands for, the first character
+// in the low byte: a group of three bytes is written as two pairs.
+constexpr std::array<uint16_t, 4096> Mime64Pairs = [] {
+  std::array<uint16_t, 4096> T{};
+  for (int I = 0; I < 4096; ++I)
+    T[I] = static_cast<uint16_t>(uint8_t(Mime64Alphabet[I >> 6]) | uint8_t(Mime64Alphabet[I & 63]) << 8);
   return T;
 }();
 
-inline int32_t Mime64Value(char C) { return Mime64Values[static_cast<uint8_t>(C)]; }
-
 std::string Mime64Render(const uint8_t* Data, int32_t Len) {
   Len = EffectiveLength(Data, Len);
-  std::string Out(static_cast<size_t>((Len + 2) / 3) * 4, '=');
-  char* O = Out.data();
-  for (int32_t I = 0; I < Len; I += 3, O += 4) {
-    int32_t Have = std::min(3, Len - I);
+  const auto Size = static_cast<size_t>(Len);
+  std::string Out((Size + 2) / 3 * 4, '=');
+  auto* O = reinterpret_cast<uint8_t*>(Out.data());
+  size_t I = 0;
+  // Two groups at a time: one word read (two bytes beyond them), one written.
+  for (; I + 8 <= Size; I += 6, O += 8) {
+    const uint64_t G = LoadBE64(Data + I);
+    StoreLE64(O, uint64_t(Mime64Pairs[G >> 52]) | uint64_t(Mime64Pairs[(G >> 40) & 4095]) << 16 |
+                     uint64_t(Mime64Pairs[(G >> 28) & 4095]) << 32 | uint64_t(Mime64Pairs[(G >> 16) & 4095]) << 48);
+  }
+  // The rest; a last group of 1 or 2 bytes is filled with zero bits, and
+  // "=" stands for its characters beyond them.
+  for (; I < Size; I += 3, O += 4) {
+    const size_t Have = std::min<size_t>(3, Size - I);
     uint32_t G = uint32_t(Data[I]) << 16;
     if (Have > 1) G |= uint32_t(Data[I + 1]) << 8;
     if (Have > 2) G |= Data[I + 2];
-    O[0] = Mime64Alphabet[(G >> 18) & 63];
+    O[0] = Mime64Alphabet[G >> 18];
     O[1] = Mime64Alphabet[(G >> 12) & 63];
     if (Have > 1) O[2] = Mime64Alphabet[(G >> 6) & 63];
     if (Have > 2) O[3] = Mime64Alphabet[G & 63];
@@ -140,64 +154,127 @@ std::string Mime64Render(const uint8_t* Data, int32_t Len) {
   return Out;
 }
 
-// Separators anywhere are skipped and missing "=" padding is supplied.
-std::string Mime64Parse(const char* Text, int32_t Len) {
-  Len = EffectiveLength(Text, Len);
-  if (Len <= 0) return {};
-  std::string Copy(Text, static_cast<size_t>(Len));
-  // The 65 characters by their ranges rather than the table, so that the
-  // count runs on whole vectors.
-  int32_t Counted = 0;
-  for (char Ch : Copy) {
-    const auto C = static_cast<uint8_t>(Ch);
-    Counted += (uint8_t(C - 'A') < 26) | (uint8_t(C - 'a') < 26) | (uint8_t(C - '0') < 10) | (C == '+') |
-               (C == '/') | (C == '=');
+// Each character's class: its value for the 64 coding characters, else one of these.
+constexpr uint8_t Pad = 64;       // "="
+constexpr uint8_t Skip = 65;      // a separator
+constexpr uint8_t Invalid = 255;  // outside the whole alphabet
+
+constexpr std::array<uint8_t, 256> Mime64Classes = [] {
+  std::array<uint8_t, 256> T{};
+  T.fill(Invalid);
+  for (uint8_t I = 0; I < 64; ++I) T[static_cast<uint8_t>(Mime64Alphabet[I])] = I;
+  T['='] = Pad;
+  for (const char* S = Mime64Alphabet + 65; *S; ++S) T[static_cast<uint8_t>(*S)] = Skip;
+  return T;
+}();
+
+// For each of the four places of a group, each character's bits already
+// where they belong among the group's 3 bytes, the first byte lowest: the OR
+// of four entries is the group, stored as it is. Any character other than a
+// coding one sets the top byte instead, so one test of the OR finds it.
+constexpr uint32_t NotAllCoding = 0xFF000000u;
+
+constexpr std::array<std::array<uint32_t, 256>, 4> Mime64Places = [] {
+  std::array<std::array<uint32_t, 256>, 4> T{};
+  for (int K = 0; K < 4; ++K)
+    for (int C = 0; C < 256; ++C) {
+      const uint32_t V = Mime64Classes[C];
+      const uint32_t G = V << (18 - 6 * K);
+      T[K][C] = V < 64 ? (G >> 16 | (G & 0xFF00) | (G & 255) << 16) : NotAllCoding;
+    }
+  return T;
+}();
+
+// Reads from I on until four characters were coding characters or "=", or
+// the text is used up, skipping the others; a character outside the whole
+// alphabet raises when Strict names the format. Returns how many were found;
+// G holds their values (a "=" counting as 0), Pads how many were "=".
+int ReadGroup(const uint8_t* Text, size_t Len, size_t& I, const TStringFormatInfo* Strict, uint32_t& G, int& Pads) {
+  G = 0;
+  Pads = 0;
+  int Found = 0;
+  for (; Found < 4 && I < Len; ++I) {
+    uint32_t V = Mime64Classes[Text[I]];
+    if (V == Invalid && Strict) RaiseInvalid(*Strict);
+    if (V == Pad) {
+      ++Pads;
+      V = 0;
+    } else if (V >= 64) {
+      continue;
+    }
+    G = G << 6 | V;
+    ++Found;
   }
-  int64_t N = Counted;
-  while (N % 4) {
-    Copy += '=';
-    ++N;
-  }
-  int64_t Remaining = N * 3 / 4;
-  std::string Out(static_cast<size_t>(Remaining + 3), '\0');
+  return Found;
+}
+
+void PutGroup(char* O, uint32_t G) {
+  O[0] = static_cast<char>(G >> 16);
+  O[1] = static_cast<char>(G >> 8);
+  O[2] = static_cast<char>(G);
+}
+
+// Separators anywhere are skipped and missing "=" padding is supplied. The
+// rules count the coding characters and "=" of the whole text first and then
+// take groups of four against that count. Until the first "=" every group of
+// four coding characters decodes the standard way, whatever the count, so the
+// text is read in one pass up to the group that holds a "=" or the end; the
+// rules proper take over there, with the count of the rest alone.
+// Strict (the format named): a character outside the whole alphabet raises,
+// as Accepts would have refused the text.
+std::string Mime64Decode(const char* Text, size_t Len, const TStringFormatInfo* Strict) {
+  // Never more than 3 bytes for each 4 characters, padding included; one
+  // more because runs of coding characters are stored 4 bytes at a time.
+  std::string Out((Len + 3) / 4 * 3 + 1, '\0');
+  char* O = Out.data();
+  const auto* T = reinterpret_cast<const uint8_t*>(Text);
   int64_t Pos = 0;
   size_t I = 0;
+  uint32_t G;
+  int Pads;
+  for (;;) {
+    // Runs of coding characters, four at a time.
+    for (; I + 4 <= Len; I += 4, Pos += 3) {
+      const uint32_t W = Mime64Places[0][T[I]] | Mime64Places[1][T[I + 1]] | Mime64Places[2][T[I + 2]] |
+                         Mime64Places[3][T[I + 3]];
+      if (W & NotAllCoding) break;
+      StoreLE32(reinterpret_cast<uint8_t*>(O + Pos), W);
+    }
+    // Separators within a group change nothing; a "=" or the end of the
+    // text hands the group over to the rules.
+    const size_t Start = I;
+    if (ReadGroup(T, Len, I, Strict, G, Pads) < 4 || Pads > 0) {
+      I = Start;
+      break;
+    }
+    PutGroup(O + Pos, G);
+    Pos += 3;
+  }
+
+  int64_t Counted = 0;
+  for (size_t K = I; K < Len; ++K) {
+    const uint8_t V = Mime64Classes[T[K]];
+    if (V == Invalid && Strict) RaiseInvalid(*Strict);
+    Counted += V <= Pad;
+  }
+  // The count made a multiple of 4 by the "=" the text leaves out; 3 bytes to 4.
+  int64_t Remaining = (Counted + 3) / 4 * 3;
   while (Remaining > 0) {
-    // Four coding characters in a row, not the last group: the common case.
-    if (Remaining > 3 && I + 4 <= Copy.size()) {
-      const int32_t A = Mime64Value(Copy[I]), B = Mime64Value(Copy[I + 1]), C = Mime64Value(Copy[I + 2]),
-                    D = Mime64Value(Copy[I + 3]);
-      if (((A | B | C | D) & ~63) == 0) {
-        const uint32_t G = uint32_t(A) << 18 | uint32_t(B) << 12 | uint32_t(C) << 6 | uint32_t(D);
-        Out[Pos] = static_cast<char>(G >> 16);
-        Out[Pos + 1] = static_cast<char>(G >> 8);
-        Out[Pos + 2] = static_cast<char>(G);
-        Pos += 3;
-        Remaining -= 3;
-        I += 4;
-        continue;
-      }
-    }
-    uint32_t G = 0;
-    for (int Found = 0; Found < 4 && I < Copy.size(); ++I) {
-      int32_t V = Mime64Value(Copy[I]);
-      if (V < 0) continue;
-      ++Found;
-      G <<= 6;
-      if (V == 64)
-        --Remaining;
-      else
-        G |= static_cast<uint32_t>(V);
-    }
+    const int Found = ReadGroup(T, Len, I, nullptr, G, Pads);
+    G <<= 6 * (4 - Found);  // the "=" left out end the group
+    Remaining -= Pads + (4 - Found);
     // Pos is never negative here: it only goes below zero on the last group.
-    Out[Pos] = static_cast<char>(G >> 16);
-    Out[Pos + 1] = static_cast<char>(G >> 8);
-    Out[Pos + 2] = static_cast<char>(G);
+    PutGroup(O + Pos, G);
     Pos += Remaining > 3 ? 3 : Remaining;
     Remaining -= 3;
   }
   Out.resize(Pos > 0 ? static_cast<size_t>(Pos) : 0);
   return Out;
+}
+
+std::string Mime64Parse(const char* Text, int32_t Len) {
+  Len = EffectiveLength(Text, Len);
+  return Len > 0 ? Mime64Decode(Text, static_cast<size_t>(Len), nullptr) : std::string();
 }
 
 // ---------------------------------------------------------------- UU and XX
@@ -314,7 +391,7 @@ const TStringFormatInfo TStringFormat_HEXL{
 const TStringFormatInfo TStringFormat_MIME64{
     {"TStringFormat_MIME64", &TStringFormat_HEX}, Mime64Parse, Mime64Render,
     [] { return std::string("MIME Base 64"); }, [] { return int32_t(4196); },
-    [](const void* Data, int32_t Len, bool IsText) { return !IsText || AllInAlphabet(Mime64Alphabet, Data, Len); },
+    Mime64Accepts,
     [] { return Mime64Alphabet; }};
 const TStringFormatInfo TStringFormat_UU{
     {"TStringFormat_UU", &TStringFormat}, UUParse, UURender,
@@ -381,26 +458,35 @@ void FreeTextFormatList() {
 }
 
 namespace {
-template <class Fn>
-std::string Convert(const void* Data, int32_t Len, int32_t FormatId, bool IsText, Fn Run) {
-  if (!Data || FormatId == 0) return {};
+// The format a conversion goes through; none when there is nothing to convert.
+TStringFormatClass FormatFor(const void* Data, int32_t& Len, int32_t FormatId) {
+  if (!Data || FormatId == 0) return nullptr;
   Len = EffectiveLength(Data, Len);
-  if (Len == 0) return {};
+  if (Len == 0) return nullptr;
   TStringFormatClass F = FindTextFormat(FormatId);
   if (!F) throw EStringFormat(ReplaceD(VexelConst::sStringFormatExists, FormatId));
-  if (!F->Accepts(Data, Len, IsText))
-    throw EStringFormat(FormatMessage(IsText ? VexelConst::sInvalidStringFormat : VexelConst::sInvalidFormatInput,
-                                      F->FormatName()));
-  return Run(F, Len);
+  return F;
+}
+
+[[noreturn]] void Refuse(TStringFormatClass F, bool IsText) {
+  throw EStringFormat(
+      FormatMessage(IsText ? VexelConst::sInvalidStringFormat : VexelConst::sInvalidFormatInput, F->FormatName()));
 }
 }  // namespace
 
 std::string BytesToText(const void* Data, int32_t Len, int32_t FormatId) {
-  return Convert(Data, Len, FormatId, false, [Data](TStringFormatClass F, int32_t N) {
-    return F->Render(static_cast<const uint8_t*>(Data), N);
-  });
+  TStringFormatClass F = FormatFor(Data, Len, FormatId);
+  if (!F) return {};
+  if (!F->Accepts(Data, Len, false)) Refuse(F, false);
+  return F->Render(static_cast<const uint8_t*>(Data), Len);
 }
 
 std::string TextToBytes(const char* Text, int32_t Len, int32_t FormatId) {
-  return Convert(Text, Len, FormatId, true, [Text](TStringFormatClass F, int32_t N) { return F->Parse(Text, N); });
+  TStringFormatClass F = FormatFor(Text, Len, FormatId);
+  if (!F) return {};
+  // Base 64 checks its alphabet while it decodes rather than in a pass of its own.
+  if (F->Parse == Mime64Parse && F->Accepts == Mime64Accepts)
+    return Mime64Decode(Text, static_cast<size_t>(Len), F);
+  if (!F->Accepts(Text, Len, true)) Refuse(F, true);
+  return F->Parse(Text, Len);
 }

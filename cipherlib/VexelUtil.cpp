@@ -38,14 +38,6 @@ void SwapWords32Native(const uint32_t* Source, uint32_t* Dest, int32_t Count) {
 TSwapBytes32 SwapBytes32 = SwapBytes32Native;
 TSwapWords32 SwapWords32 = SwapWords32Native;
 
-uint32_t ReverseBits32(uint32_t V) {
-  V = SwapBytes32(V);
-  V = ((V & 0xAAAAAAAAu) >> 1) | ((V & 0x55555555u) << 1);
-  V = ((V & 0xCCCCCCCCu) >> 2) | ((V & 0x33333333u) << 2);
-  V = ((V & 0xF0F0F0F0u) >> 4) | ((V & 0x0F0F0F0Fu) << 4);
-  return V;
-}
-
 // ---------------------------------------------------------------- bytes
 
 int32_t CompareBytes(const void* A, const void* B, int32_t Count) {

@@ -32,7 +32,15 @@ uint32_t SwapBytes32Native(uint32_t V);
 void SwapWords32Plain(const uint32_t* Source, uint32_t* Dest, int32_t Count);
 void SwapWords32Native(const uint32_t* Source, uint32_t* Dest, int32_t Count);
 
-uint32_t ReverseBits32(uint32_t V);
+// Inline, as ciphers call it on every block; the byte reversal is the
+// compiler's, which gives the same result as either swap form.
+constexpr uint32_t ReverseBits32(uint32_t V) {
+  V = __builtin_bswap32(V);
+  V = ((V & 0xAAAAAAAAu) >> 1) | ((V & 0x55555555u) << 1);
+  V = ((V & 0xCCCCCCCCu) >> 2) | ((V & 0x33333333u) << 2);
+  V = ((V & 0xF0F0F0F0u) >> 4) | ((V & 0x0F0F0F0Fu) << 4);
+  return V;
+}
 int32_t CompareBytes(const void* A, const void* B, int32_t Count);
 // Equal texts when the case of the letters A to Z is ignored.
 bool SameText(std::string_view A, std::string_view B);

@@ -15,6 +15,7 @@ OUT="$BUILD_DIR/bench-results.json"
 "$BUILD_DIR/bench/vx_bench" \
   --benchmark_filter="${FILTER:-.}" \
   --benchmark_repetitions="${REPS:-5}" \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true \
   --benchmark_min_time="${MIN_TIME:-0.1}" \
   --benchmark_out="$OUT" --benchmark_out_format=json >/dev/null

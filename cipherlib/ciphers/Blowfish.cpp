@@ -12,6 +12,13 @@ namespace {
 constexpr int SBoxWords = 4 * 256;
 constexpr int PWords = 18;
 
+// H ^= Subkey, kept apart from the round's look-ups: the compiler would
+// otherwise fold it into the chain of operations each round waits for.
+[[gnu::always_inline]] inline void MixKey(uint32_t& H, uint32_t Subkey) {
+  H ^= Subkey;
+  __asm__("" : "+r"(H));
+}
+
 inline uint32_t Round(const uint32_t* S, uint32_t X) {
   return ((S[X >> 24] + S[256 + ((X >> 16) & 255)]) ^ S[512 + ((X >> 8) & 255)]) + S[768 + (X & 255)];
 }
@@ -22,8 +29,10 @@ inline uint32_t Round(const uint32_t* S, uint32_t X) {
   const uint32_t* P = K + SBoxWords;
   uint32_t A = L ^ P[0], B = R;
   for (int I = 1; I < 17; I += 2) {
-    B ^= Round(K, A) ^ P[I];
-    A ^= Round(K, B) ^ P[I + 1];
+    MixKey(B, P[I]);
+    B ^= Round(K, A);
+    MixKey(A, P[I + 1]);
+    A ^= Round(K, B);
   }
   L = B ^ P[17];
   R = A;
@@ -33,8 +42,10 @@ inline uint32_t Round(const uint32_t* S, uint32_t X) {
   const uint32_t* P = K + SBoxWords;
   uint32_t A = L ^ P[17], B = R;
   for (int I = 16; I > 0; I -= 2) {
-    B ^= Round(K, A) ^ P[I];
-    A ^= Round(K, B) ^ P[I - 1];
+    MixKey(B, P[I]);
+    B ^= Round(K, A);
+    MixKey(A, P[I - 1]);
+    A ^= Round(K, B);
   }
   L = B ^ P[0];
   R = A;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "CipherModes.h"
 #include "ciphers/WordOrder.h"
@@ -37,52 +38,61 @@ constexpr TGostTables BuildTables() {
 
 constinit const TGostTables Tables = BuildTables();
 
-inline uint32_t F(uint32_t X) {
-  return Tables.T[0][X & 0xFF] ^ Tables.T[1][(X >> 8) & 0xFF] ^ Tables.T[2][(X >> 16) & 0xFF] ^
-         Tables.T[3][X >> 24];
+// H ^= f(X). Two look-ups are joined, and a third with H, which is ready
+// long before; the look-up behind a shift and a mask comes last, so each
+// round waits for one XOR after its last load instead of a chain of four.
+// The empty asm keeps the compiler from rejoining them. X is widened so
+// that the index taken from bits 8 to 15 needs no extra zero extension.
+[[gnu::always_inline]] inline void Round(uint32_t& H, uint64_t X) {
+  uint32_t A = Tables.T[0][X & 0xFF] ^ Tables.T[1][(X >> 8) & 0xFF];
+  uint32_t B = H ^ Tables.T[3][X >> 24];
+  __asm__("" : "+r"(A), "+r"(B));
+  H = (A ^ Tables.T[2][(X >> 16) & 0xFF]) ^ B;
 }
 
-// Two rounds, with the subkeys A and B of the schedule, without exchanging
-// the halves.
-inline void Pair(uint32_t& N1, uint32_t& N2, const uint8_t* K, int A, int B) {
-  N2 ^= F(N1 + LoadLE32(K + 4 * A));
-  N1 ^= F(N2 + LoadLE32(K + 4 * B));
+// The subkeys of the 32 rounds: K0..K7 three times, then K7..K0, and for
+// decryption K0..K7 once, then K7..K0 three times.
+constexpr int Order(bool Decrypting, int R) {
+  const bool Up = Decrypting ? R < 8 : R < 24;
+  return Up ? R % 8 : 7 - R % 8;
 }
 
-inline void Forward(uint32_t& N1, uint32_t& N2, const uint8_t* K) {
-  Pair(N1, N2, K, 0, 1);
-  Pair(N1, N2, K, 2, 3);
-  Pair(N1, N2, K, 4, 5);
-  Pair(N1, N2, K, 6, 7);
+// Round R over Blocks blocks side by side: a block's rounds wait on each
+// other, so a second block fills the time a lone one leaves idle.
+template <bool Decrypting, int Blocks, int R>
+[[gnu::always_inline]] inline void Step(uint32_t* N1, uint32_t* N2, const uint8_t* K) {
+  const uint32_t Subkey = LoadLE32(K + 4 * Order(Decrypting, R));
+  for (int b = 0; b < Blocks; ++b) {
+    if (R % 2)
+      Round(N1[b], N2[b] + Subkey);
+    else
+      Round(N2[b], N1[b] + Subkey);
+  }
 }
 
-inline void Backward(uint32_t& N1, uint32_t& N2, const uint8_t* K) {
-  Pair(N1, N2, K, 7, 6);
-  Pair(N1, N2, K, 5, 4);
-  Pair(N1, N2, K, 3, 2);
-  Pair(N1, N2, K, 1, 0);
+// The rounds alternate between the halves instead of exchanging them, so
+// the output is N2 then N1; every subkey index is a constant.
+template <bool Decrypting, int Blocks, size_t... R>
+[[gnu::always_inline]] inline void Rounds(uint32_t* N1, uint32_t* N2, const uint8_t* K, std::index_sequence<R...>) {
+  (Step<Decrypting, Blocks, R>(N1, N2, K), ...);
 }
 
-// The output is N2 then N1: no exchange after the last round.
-inline void Encrypt(const uint8_t* K, uint8_t* Block) {
-  uint32_t N1 = LoadLE32(Block), N2 = LoadLE32(Block + 4);
-  Forward(N1, N2, K);
-  Forward(N1, N2, K);
-  Forward(N1, N2, K);
-  Backward(N1, N2, K);
-  StoreLE32(Block, N2);
-  StoreLE32(Block + 4, N1);
+template <bool Decrypting, int Blocks>
+[[gnu::always_inline]] inline void Code(const uint8_t* K, const uint8_t* Source, uint8_t* Dest) {
+  uint32_t N1[Blocks], N2[Blocks];
+  for (int b = 0; b < Blocks; ++b) {
+    N1[b] = LoadLE32(Source + 8 * b);
+    N2[b] = LoadLE32(Source + 8 * b + 4);
+  }
+  Rounds<Decrypting, Blocks>(N1, N2, K, std::make_index_sequence<32>());
+  for (int b = 0; b < Blocks; ++b) {
+    StoreLE32(Dest + 8 * b, N2[b]);
+    StoreLE32(Dest + 8 * b + 4, N1[b]);
+  }
 }
 
-inline void Decrypt(const uint8_t* K, uint8_t* Block) {
-  uint32_t N1 = LoadLE32(Block), N2 = LoadLE32(Block + 4);
-  Forward(N1, N2, K);
-  Backward(N1, N2, K);
-  Backward(N1, N2, K);
-  Backward(N1, N2, K);
-  StoreLE32(Block, N2);
-  StoreLE32(Block + 4, N1);
-}
+inline void Encrypt(const uint8_t* K, uint8_t* Block) { Code<false, 1>(K, Block, Block); }
+inline void Decrypt(const uint8_t* K, uint8_t* Block) { Code<true, 1>(K, Block, Block); }
 
 TCipherGeometry Geometry() { return {8, 32, 32}; }
 
@@ -97,11 +107,17 @@ void TCipher_Gost::DecryptBlock(uint8_t* Block) { Decrypt(Schedule(), Block); }
 void TCipher_Gost::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint8_t* K = Schedule();
   RunModes(
-      Decrypting, Source, Dest, Size, [K](uint8_t* B) { Encrypt(K, B); }, [K](uint8_t* B) { Decrypt(K, B); });
+      Decrypting, Source, Dest, Size, [K](uint8_t* B) { Encrypt(K, B); }, [K](uint8_t* B) { Decrypt(K, B); },
+      [K](uint8_t* B) { Code<false, 2>(K, B, B); }, [K](uint8_t* B) { Code<true, 2>(K, B, B); });
 }
 
 void TCipher_Gost::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
-  if (Size > 0) std::memcpy(Schedule(), Key, size_t(Size));  // missing bytes stay zero
+  // Missing bytes stay zero. A full key goes in fixed-size pieces: no call,
+  // and stores the rounds' first loads can be served from.
+  if (Size == 32)
+    std::memcpy(Schedule(), Key, 32);
+  else if (Size > 0)
+    std::memcpy(Schedule(), Key, size_t(Size));
   FinishKeySetup(IV);
 }

@@ -1,6 +1,9 @@
 #include "ciphers/SAFER.h"
 
+#include <cstring>
+
 #include "CipherModes.h"
+#include "ciphers/WordOrder.h"
 
 namespace {
 
@@ -9,57 +12,100 @@ TCipherGeometry Geometry40() { return {8, 5, 768}; }
 TCipherGeometry Geometry64() { return {8, 8, 768}; }
 
 
-inline uint8_t Rol(uint8_t V, int N) { return uint8_t(V << N | V >> (8 - N)); }
+// The block routines keep each byte in a 32-bit register whose low eight bits
+// hold the value: additions, subtractions and XORs modulo 256 need no
+// masking, as the bits above are dropped at every table look-up and when the
+// block is stored. Subkey bytes are read as the low byte of a 32-bit load for
+// the same reason, so that each key step is one instruction on memory.
+using TByteReg = uint32_t;
 
-// Two-point pseudo-Hadamard transform and its inverse.
-inline void Pht(uint8_t& X, uint8_t& Y) { Y += X; X += Y; }
-inline void Ipht(uint8_t& X, uint8_t& Y) { X -= Y; Y -= X; }
+inline TByteReg KeyByte(const uint8_t* K) { return LoadLE32(K); }
+inline uint8_t Low(TByteReg V) { return uint8_t(V); }
+
+// Two-point pseudo-Hadamard transform (X, Y) := (2X + Y, X + Y), both outputs
+// from the inputs at once rather than one after the other. The compiler
+// would derive one from the other, one more step on the path each round
+// waits for; the empty asm hides their common part. Then its inverse.
+[[gnu::always_inline]] inline void Pht(TByteReg& X, TByteReg& Y) {
+  TByteReg X0 = X;
+  __asm__("" : "+r"(X0));
+  X = 2 * X + Y;
+  Y = X0 + Y;
+}
+[[gnu::always_inline]] inline void Ipht(TByteReg& X, TByteReg& Y) {
+  X -= Y;
+  Y -= X;
+}
+
+// The block as two little-endian words in, bytes out of them with garbage
+// above; and back as two whole words, which the mode loops load again.
+[[gnu::always_inline]] inline void LoadBlock(const uint8_t* Block, TByteReg A[8]) {
+  const uint32_t W0 = LoadLE32(Block), W1 = LoadLE32(Block + 4);
+  A[0] = W0; A[1] = W0 >> 8; A[2] = W0 >> 16; A[3] = W0 >> 24;
+  A[4] = W1; A[5] = W1 >> 8; A[6] = W1 >> 16; A[7] = W1 >> 24;
+}
+[[gnu::always_inline]] inline void StoreBlock(uint8_t* Block, const TByteReg A[8]) {
+  StoreLE32(Block, uint32_t(Low(A[0])) | uint32_t(Low(A[1])) << 8 | uint32_t(Low(A[2])) << 16 | A[3] << 24);
+  StoreLE32(Block + 4, uint32_t(Low(A[4])) | uint32_t(Low(A[5])) << 8 | uint32_t(Low(A[6])) << 16 | A[7] << 24);
+}
 
 // One round: key addition, exponent and logarithm, three layers of PHT,
 // then the byte permutation; the output subkey follows the last round.
-inline void Encrypt(const uint8_t* S, int32_t Rounds, uint8_t* Block) {
+[[gnu::always_inline]] inline void Encrypt(const uint8_t* S, int32_t Rounds, uint8_t* Block) {
   const uint8_t* E = S + TCipher_SAFER::ExpOffset;
   const uint8_t* L = S + TCipher_SAFER::LogOffset;
   const uint8_t* K = S + TCipher_SAFER::SubkeyOffset;
-  uint8_t a0 = Block[0], a1 = Block[1], a2 = Block[2], a3 = Block[3];
-  uint8_t a4 = Block[4], a5 = Block[5], a6 = Block[6], a7 = Block[7];
+  TByteReg A[8];
+  LoadBlock(Block, A);
+  TByteReg a0 = A[0], a1 = A[1], a2 = A[2], a3 = A[3], a4 = A[4], a5 = A[5], a6 = A[6], a7 = A[7];
   for (int r = 0; r < Rounds; ++r, K += 16) {
     const uint8_t *P = K, *Q = K + 8;
-    a0 ^= P[0]; a1 += P[1]; a2 += P[2]; a3 ^= P[3];
-    a4 ^= P[4]; a5 += P[5]; a6 += P[6]; a7 ^= P[7];
-    a0 = uint8_t(E[a0] + Q[0]); a1 = L[a1] ^ Q[1]; a2 = L[a2] ^ Q[2]; a3 = uint8_t(E[a3] + Q[3]);
-    a4 = uint8_t(E[a4] + Q[4]); a5 = L[a5] ^ Q[5]; a6 = L[a6] ^ Q[6]; a7 = uint8_t(E[a7] + Q[7]);
+    a0 = E[Low(a0 ^ KeyByte(P + 0))] + KeyByte(Q + 0);
+    a1 = L[Low(a1 + KeyByte(P + 1))] ^ KeyByte(Q + 1);
+    a2 = L[Low(a2 + KeyByte(P + 2))] ^ KeyByte(Q + 2);
+    a3 = E[Low(a3 ^ KeyByte(P + 3))] + KeyByte(Q + 3);
+    a4 = E[Low(a4 ^ KeyByte(P + 4))] + KeyByte(Q + 4);
+    a5 = L[Low(a5 + KeyByte(P + 5))] ^ KeyByte(Q + 5);
+    a6 = L[Low(a6 + KeyByte(P + 6))] ^ KeyByte(Q + 6);
+    a7 = E[Low(a7 ^ KeyByte(P + 7))] + KeyByte(Q + 7);
     Pht(a0, a1); Pht(a2, a3); Pht(a4, a5); Pht(a6, a7);
     Pht(a0, a2); Pht(a4, a6); Pht(a1, a3); Pht(a5, a7);
     Pht(a0, a4); Pht(a1, a5); Pht(a2, a6); Pht(a3, a7);
-    const uint8_t t1 = a1, t2 = a2, t3 = a3;
+    const TByteReg t1 = a1, t2 = a2, t3 = a3;
     a1 = a4; a2 = t1; a3 = a5; a4 = t2; a5 = a6; a6 = t3;
   }
-  Block[0] = a0 ^ K[0]; Block[1] = uint8_t(a1 + K[1]); Block[2] = uint8_t(a2 + K[2]); Block[3] = a3 ^ K[3];
-  Block[4] = a4 ^ K[4]; Block[5] = uint8_t(a5 + K[5]); Block[6] = uint8_t(a6 + K[6]); Block[7] = a7 ^ K[7];
+  A[0] = a0 ^ KeyByte(K + 0); A[1] = a1 + KeyByte(K + 1); A[2] = a2 + KeyByte(K + 2); A[3] = a3 ^ KeyByte(K + 3);
+  A[4] = a4 ^ KeyByte(K + 4); A[5] = a5 + KeyByte(K + 5); A[6] = a6 + KeyByte(K + 6); A[7] = a7 ^ KeyByte(K + 7);
+  StoreBlock(Block, A);
 }
 
-inline void Decrypt(const uint8_t* S, int32_t Rounds, uint8_t* Block) {
+[[gnu::always_inline]] inline void Decrypt(const uint8_t* S, int32_t Rounds, uint8_t* Block) {
   const uint8_t* E = S + TCipher_SAFER::ExpOffset;
   const uint8_t* L = S + TCipher_SAFER::LogOffset;
   const uint8_t* K = S + TCipher_SAFER::SubkeyOffset + 16 * Rounds;
-  uint8_t a0 = Block[0] ^ K[0], a1 = uint8_t(Block[1] - K[1]), a2 = uint8_t(Block[2] - K[2]), a3 = Block[3] ^ K[3];
-  uint8_t a4 = Block[4] ^ K[4], a5 = uint8_t(Block[5] - K[5]), a6 = uint8_t(Block[6] - K[6]), a7 = Block[7] ^ K[7];
+  TByteReg A[8];
+  LoadBlock(Block, A);
+  TByteReg a0 = A[0] ^ KeyByte(K + 0), a1 = A[1] - KeyByte(K + 1), a2 = A[2] - KeyByte(K + 2), a3 = A[3] ^ KeyByte(K + 3);
+  TByteReg a4 = A[4] ^ KeyByte(K + 4), a5 = A[5] - KeyByte(K + 5), a6 = A[6] - KeyByte(K + 6), a7 = A[7] ^ KeyByte(K + 7);
   for (int r = Rounds; r > 0; --r) {
     K -= 16;
     const uint8_t *P = K, *Q = K + 8;
-    const uint8_t t1 = a1, t3 = a3, t5 = a5;
+    const TByteReg t1 = a1, t3 = a3, t5 = a5;
     a1 = a2; a2 = a4; a3 = a6; a4 = t1; a5 = t3; a6 = t5;
     Ipht(a0, a4); Ipht(a1, a5); Ipht(a2, a6); Ipht(a3, a7);
     Ipht(a0, a2); Ipht(a4, a6); Ipht(a1, a3); Ipht(a5, a7);
     Ipht(a0, a1); Ipht(a2, a3); Ipht(a4, a5); Ipht(a6, a7);
-    a0 -= Q[0]; a1 ^= Q[1]; a2 ^= Q[2]; a3 -= Q[3];
-    a4 -= Q[4]; a5 ^= Q[5]; a6 ^= Q[6]; a7 -= Q[7];
-    a0 = L[a0] ^ P[0]; a1 = uint8_t(E[a1] - P[1]); a2 = uint8_t(E[a2] - P[2]); a3 = L[a3] ^ P[3];
-    a4 = L[a4] ^ P[4]; a5 = uint8_t(E[a5] - P[5]); a6 = uint8_t(E[a6] - P[6]); a7 = L[a7] ^ P[7];
+    a0 = L[Low(a0 - KeyByte(Q + 0))] ^ KeyByte(P + 0);
+    a1 = E[Low(a1 ^ KeyByte(Q + 1))] - KeyByte(P + 1);
+    a2 = E[Low(a2 ^ KeyByte(Q + 2))] - KeyByte(P + 2);
+    a3 = L[Low(a3 - KeyByte(Q + 3))] ^ KeyByte(P + 3);
+    a4 = L[Low(a4 - KeyByte(Q + 4))] ^ KeyByte(P + 4);
+    a5 = E[Low(a5 ^ KeyByte(Q + 5))] - KeyByte(P + 5);
+    a6 = E[Low(a6 ^ KeyByte(Q + 6))] - KeyByte(P + 6);
+    a7 = L[Low(a7 - KeyByte(Q + 7))] ^ KeyByte(P + 7);
   }
-  Block[0] = a0; Block[1] = a1; Block[2] = a2; Block[3] = a3;
-  Block[4] = a4; Block[5] = a5; Block[6] = a6; Block[7] = a7;
+  A[0] = a0; A[1] = a1; A[2] = a2; A[3] = a3; A[4] = a4; A[5] = a5; A[6] = a6; A[7] = a7;
+  StoreBlock(Block, A);
 }
 
 }  // namespace
@@ -109,15 +155,29 @@ void TCipher_SAFER::ChooseRounds(int32_t N) {
   FRoundCount = N;
 }
 
+// Sixteen 16-bit lanes (plain SSE2 on x86-64, which every such processor has).
+typedef int16_t TLanes __attribute__((vector_size(32)));
+typedef uint8_t TLaneBytes __attribute__((vector_size(16)));
+
 void TCipher_SAFER::BuildSaferTables() {
   uint8_t* E = Schedule() + ExpOffset;
   uint8_t* L = Schedule() + LogOffset;
-  uint32_t V = 1;
-  for (int x = 0; x < 256; ++x) {
-    E[x] = uint8_t(V);  // 45^128 = 256 is stored as 0
-    L[V & 0xFF] = uint8_t(x);
-    V = V * 45 % 257;
+  // E[x] = 45^x mod 257, with 45^128 = 256 stored as 0. The first sixteen
+  // powers come one multiplication by 45 after the other; as 45^16 = 8
+  // (mod 257), every further row of sixteen is the row before times 8, all
+  // sixteen lanes at once.
+  TLanes V;
+  V[0] = 1;
+  for (int j = 1; j < 16; ++j) V[j] = int16_t(V[j - 1] * 45 % 257);
+  for (int x = 0; x < 256; x += 16) {
+    const TLaneBytes Row = __builtin_convertvector(V, TLaneBytes);
+    std::memcpy(E + x, &Row, 16);
+    // V * 8 mod 257 for V <= 256, from 256 = -1 (mod 257).
+    const TLanes P = V << 3;
+    const TLanes R = (P & 0xFF) - (P >> 8);
+    V = R + ((R >> 15) & 257);
   }
+  for (int x = 0; x < 256; ++x) L[E[x]] = uint8_t(x);
 }
 
 void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
@@ -145,19 +205,35 @@ void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
     }
   }
   for (int i = 0; i < 8; ++i) K[i] = B[i];
-  for (int i = 0; i < 9; ++i) A[i] = Rol(A[i], 5);
+
+  // The two registers as sixteen-byte lanes holding bytes 0-8 and then 0-6
+  // again, so that the strong variants' index (i + j) mod 9, i < 8, j < 9, is
+  // a plain offset j; the rotations then act on all bytes at once.
+  TLaneBytes RA, RB;
+  for (int i = 0; i < 16; ++i) {
+    RA[i] = A[i % 9];
+    RB[i] = B[i % 9];
+  }
+  RA = (RA << 5) | (RA >> 3);
   for (int b = 1; b <= FRoundCount; ++b) {
-    for (int i = 0; i < 9; ++i) {
-      A[i] = Rol(A[i], 6);
-      B[i] = Rol(B[i], 6);
-    }
+    RA = (RA << 6) | (RA >> 2);
+    RB = (RB << 6) | (RB >> 2);
+    uint8_t LA[16], LB[16];
+    std::memcpy(LA, &RA, 16);
+    std::memcpy(LB, &RB, 16);
+    const uint8_t* AFrom = Strong ? LA + (2 * b - 1) % 9 : LA;
+    const uint8_t* BFrom = Strong ? LB + (2 * b) % 9 : LB;
     uint8_t* Even = K + 8 * (2 * b - 1);  // K(2b)
     uint8_t* Odd = Even + 8;              // K(2b+1)
-    for (int i = 0; i < 8; ++i) Even[i] = uint8_t((Strong ? A[(i + 2 * b - 1) % 9] : A[i]) + E[E[18 * b + i + 1]]);
-    for (int i = 0; i < 8; ++i) Odd[i] = uint8_t((Strong ? B[(i + 2 * b) % 9] : B[i]) + E[E[18 * b + i + 10]]);
+    for (int i = 0; i < 8; ++i) Even[i] = uint8_t(AFrom[i] + E[E[18 * b + i + 1]]);
+    for (int i = 0; i < 8; ++i) Odd[i] = uint8_t(BFrom[i] + E[E[18 * b + i + 10]]);
+    SecureFill(LA, sizeof LA, 0);
+    SecureFill(LB, sizeof LB, 0);
   }
   SecureFill(A, sizeof A, 0);
   SecureFill(B, sizeof B, 0);
+  SecureFill(&RA, sizeof RA, 0);
+  SecureFill(&RB, sizeof RB, 0);
 }
 
 
@@ -168,6 +244,6 @@ void TCipher_SAFER::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* 
   const uint8_t* S = Schedule();
   const int32_t R = FRoundCount;
   RunModes(
-      Decrypting, Source, Dest, Size, [S, R](uint8_t* B) { Encrypt(S, R, B); },
-      [S, R](uint8_t* B) { Decrypt(S, R, B); });
+      Decrypting, Source, Dest, Size, [S, R](uint8_t* B) __attribute__((always_inline)) { Encrypt(S, R, B); },
+      [S, R](uint8_t* B) __attribute__((always_inline)) { Decrypt(S, R, B); });
 }

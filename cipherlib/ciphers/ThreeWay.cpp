@@ -1,5 +1,8 @@
 #include "ciphers/ThreeWay.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "CipherModes.h"
@@ -13,47 +16,107 @@ struct TState {
   uint32_t A0, A1, A2;
 };
 
+constexpr TState operator^(TState a, TState b) { return {a.A0 ^ b.A0, a.A1 ^ b.A1, a.A2 ^ b.A2}; }
+
+// 12 constants from Start: shift left, reduce by 0x11011 when bit 16 is set.
+constexpr std::array<uint32_t, Rounds + 1> RoundConstants(uint32_t Start) {
+  std::array<uint32_t, Rounds + 1> Out{};
+  for (uint32_t& C : Out) {
+    C = Start;
+    Start <<= 1;
+    if (Start & 0x10000) Start ^= 0x11011;
+  }
+  return Out;
+}
+
+// The top byte moved to the bottom and the bottom byte to the top, in two
+// instructions instead of three.
+constexpr uint32_t OuterBytes(uint32_t V) { return __builtin_bswap32(V) & 0xFF0000FFu; }
+
 // The linear step: every word gets the same mix of all three, rotated by 8
-// and 16, plus shifted parts of its neighbours.
-inline TState Theta(TState a) {
+// and 16, plus shifted parts of its neighbours. Its mirror image (below)
+// rotates the mix by 24 instead of 8.
+template <int MixRotation>
+constexpr TState Theta(TState a) {
   uint32_t c = a.A0 ^ a.A1 ^ a.A2;
-  c = RotateLeft32(c, 16) ^ RotateLeft32(c, 8);
-  return {a.A0 ^ c ^ (a.A1 << 8) ^ (a.A0 >> 24) ^ (a.A2 >> 8) ^ (a.A0 << 24),
-          a.A1 ^ c ^ (a.A2 << 8) ^ (a.A1 >> 24) ^ (a.A0 >> 8) ^ (a.A1 << 24),
-          a.A2 ^ c ^ (a.A0 << 8) ^ (a.A2 >> 24) ^ (a.A1 >> 8) ^ (a.A2 << 24)};
+  c = std::rotl(c, 16) ^ std::rotl(c, MixRotation);
+  return {a.A0 ^ c ^ (a.A1 << 8) ^ (a.A2 >> 8) ^ OuterBytes(a.A0),
+          a.A1 ^ c ^ (a.A2 << 8) ^ (a.A0 >> 8) ^ OuterBytes(a.A1),
+          a.A2 ^ c ^ (a.A0 << 8) ^ (a.A1 >> 8) ^ OuterBytes(a.A2)};
 }
 
 // Bit order reversed and the outer words exchanged.
-inline TState Mu(TState a) { return {ReverseBits32(a.A2), ReverseBits32(a.A1), ReverseBits32(a.A0)}; }
+constexpr TState Mu(TState a) { return {ReverseBits32(a.A2), ReverseBits32(a.A1), ReverseBits32(a.A0)}; }
 
-// theta, pi_1, gamma, pi_2.
-inline TState Rho(TState a) {
-  a = Theta(a);
-  a.A0 = RotateRight32(a.A0, 10);
-  a.A2 = RotateLeft32(a.A2, 1);
+// pi_1, gamma, pi_2: the part of the round function rho after theta.
+inline TState Pi1GammaPi2(TState a) {
+  a.A0 = std::rotr(a.A0, 10);
+  a.A2 = std::rotl(a.A2, 1);
   a = {a.A0 ^ (a.A1 | ~a.A2), a.A1 ^ (a.A2 | ~a.A0), a.A2 ^ (a.A0 | ~a.A1)};
-  a.A0 = RotateLeft32(a.A0, 1);
-  a.A2 = RotateRight32(a.A2, 10);
+  a.A0 = std::rotl(a.A0, 1);
+  a.A2 = std::rotr(a.A2, 10);
   return a;
 }
 
-// The 11 rounds and the final key addition and theta under the key K and
-// the round constants Rc that follow it in the schedule.
-inline TState Rounds11(TState a, const uint32_t* K) {
-  const uint32_t* Rc = K + 3;
-  for (int i = 0; i < Rounds; ++i) {
-    a.A0 ^= K[0] ^ (Rc[i] << 16);
-    a.A1 ^= K[1];
-    a.A2 ^= K[2] ^ Rc[i];
-    a = Rho(a);
+// Decryption is mu, the rounds under the inverse key, and mu again. Taking
+// mu through every step instead spares the six bit reversals per block: it
+// mirrors each step (word order and bit order reversed), so shifts and
+// rotations change direction and gamma's inputs change places, and the key
+// and constants are added mirrored.
+inline TState MirroredPi1GammaPi2(TState b) {
+  b.A0 = std::rotr(b.A0, 1);
+  b.A2 = std::rotl(b.A2, 10);
+  b = {b.A0 ^ (b.A2 | ~b.A1), b.A1 ^ (b.A0 | ~b.A2), b.A2 ^ (b.A1 | ~b.A0)};
+  b.A0 = std::rotl(b.A0, 10);
+  b.A2 = std::rotr(b.A2, 1);
+  return b;
+}
+
+// Each round adds the key and a constant and then runs rho; theta is
+// linear, so theta(a xor k) = theta(a) xor theta(k): the rounds add
+// theta(key) and theta(constant) after theta, off the path each round
+// waits on. The constants are the same for every key and so are computed
+// here, theta included; the schedule holds them too.
+template <int MixRotation, bool Mirrored>
+constexpr std::array<TState, Rounds + 1> ThetaOfConstants(uint32_t Start) {
+  std::array<TState, Rounds + 1> Out{};
+  const std::array<uint32_t, Rounds + 1> Rc = RoundConstants(Start);
+  for (int i = 0; i <= Rounds; ++i) {
+    const TState Added{Rc[i] << 16, 0, Rc[i]};
+    Out[i] = Theta<MixRotation>(Mirrored ? Mu(Added) : Added);
   }
-  a.A0 ^= K[0] ^ (Rc[Rounds] << 16);
-  a.A1 ^= K[1];
-  a.A2 ^= K[2] ^ Rc[Rounds];
-  return Theta(a);
+  return Out;
+}
+
+constexpr std::array<TState, Rounds + 1> ThetaOfEncryptionConstants = ThetaOfConstants<8, false>(0x0B0B);
+constexpr std::array<TState, Rounds + 1> ThetaOfMirroredDecryptionConstants = ThetaOfConstants<24, true>(0xB1B1);
+
+// The round's key term as a value of its own: left to itself the compiler
+// adds the constant last, on the path each round waits on.
+[[gnu::always_inline]] inline TState RoundKey(TState ThetaKey, TState ThetaConstant) {
+  TState K = ThetaKey ^ ThetaConstant;
+  __asm__("" : "+r"(K.A0), "+r"(K.A1), "+r"(K.A2));
+  return K;
+}
+
+// The 11 rounds and the final key addition and theta; ThetaKey is theta of
+// the encryption key.
+inline TState Encrypt(TState a, TState ThetaKey) {
+#pragma GCC unroll 11
+  for (int i = 0; i < Rounds; ++i) a = Pi1GammaPi2(Theta<8>(a) ^ RoundKey(ThetaKey, ThetaOfEncryptionConstants[i]));
+  return Theta<8>(a) ^ RoundKey(ThetaKey, ThetaOfEncryptionConstants[Rounds]);
+}
+
+// ThetaKey: mirrored theta of the mirrored inverse key.
+inline TState Decrypt(TState b, TState ThetaKey) {
+#pragma GCC unroll 11
+  for (int i = 0; i < Rounds; ++i)
+    b = MirroredPi1GammaPi2(Theta<24>(b) ^ RoundKey(ThetaKey, ThetaOfMirroredDecryptionConstants[i]));
+  return Theta<24>(b) ^ RoundKey(ThetaKey, ThetaOfMirroredDecryptionConstants[Rounds]);
 }
 
 inline TState Load(const uint8_t* B) { return {LoadLE32(B), LoadLE32(B + 4), LoadLE32(B + 8)}; }
+inline TState Load(const uint32_t* W) { return {W[0], W[1], W[2]}; }
 
 inline void Store(uint8_t* B, TState a) {
   StoreLE32(B, a.A0);
@@ -61,22 +124,13 @@ inline void Store(uint8_t* B, TState a) {
   StoreLE32(B + 8, a.A2);
 }
 
-inline void Encrypt(const uint32_t* S, uint8_t* Block) {
-  Store(Block, Rounds11(Load(Block), S + TCipher_3Way::EncryptionKey));
+inline TState EncryptionKeyTheta(const uint32_t* S) { return Theta<8>(Load(S + TCipher_3Way::EncryptionKey)); }
+inline TState DecryptionKeyTheta(const uint32_t* S) {
+  return Theta<24>(Mu(Load(S + TCipher_3Way::DecryptionKey)));
 }
 
-inline void Decrypt(const uint32_t* S, uint8_t* Block) {
-  Store(Block, Mu(Rounds11(Mu(Load(Block)), S + TCipher_3Way::DecryptionKey)));
-}
-
-// 12 constants from Start: shift left, reduce by 0x11011 when bit 16 is set.
-void RoundConstants(uint32_t Start, uint32_t* Out) {
-  for (int i = 0; i <= Rounds; ++i) {
-    Out[i] = Start;
-    Start <<= 1;
-    if (Start & 0x10000) Start ^= 0x11011;
-  }
-}
+inline void Encrypt(TState ThetaKey, uint8_t* Block) { Store(Block, Encrypt(Load(Block), ThetaKey)); }
+inline void Decrypt(TState ThetaKey, uint8_t* Block) { Store(Block, Decrypt(Load(Block), ThetaKey)); }
 
 TCipherGeometry Geometry() { return {12, 12, 120}; }
 
@@ -85,13 +139,16 @@ TCipherGeometry Geometry() { return {12, 12, 120}; }
 const TCipherClassInfo TCipher_3Way::ClassInfo{
     {"TCipher_3Way", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_3Way>, NewCipher<TCipher_3Way>};
 
-void TCipher_3Way::EncryptBlock(uint8_t* Block) { Encrypt(ScheduleWords(), Block); }
-void TCipher_3Way::DecryptBlock(uint8_t* Block) { Decrypt(ScheduleWords(), Block); }
+void TCipher_3Way::EncryptBlock(uint8_t* Block) { Encrypt(EncryptionKeyTheta(ScheduleWords()), Block); }
+void TCipher_3Way::DecryptBlock(uint8_t* Block) { Decrypt(DecryptionKeyTheta(ScheduleWords()), Block); }
 
 void TCipher_3Way::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint32_t* S = ScheduleWords();
+  // The keys' theta once per call; the encryption key's also serves the
+  // partial-block rule in decryption.
+  const TState E = EncryptionKeyTheta(S), D = Decrypting ? DecryptionKeyTheta(S) : TState{};
   RunModes(
-      Decrypting, Source, Dest, Size, [S](uint8_t* B) { Encrypt(S, B); }, [S](uint8_t* B) { Decrypt(S, B); });
+      Decrypting, Source, Dest, Size, [E](uint8_t* B) { Encrypt(E, B); }, [D](uint8_t* B) { Decrypt(D, B); });
 }
 
 void TCipher_3Way::Init(const void* Key, int32_t Size, const void* IV) {
@@ -103,12 +160,13 @@ void TCipher_3Way::Init(const void* Key, int32_t Size, const void* IV) {
   S[EncryptionKey] = K.A0;
   S[EncryptionKey + 1] = K.A1;
   S[EncryptionKey + 2] = K.A2;
-  TState Inverse = Mu(Theta(K));
+  TState Inverse = Mu(Theta<8>(K));
   S[DecryptionKey] = Inverse.A0;
   S[DecryptionKey + 1] = Inverse.A1;
   S[DecryptionKey + 2] = Inverse.A2;
-  RoundConstants(0x0B0B, S + EncryptionConstants);
-  RoundConstants(0xB1B1, S + DecryptionConstants);
+  const std::array<uint32_t, Rounds + 1> E = RoundConstants(0x0B0B), D = RoundConstants(0xB1B1);
+  std::copy(E.begin(), E.end(), S + EncryptionConstants);
+  std::copy(D.begin(), D.end(), S + DecryptionConstants);
   SecureFill(Bytes, sizeof Bytes, 0);
   SecureFill(&K, sizeof K, 0);
   SecureFill(&Inverse, sizeof Inverse, 0);

@@ -123,53 +123,84 @@ uint32_t RsEncode(uint32_t Even, uint32_t Odd) {
   return R;
 }
 
-inline uint32_t G(const uint32_t* T, uint32_t X) {
-  return T[X & 0xFF] ^ T[256 + ((X >> 8) & 0xFF)] ^ T[512 + ((X >> 16) & 0xFF)] ^ T[768 + (X >> 24)];
+// The key-dependent tables of g, one per input byte, read in place from the
+// schedule.
+struct TTables {
+  const uint32_t *T0, *T1, *T2, *T3;
+  explicit TTables(const uint32_t* T) : T0(T), T1(T + 256), T2(T + 512), T3(T + 768) {}
+
+  // g(X), the look-ups joined as a tree rather than a chain.
+  [[gnu::always_inline]] uint32_t G(uint32_t X) const {
+    return (T0[X & 0xFF] ^ T1[(X >> 8) & 0xFF]) ^ (T2[(X >> 16) & 0xFF] ^ T3[X >> 24]);
+  }
+  // g(X rotated left by 8): the rotation becomes a choice of tables.
+  [[gnu::always_inline]] uint32_t GRot8(uint32_t X) const {
+    return (T1[X & 0xFF] ^ T2[(X >> 8) & 0xFF]) ^ (T3[(X >> 16) & 0xFF] ^ T0[X >> 24]);
+  }
+};
+
+// Two rounds with subkeys RK[0..3]: the halves take turns instead of
+// exchanging places. The subkey is added to F0 first, as F0 is ready before
+// the sums need F1.
+[[gnu::always_inline]] inline void EncryptPair(const TTables& T, const uint32_t* RK, uint32_t& R0, uint32_t& R1,
+                                               uint32_t& R2, uint32_t& R3) {
+  uint32_t F0 = T.G(R0), F1 = T.GRot8(R1);
+  R3 = std::rotl(R3, 1);
+  R2 = std::rotr(R2 ^ ((F0 + RK[0]) + F1), 1);
+  R3 ^= (F0 + RK[1]) + 2 * F1;
+  F0 = T.G(R2);
+  F1 = T.GRot8(R3);
+  R1 = std::rotl(R1, 1);
+  R0 = std::rotr(R0 ^ ((F0 + RK[2]) + F1), 1);
+  R1 ^= (F0 + RK[3]) + 2 * F1;
 }
 
-inline void Encrypt(const uint32_t* S, uint8_t* Block) {
+[[gnu::always_inline]] inline void DecryptPair(const TTables& T, const uint32_t* RK, uint32_t& R0, uint32_t& R1,
+                                               uint32_t& R2, uint32_t& R3) {
+  uint32_t F0 = T.G(R0), F1 = T.GRot8(R1);
+  R2 = std::rotl(R2, 1);
+  R3 = std::rotr(R3 ^ ((F0 + RK[3]) + 2 * F1), 1);
+  R2 ^= (F0 + RK[2]) + F1;
+  F0 = T.G(R2);
+  F1 = T.GRot8(R3);
+  R0 = std::rotl(R0, 1);
+  R1 = std::rotr(R1 ^ ((F0 + RK[1]) + 2 * F1), 1);
+  R0 ^= (F0 + RK[0]) + F1;
+}
+
+// Sixteen rounds unrolled, so that every subkey is read at a fixed offset.
+[[gnu::always_inline]] inline void Encrypt(const uint32_t* S, uint8_t* Block) {
   const uint32_t* K = S + TCipher_Twofish::Subkeys;
-  const uint32_t* T = S + TCipher_Twofish::Tables;
+  const TTables T(S + TCipher_Twofish::Tables);
   uint32_t R0 = LoadLE32(Block) ^ K[0], R1 = LoadLE32(Block + 4) ^ K[1];
   uint32_t R2 = LoadLE32(Block + 8) ^ K[2], R3 = LoadLE32(Block + 12) ^ K[3];
-  // Two rounds at a time, the halves taking turns instead of exchanging places.
-  for (const uint32_t* RK = K + 8; RK < K + 40; RK += 4) {
-    uint32_t F0 = G(T, R0), F1 = G(T, std::rotl(R1, 8));
-    R3 = std::rotl(R3, 1);
-    R2 ^= F0 + F1 + RK[0];
-    R3 ^= F0 + 2 * F1 + RK[1];
-    R2 = std::rotr(R2, 1);
-    F0 = G(T, R2);
-    F1 = G(T, std::rotl(R3, 8));
-    R1 = std::rotl(R1, 1);
-    R0 ^= F0 + F1 + RK[2];
-    R1 ^= F0 + 2 * F1 + RK[3];
-    R0 = std::rotr(R0, 1);
-  }
+  EncryptPair(T, K + 8, R0, R1, R2, R3);
+  EncryptPair(T, K + 12, R0, R1, R2, R3);
+  EncryptPair(T, K + 16, R0, R1, R2, R3);
+  EncryptPair(T, K + 20, R0, R1, R2, R3);
+  EncryptPair(T, K + 24, R0, R1, R2, R3);
+  EncryptPair(T, K + 28, R0, R1, R2, R3);
+  EncryptPair(T, K + 32, R0, R1, R2, R3);
+  EncryptPair(T, K + 36, R0, R1, R2, R3);
   StoreLE32(Block, R2 ^ K[4]);
   StoreLE32(Block + 4, R3 ^ K[5]);
   StoreLE32(Block + 8, R0 ^ K[6]);
   StoreLE32(Block + 12, R1 ^ K[7]);
 }
 
-inline void Decrypt(const uint32_t* S, uint8_t* Block) {
+[[gnu::always_inline]] inline void Decrypt(const uint32_t* S, uint8_t* Block) {
   const uint32_t* K = S + TCipher_Twofish::Subkeys;
-  const uint32_t* T = S + TCipher_Twofish::Tables;
+  const TTables T(S + TCipher_Twofish::Tables);
   uint32_t R0 = LoadLE32(Block) ^ K[4], R1 = LoadLE32(Block + 4) ^ K[5];
   uint32_t R2 = LoadLE32(Block + 8) ^ K[6], R3 = LoadLE32(Block + 12) ^ K[7];
-  for (const uint32_t* RK = K + 36; RK >= K + 8; RK -= 4) {
-    uint32_t F0 = G(T, R0), F1 = G(T, std::rotl(R1, 8));
-    R2 = std::rotl(R2, 1);
-    R3 ^= F0 + 2 * F1 + RK[3];
-    R2 ^= F0 + F1 + RK[2];
-    R3 = std::rotr(R3, 1);
-    F0 = G(T, R2);
-    F1 = G(T, std::rotl(R3, 8));
-    R0 = std::rotl(R0, 1);
-    R1 ^= F0 + 2 * F1 + RK[1];
-    R0 ^= F0 + F1 + RK[0];
-    R1 = std::rotr(R1, 1);
-  }
+  DecryptPair(T, K + 36, R0, R1, R2, R3);
+  DecryptPair(T, K + 32, R0, R1, R2, R3);
+  DecryptPair(T, K + 28, R0, R1, R2, R3);
+  DecryptPair(T, K + 24, R0, R1, R2, R3);
+  DecryptPair(T, K + 20, R0, R1, R2, R3);
+  DecryptPair(T, K + 16, R0, R1, R2, R3);
+  DecryptPair(T, K + 12, R0, R1, R2, R3);
+  DecryptPair(T, K + 8, R0, R1, R2, R3);
   StoreLE32(Block, R2 ^ K[0]);
   StoreLE32(Block + 4, R3 ^ K[1]);
   StoreLE32(Block + 8, R0 ^ K[2]);
@@ -188,8 +219,10 @@ void TCipher_Twofish::DecryptBlock(uint8_t* Block) { Decrypt(ScheduleWords(), Bl
 
 void TCipher_Twofish::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint32_t* S = ScheduleWords();
+  // Inlined into the mode loops, so the block stays in registers between them.
   RunModes(
-      Decrypting, Source, Dest, Size, [S](uint8_t* B) { Encrypt(S, B); }, [S](uint8_t* B) { Decrypt(S, B); });
+      Decrypting, Source, Dest, Size, [S](uint8_t* B) __attribute__((always_inline)) { Encrypt(S, B); },
+      [S](uint8_t* B) __attribute__((always_inline)) { Decrypt(S, B); });
 }
 
 void TCipher_Twofish::Init(const void* Key, int32_t Size, const void* IV) {

@@ -34,6 +34,13 @@ inline void StoreLE64(uint8_t* P, uint64_t V) {
   std::memcpy(P, &V, 8);
 }
 
+inline uint64_t LoadBE64(const uint8_t* P) {
+  uint64_t V;
+  std::memcpy(&V, P, 8);
+  if constexpr (std::endian::native == std::endian::little) V = WordOrderDetail::Swap(V);
+  return V;
+}
+
 inline uint16_t LoadBE16(const uint8_t* P) { return uint16_t(P[0] << 8 | P[1]); }
 
 inline void StoreBE16(uint8_t* P, uint16_t V) {

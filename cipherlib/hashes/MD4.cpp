@@ -87,7 +87,9 @@ namespace {
   uint32_t A = S[0], Bw = S[1], C = S[2], D = S[3];
 
   auto F = [](uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; };
-  auto G = [](uint32_t x, uint32_t y, uint32_t z) { return (x & y) + ((x ^ y) & z); };  // disjoint bits: + is |
+  // The majority as a sum of disjoint terms; the one that waits for the
+  // newest word x joins last, one AND after it.
+  auto G = [](uint32_t x, uint32_t y, uint32_t z) { return (y & z) + (x & (y ^ z)); };
   auto H = [](uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; };
 #define R1(a, b, c, d, k, s) a = std::rotl(a + F(b, c, d) + X[k], s)
 #define R2(a, b, c, d, k, s) a = std::rotl(a + G(b, c, d) + X[k] + 0x5A827999u, s)

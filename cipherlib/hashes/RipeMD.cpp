@@ -5,254 +5,86 @@
 
 namespace {
 
-[[gnu::always_inline]] inline uint32_t F1(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
-[[gnu::always_inline]] inline uint32_t F2(uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; }
-[[gnu::always_inline]] inline uint32_t F3(uint32_t x, uint32_t y, uint32_t z) { return (x | ~y) ^ z; }
-[[gnu::always_inline]] inline uint32_t F4(uint32_t x, uint32_t y, uint32_t z) { return ((x ^ y) & z) ^ y; }
-[[gnu::always_inline]] inline uint32_t F5(uint32_t x, uint32_t y, uint32_t z) { return x ^ (y | ~z); }
-
-// One step; the callers rotate the arguments instead of moving the words.
-#define STEP4(f, a, b, c, d, x, s) a = std::rotl(a + f(b, c, d) + X[x] + K, s)
-#define STEP5(f, a, b, c, d, e, x, s) \
-  a = std::rotl(a + f(b, c, d) + X[x] + K, s) + e; \
-  c = std::rotl(c, 10)
-
-// Left line, round 1, of the four-word variants.
-[[gnu::always_inline]] inline void Left4Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
-  constexpr uint32_t K = 0x00000000u;
-  STEP4(F1, a, b, c, d, 0, 11); STEP4(F1, d, a, b, c, 1, 14);
-  STEP4(F1, c, d, a, b, 2, 15); STEP4(F1, b, c, d, a, 3, 12);
-  STEP4(F1, a, b, c, d, 4, 5); STEP4(F1, d, a, b, c, 5, 8);
-  STEP4(F1, c, d, a, b, 6, 7); STEP4(F1, b, c, d, a, 7, 9);
-  STEP4(F1, a, b, c, d, 8, 11); STEP4(F1, d, a, b, c, 9, 13);
-  STEP4(F1, c, d, a, b, 10, 14); STEP4(F1, b, c, d, a, 11, 15);
-  STEP4(F1, a, b, c, d, 12, 6); STEP4(F1, d, a, b, c, 13, 7);
-  STEP4(F1, c, d, a, b, 14, 9); STEP4(F1, b, c, d, a, 15, 8);
+// The five Boolean functions. F4 as a sum of terms with disjoint bits lets
+// the term that waits for the newest word x join last, one AND after it.
+template <int Fn>
+[[gnu::always_inline]] inline uint32_t Bool(uint32_t x, uint32_t y, uint32_t z) {
+  if constexpr (Fn == 1) return x ^ y ^ z;
+  if constexpr (Fn == 2) return ((y ^ z) & x) ^ z;
+  if constexpr (Fn == 3) return (x | ~y) ^ z;
+  if constexpr (Fn == 4) return (y & ~z) + (x & z);
+  if constexpr (Fn == 5) return x ^ (y | ~z);
 }
 
-// Left line, round 2.
-[[gnu::always_inline]] inline void Left4Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
-  constexpr uint32_t K = 0x5A827999u;
-  STEP4(F2, a, b, c, d, 7, 7); STEP4(F2, d, a, b, c, 4, 6);
-  STEP4(F2, c, d, a, b, 13, 8); STEP4(F2, b, c, d, a, 1, 13);
-  STEP4(F2, a, b, c, d, 10, 11); STEP4(F2, d, a, b, c, 6, 9);
-  STEP4(F2, c, d, a, b, 15, 7); STEP4(F2, b, c, d, a, 3, 15);
-  STEP4(F2, a, b, c, d, 12, 7); STEP4(F2, d, a, b, c, 0, 12);
-  STEP4(F2, c, d, a, b, 9, 15); STEP4(F2, b, c, d, a, 5, 9);
-  STEP4(F2, a, b, c, d, 2, 11); STEP4(F2, d, a, b, c, 14, 7);
-  STEP4(F2, c, d, a, b, 11, 13); STEP4(F2, b, c, d, a, 8, 12);
+// Message word and rotation of each step, by round; the right line's rounds
+// are the same in every variant.
+constexpr uint8_t LeftWord[5][16] = {
+    {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+    {7, 4, 13, 1, 10, 6, 15, 3, 12, 0, 9, 5, 2, 14, 11, 8},
+    {3, 10, 14, 4, 9, 15, 8, 1, 2, 7, 0, 6, 13, 11, 5, 12},
+    {1, 9, 11, 10, 0, 8, 12, 4, 13, 3, 7, 15, 14, 5, 6, 2},
+    {4, 0, 5, 9, 7, 12, 2, 10, 14, 1, 3, 8, 11, 6, 15, 13}};
+constexpr uint8_t LeftShift[5][16] = {
+    {11, 14, 15, 12, 5, 8, 7, 9, 11, 13, 14, 15, 6, 7, 9, 8},
+    {7, 6, 8, 13, 11, 9, 7, 15, 7, 12, 15, 9, 11, 7, 13, 12},
+    {11, 13, 6, 7, 14, 9, 13, 15, 14, 8, 13, 6, 5, 12, 7, 5},
+    {11, 12, 14, 15, 14, 15, 9, 8, 9, 14, 5, 6, 8, 6, 5, 12},
+    {9, 15, 5, 11, 6, 8, 13, 12, 5, 12, 13, 14, 11, 8, 5, 6}};
+constexpr uint8_t RightWord[5][16] = {
+    {5, 14, 7, 0, 9, 2, 11, 4, 13, 6, 15, 8, 1, 10, 3, 12},
+    {6, 11, 3, 7, 0, 13, 5, 10, 14, 15, 8, 12, 4, 9, 1, 2},
+    {15, 5, 1, 3, 7, 14, 6, 9, 11, 8, 12, 2, 10, 0, 4, 13},
+    {8, 6, 4, 1, 3, 11, 15, 0, 5, 12, 2, 13, 9, 7, 10, 14},
+    {12, 15, 10, 4, 1, 5, 8, 7, 6, 2, 13, 14, 0, 3, 9, 11}};
+constexpr uint8_t RightShift[5][16] = {
+    {8, 9, 9, 11, 13, 15, 15, 5, 7, 7, 8, 11, 14, 14, 12, 6},
+    {9, 13, 15, 7, 12, 8, 9, 11, 7, 7, 12, 7, 6, 15, 13, 11},
+    {9, 7, 15, 11, 8, 6, 6, 14, 12, 13, 5, 14, 13, 13, 7, 5},
+    {15, 5, 8, 11, 14, 14, 6, 14, 6, 9, 12, 9, 12, 5, 15, 8},
+    {8, 5, 12, 9, 12, 5, 14, 6, 8, 13, 6, 5, 15, 13, 11, 11}};
+
+constexpr uint32_t LeftK[5] = {0x00000000u, 0x5A827999u, 0x6ED9EBA1u, 0x8F1BBCDCu, 0xA953FD4Eu};
+constexpr uint32_t RightK4[4] = {0x50A28BE6u, 0x5C4DD124u, 0x6D703EF3u, 0x00000000u};
+constexpr uint32_t RightK5[5] = {0x50A28BE6u, 0x5C4DD124u, 0x6D703EF3u, 0x7A6D76E9u, 0x00000000u};
+
+// Step T of one line with N words (4 or 5). The words are not moved: step T
+// changes word -T mod N and reads the ones after it, which is the published
+// order of a, b, c, d (and e) rotated by one place per step.
+template <int N, int Fn>
+[[gnu::always_inline]] inline void Step(uint32_t (&V)[N], int T, uint32_t W, uint32_t K, int S) {
+  const int P = N - T % N;
+  uint32_t& a = V[P % N];
+  uint32_t& c = V[(P + 2) % N];
+  const uint32_t b = V[(P + 1) % N], d = V[(P + 3) % N];
+  if constexpr (N == 4) {
+    a = std::rotl(a + W + K + Bool<Fn>(b, c, d), S);
+  } else {
+    a = std::rotl(a + W + K + Bool<Fn>(b, c, d), S) + V[(P + 4) % N];
+    c = std::rotl(c, 10);
+  }
 }
 
-// Left line, round 3.
-[[gnu::always_inline]] inline void Left4Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
-  constexpr uint32_t K = 0x6ED9EBA1u;
-  STEP4(F3, a, b, c, d, 3, 11); STEP4(F3, d, a, b, c, 10, 13);
-  STEP4(F3, c, d, a, b, 14, 6); STEP4(F3, b, c, d, a, 4, 7);
-  STEP4(F3, a, b, c, d, 9, 14); STEP4(F3, d, a, b, c, 15, 9);
-  STEP4(F3, c, d, a, b, 8, 13); STEP4(F3, b, c, d, a, 1, 15);
-  STEP4(F3, a, b, c, d, 2, 14); STEP4(F3, d, a, b, c, 7, 8);
-  STEP4(F3, c, d, a, b, 0, 13); STEP4(F3, b, c, d, a, 6, 6);
-  STEP4(F3, a, b, c, d, 13, 5); STEP4(F3, d, a, b, c, 11, 12);
-  STEP4(F3, c, d, a, b, 5, 7); STEP4(F3, b, c, d, a, 12, 5);
+// Round R of both lines, step by step side by side: the two chains are
+// independent, so each fills the other's waits.
+template <int N, int R>
+[[gnu::always_inline]] inline void RoundPair(uint32_t (&L)[N], uint32_t (&Rt)[N], const uint32_t* X) {
+  constexpr int FnLeft = R + 1, FnRight = N - R;
+  constexpr uint32_t KRight = N == 4 ? RightK4[R % 4] : RightK5[R];
+#pragma GCC unroll 16
+  for (int I = 0; I < 16; ++I) {
+    Step<N, FnLeft>(L, 16 * R + I, X[LeftWord[R][I]], LeftK[R], LeftShift[R][I]);
+    Step<N, FnRight>(Rt, 16 * R + I, X[RightWord[R][I]], KRight, RightShift[R][I]);
+  }
 }
 
-// Left line, round 4.
-[[gnu::always_inline]] inline void Left4Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
-  constexpr uint32_t K = 0x8F1BBCDCu;
-  STEP4(F4, a, b, c, d, 1, 11); STEP4(F4, d, a, b, c, 9, 12);
-  STEP4(F4, c, d, a, b, 11, 14); STEP4(F4, b, c, d, a, 10, 15);
-  STEP4(F4, a, b, c, d, 0, 14); STEP4(F4, d, a, b, c, 8, 15);
-  STEP4(F4, c, d, a, b, 12, 9); STEP4(F4, b, c, d, a, 4, 8);
-  STEP4(F4, a, b, c, d, 13, 9); STEP4(F4, d, a, b, c, 3, 14);
-  STEP4(F4, c, d, a, b, 7, 5); STEP4(F4, b, c, d, a, 15, 6);
-  STEP4(F4, a, b, c, d, 14, 8); STEP4(F4, d, a, b, c, 5, 6);
-  STEP4(F4, c, d, a, b, 6, 5); STEP4(F4, b, c, d, a, 2, 12);
+// All N rounds; with Trade (-256, -320) the lines exchange word R after
+// round R.
+template <int N, bool Trade, int R = 0>
+[[gnu::always_inline]] inline void Rounds(uint32_t (&L)[N], uint32_t (&Rt)[N], const uint32_t* X) {
+  RoundPair<N, R>(L, Rt, X);
+  if constexpr (Trade) std::swap(L[R], Rt[R]);
+  if constexpr (R + 1 < N) Rounds<N, Trade, R + 1>(L, Rt, X);
 }
-
-// Right line, round 1, of the four-word variants.
-[[gnu::always_inline]] inline void Right4Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
-  constexpr uint32_t K = 0x50A28BE6u;
-  STEP4(F4, a, b, c, d, 5, 8); STEP4(F4, d, a, b, c, 14, 9);
-  STEP4(F4, c, d, a, b, 7, 9); STEP4(F4, b, c, d, a, 0, 11);
-  STEP4(F4, a, b, c, d, 9, 13); STEP4(F4, d, a, b, c, 2, 15);
-  STEP4(F4, c, d, a, b, 11, 15); STEP4(F4, b, c, d, a, 4, 5);
-  STEP4(F4, a, b, c, d, 13, 7); STEP4(F4, d, a, b, c, 6, 7);
-  STEP4(F4, c, d, a, b, 15, 8); STEP4(F4, b, c, d, a, 8, 11);
-  STEP4(F4, a, b, c, d, 1, 14); STEP4(F4, d, a, b, c, 10, 14);
-  STEP4(F4, c, d, a, b, 3, 12); STEP4(F4, b, c, d, a, 12, 6);
-}
-
-// Right line, round 2.
-[[gnu::always_inline]] inline void Right4Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
-  constexpr uint32_t K = 0x5C4DD124u;
-  STEP4(F3, a, b, c, d, 6, 9); STEP4(F3, d, a, b, c, 11, 13);
-  STEP4(F3, c, d, a, b, 3, 15); STEP4(F3, b, c, d, a, 7, 7);
-  STEP4(F3, a, b, c, d, 0, 12); STEP4(F3, d, a, b, c, 13, 8);
-  STEP4(F3, c, d, a, b, 5, 9); STEP4(F3, b, c, d, a, 10, 11);
-  STEP4(F3, a, b, c, d, 14, 7); STEP4(F3, d, a, b, c, 15, 7);
-  STEP4(F3, c, d, a, b, 8, 12); STEP4(F3, b, c, d, a, 12, 7);
-  STEP4(F3, a, b, c, d, 4, 6); STEP4(F3, d, a, b, c, 9, 15);
-  STEP4(F3, c, d, a, b, 1, 13); STEP4(F3, b, c, d, a, 2, 11);
-}
-
-// Right line, round 3.
-[[gnu::always_inline]] inline void Right4Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
-  constexpr uint32_t K = 0x6D703EF3u;
-  STEP4(F2, a, b, c, d, 15, 9); STEP4(F2, d, a, b, c, 5, 7);
-  STEP4(F2, c, d, a, b, 1, 15); STEP4(F2, b, c, d, a, 3, 11);
-  STEP4(F2, a, b, c, d, 7, 8); STEP4(F2, d, a, b, c, 14, 6);
-  STEP4(F2, c, d, a, b, 6, 6); STEP4(F2, b, c, d, a, 9, 14);
-  STEP4(F2, a, b, c, d, 11, 12); STEP4(F2, d, a, b, c, 8, 13);
-  STEP4(F2, c, d, a, b, 12, 5); STEP4(F2, b, c, d, a, 2, 14);
-  STEP4(F2, a, b, c, d, 10, 13); STEP4(F2, d, a, b, c, 0, 13);
-  STEP4(F2, c, d, a, b, 4, 7); STEP4(F2, b, c, d, a, 13, 5);
-}
-
-// Right line, round 4.
-[[gnu::always_inline]] inline void Right4Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, const uint32_t* X) {
-  constexpr uint32_t K = 0x00000000u;
-  STEP4(F1, a, b, c, d, 8, 15); STEP4(F1, d, a, b, c, 6, 5);
-  STEP4(F1, c, d, a, b, 4, 8); STEP4(F1, b, c, d, a, 1, 11);
-  STEP4(F1, a, b, c, d, 3, 14); STEP4(F1, d, a, b, c, 11, 14);
-  STEP4(F1, c, d, a, b, 15, 6); STEP4(F1, b, c, d, a, 0, 14);
-  STEP4(F1, a, b, c, d, 5, 6); STEP4(F1, d, a, b, c, 12, 9);
-  STEP4(F1, c, d, a, b, 2, 12); STEP4(F1, b, c, d, a, 13, 9);
-  STEP4(F1, a, b, c, d, 9, 12); STEP4(F1, d, a, b, c, 7, 5);
-  STEP4(F1, c, d, a, b, 10, 15); STEP4(F1, b, c, d, a, 14, 8);
-}
-
-// Left line, round 1, of the five-word variants.
-[[gnu::always_inline]] inline void Left5Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
-  constexpr uint32_t K = 0x00000000u;
-  STEP5(F1, a, b, c, d, e, 0, 11); STEP5(F1, e, a, b, c, d, 1, 14);
-  STEP5(F1, d, e, a, b, c, 2, 15); STEP5(F1, c, d, e, a, b, 3, 12);
-  STEP5(F1, b, c, d, e, a, 4, 5); STEP5(F1, a, b, c, d, e, 5, 8);
-  STEP5(F1, e, a, b, c, d, 6, 7); STEP5(F1, d, e, a, b, c, 7, 9);
-  STEP5(F1, c, d, e, a, b, 8, 11); STEP5(F1, b, c, d, e, a, 9, 13);
-  STEP5(F1, a, b, c, d, e, 10, 14); STEP5(F1, e, a, b, c, d, 11, 15);
-  STEP5(F1, d, e, a, b, c, 12, 6); STEP5(F1, c, d, e, a, b, 13, 7);
-  STEP5(F1, b, c, d, e, a, 14, 9); STEP5(F1, a, b, c, d, e, 15, 8);
-}
-
-// Left line, round 2.
-[[gnu::always_inline]] inline void Left5Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
-  constexpr uint32_t K = 0x5A827999u;
-  STEP5(F2, a, b, c, d, e, 7, 7); STEP5(F2, e, a, b, c, d, 4, 6);
-  STEP5(F2, d, e, a, b, c, 13, 8); STEP5(F2, c, d, e, a, b, 1, 13);
-  STEP5(F2, b, c, d, e, a, 10, 11); STEP5(F2, a, b, c, d, e, 6, 9);
-  STEP5(F2, e, a, b, c, d, 15, 7); STEP5(F2, d, e, a, b, c, 3, 15);
-  STEP5(F2, c, d, e, a, b, 12, 7); STEP5(F2, b, c, d, e, a, 0, 12);
-  STEP5(F2, a, b, c, d, e, 9, 15); STEP5(F2, e, a, b, c, d, 5, 9);
-  STEP5(F2, d, e, a, b, c, 2, 11); STEP5(F2, c, d, e, a, b, 14, 7);
-  STEP5(F2, b, c, d, e, a, 11, 13); STEP5(F2, a, b, c, d, e, 8, 12);
-}
-
-// Left line, round 3.
-[[gnu::always_inline]] inline void Left5Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
-  constexpr uint32_t K = 0x6ED9EBA1u;
-  STEP5(F3, a, b, c, d, e, 3, 11); STEP5(F3, e, a, b, c, d, 10, 13);
-  STEP5(F3, d, e, a, b, c, 14, 6); STEP5(F3, c, d, e, a, b, 4, 7);
-  STEP5(F3, b, c, d, e, a, 9, 14); STEP5(F3, a, b, c, d, e, 15, 9);
-  STEP5(F3, e, a, b, c, d, 8, 13); STEP5(F3, d, e, a, b, c, 1, 15);
-  STEP5(F3, c, d, e, a, b, 2, 14); STEP5(F3, b, c, d, e, a, 7, 8);
-  STEP5(F3, a, b, c, d, e, 0, 13); STEP5(F3, e, a, b, c, d, 6, 6);
-  STEP5(F3, d, e, a, b, c, 13, 5); STEP5(F3, c, d, e, a, b, 11, 12);
-  STEP5(F3, b, c, d, e, a, 5, 7); STEP5(F3, a, b, c, d, e, 12, 5);
-}
-
-// Left line, round 4.
-[[gnu::always_inline]] inline void Left5Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
-  constexpr uint32_t K = 0x8F1BBCDCu;
-  STEP5(F4, a, b, c, d, e, 1, 11); STEP5(F4, e, a, b, c, d, 9, 12);
-  STEP5(F4, d, e, a, b, c, 11, 14); STEP5(F4, c, d, e, a, b, 10, 15);
-  STEP5(F4, b, c, d, e, a, 0, 14); STEP5(F4, a, b, c, d, e, 8, 15);
-  STEP5(F4, e, a, b, c, d, 12, 9); STEP5(F4, d, e, a, b, c, 4, 8);
-  STEP5(F4, c, d, e, a, b, 13, 9); STEP5(F4, b, c, d, e, a, 3, 14);
-  STEP5(F4, a, b, c, d, e, 7, 5); STEP5(F4, e, a, b, c, d, 15, 6);
-  STEP5(F4, d, e, a, b, c, 14, 8); STEP5(F4, c, d, e, a, b, 5, 6);
-  STEP5(F4, b, c, d, e, a, 6, 5); STEP5(F4, a, b, c, d, e, 2, 12);
-}
-
-// Left line, round 5.
-[[gnu::always_inline]] inline void Left5Round5(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
-  constexpr uint32_t K = 0xA953FD4Eu;
-  STEP5(F5, a, b, c, d, e, 4, 9); STEP5(F5, e, a, b, c, d, 0, 15);
-  STEP5(F5, d, e, a, b, c, 5, 5); STEP5(F5, c, d, e, a, b, 9, 11);
-  STEP5(F5, b, c, d, e, a, 7, 6); STEP5(F5, a, b, c, d, e, 12, 8);
-  STEP5(F5, e, a, b, c, d, 2, 13); STEP5(F5, d, e, a, b, c, 10, 12);
-  STEP5(F5, c, d, e, a, b, 14, 5); STEP5(F5, b, c, d, e, a, 1, 12);
-  STEP5(F5, a, b, c, d, e, 3, 13); STEP5(F5, e, a, b, c, d, 8, 14);
-  STEP5(F5, d, e, a, b, c, 11, 11); STEP5(F5, c, d, e, a, b, 6, 8);
-  STEP5(F5, b, c, d, e, a, 15, 5); STEP5(F5, a, b, c, d, e, 13, 6);
-}
-
-// Right line, round 1, of the five-word variants.
-[[gnu::always_inline]] inline void Right5Round1(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
-  constexpr uint32_t K = 0x50A28BE6u;
-  STEP5(F5, a, b, c, d, e, 5, 8); STEP5(F5, e, a, b, c, d, 14, 9);
-  STEP5(F5, d, e, a, b, c, 7, 9); STEP5(F5, c, d, e, a, b, 0, 11);
-  STEP5(F5, b, c, d, e, a, 9, 13); STEP5(F5, a, b, c, d, e, 2, 15);
-  STEP5(F5, e, a, b, c, d, 11, 15); STEP5(F5, d, e, a, b, c, 4, 5);
-  STEP5(F5, c, d, e, a, b, 13, 7); STEP5(F5, b, c, d, e, a, 6, 7);
-  STEP5(F5, a, b, c, d, e, 15, 8); STEP5(F5, e, a, b, c, d, 8, 11);
-  STEP5(F5, d, e, a, b, c, 1, 14); STEP5(F5, c, d, e, a, b, 10, 14);
-  STEP5(F5, b, c, d, e, a, 3, 12); STEP5(F5, a, b, c, d, e, 12, 6);
-}
-
-// Right line, round 2.
-[[gnu::always_inline]] inline void Right5Round2(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
-  constexpr uint32_t K = 0x5C4DD124u;
-  STEP5(F4, a, b, c, d, e, 6, 9); STEP5(F4, e, a, b, c, d, 11, 13);
-  STEP5(F4, d, e, a, b, c, 3, 15); STEP5(F4, c, d, e, a, b, 7, 7);
-  STEP5(F4, b, c, d, e, a, 0, 12); STEP5(F4, a, b, c, d, e, 13, 8);
-  STEP5(F4, e, a, b, c, d, 5, 9); STEP5(F4, d, e, a, b, c, 10, 11);
-  STEP5(F4, c, d, e, a, b, 14, 7); STEP5(F4, b, c, d, e, a, 15, 7);
-  STEP5(F4, a, b, c, d, e, 8, 12); STEP5(F4, e, a, b, c, d, 12, 7);
-  STEP5(F4, d, e, a, b, c, 4, 6); STEP5(F4, c, d, e, a, b, 9, 15);
-  STEP5(F4, b, c, d, e, a, 1, 13); STEP5(F4, a, b, c, d, e, 2, 11);
-}
-
-// Right line, round 3.
-[[gnu::always_inline]] inline void Right5Round3(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
-  constexpr uint32_t K = 0x6D703EF3u;
-  STEP5(F3, a, b, c, d, e, 15, 9); STEP5(F3, e, a, b, c, d, 5, 7);
-  STEP5(F3, d, e, a, b, c, 1, 15); STEP5(F3, c, d, e, a, b, 3, 11);
-  STEP5(F3, b, c, d, e, a, 7, 8); STEP5(F3, a, b, c, d, e, 14, 6);
-  STEP5(F3, e, a, b, c, d, 6, 6); STEP5(F3, d, e, a, b, c, 9, 14);
-  STEP5(F3, c, d, e, a, b, 11, 12); STEP5(F3, b, c, d, e, a, 8, 13);
-  STEP5(F3, a, b, c, d, e, 12, 5); STEP5(F3, e, a, b, c, d, 2, 14);
-  STEP5(F3, d, e, a, b, c, 10, 13); STEP5(F3, c, d, e, a, b, 0, 13);
-  STEP5(F3, b, c, d, e, a, 4, 7); STEP5(F3, a, b, c, d, e, 13, 5);
-}
-
-// Right line, round 4.
-[[gnu::always_inline]] inline void Right5Round4(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
-  constexpr uint32_t K = 0x7A6D76E9u;
-  STEP5(F2, a, b, c, d, e, 8, 15); STEP5(F2, e, a, b, c, d, 6, 5);
-  STEP5(F2, d, e, a, b, c, 4, 8); STEP5(F2, c, d, e, a, b, 1, 11);
-  STEP5(F2, b, c, d, e, a, 3, 14); STEP5(F2, a, b, c, d, e, 11, 14);
-  STEP5(F2, e, a, b, c, d, 15, 6); STEP5(F2, d, e, a, b, c, 0, 14);
-  STEP5(F2, c, d, e, a, b, 5, 6); STEP5(F2, b, c, d, e, a, 12, 9);
-  STEP5(F2, a, b, c, d, e, 2, 12); STEP5(F2, e, a, b, c, d, 13, 9);
-  STEP5(F2, d, e, a, b, c, 9, 12); STEP5(F2, c, d, e, a, b, 7, 5);
-  STEP5(F2, b, c, d, e, a, 10, 15); STEP5(F2, a, b, c, d, e, 14, 8);
-}
-
-// Right line, round 5.
-[[gnu::always_inline]] inline void Right5Round5(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d, uint32_t& e, const uint32_t* X) {
-  constexpr uint32_t K = 0x00000000u;
-  STEP5(F1, a, b, c, d, e, 12, 8); STEP5(F1, e, a, b, c, d, 15, 5);
-  STEP5(F1, d, e, a, b, c, 10, 12); STEP5(F1, c, d, e, a, b, 4, 9);
-  STEP5(F1, b, c, d, e, a, 1, 12); STEP5(F1, a, b, c, d, e, 5, 5);
-  STEP5(F1, e, a, b, c, d, 8, 14); STEP5(F1, d, e, a, b, c, 7, 6);
-  STEP5(F1, c, d, e, a, b, 6, 8); STEP5(F1, b, c, d, e, a, 2, 13);
-  STEP5(F1, a, b, c, d, e, 13, 6); STEP5(F1, e, a, b, c, d, 14, 5);
-  STEP5(F1, d, e, a, b, c, 0, 15); STEP5(F1, c, d, e, a, b, 3, 13);
-  STEP5(F1, b, c, d, e, a, 9, 11); STEP5(F1, a, b, c, d, e, 11, 11);
-}
-
-#undef STEP4
-#undef STEP5
 
 [[gnu::always_inline]] inline void LoadWords(uint32_t* X, const uint8_t* Block) {
   for (int I = 0; I < 16; ++I) X[I] = BlockWordLE(Block, I);
@@ -261,68 +93,43 @@ namespace {
 [[gnu::always_inline]] inline void Compress128(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
   LoadWords(X, Block);
-  uint32_t al = H[0], bl = H[1], cl = H[2], dl = H[3];
-  uint32_t ar = al, br = bl, cr = cl, dr = dl;
-  Left4Round1(al, bl, cl, dl, X); Right4Round1(ar, br, cr, dr, X);
-  Left4Round2(al, bl, cl, dl, X); Right4Round2(ar, br, cr, dr, X);
-  Left4Round3(al, bl, cl, dl, X); Right4Round3(ar, br, cr, dr, X);
-  Left4Round4(al, bl, cl, dl, X); Right4Round4(ar, br, cr, dr, X);
-  const uint32_t T = H[1] + cl + dr;
-  H[1] = H[2] + dl + ar;
-  H[2] = H[3] + al + br;
-  H[3] = H[0] + bl + cr;
+  uint32_t L[4] = {H[0], H[1], H[2], H[3]}, R[4] = {H[0], H[1], H[2], H[3]};
+  Rounds<4, false>(L, R, X);
+  const uint32_t T = H[1] + L[2] + R[3];
+  H[1] = H[2] + L[3] + R[0];
+  H[2] = H[3] + L[0] + R[1];
+  H[3] = H[0] + L[1] + R[2];
   H[0] = T;
 }
 
-// Sixteen steps per round do not bring five rotated words back to their
-// places: each round starts one place further on.
 [[gnu::always_inline]] inline void Compress160(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
   LoadWords(X, Block);
-  uint32_t al = H[0], bl = H[1], cl = H[2], dl = H[3], el = H[4];
-  uint32_t ar = al, br = bl, cr = cl, dr = dl, er = el;
-  Left5Round1(al, bl, cl, dl, el, X); Right5Round1(ar, br, cr, dr, er, X);
-  Left5Round2(el, al, bl, cl, dl, X); Right5Round2(er, ar, br, cr, dr, X);
-  Left5Round3(dl, el, al, bl, cl, X); Right5Round3(dr, er, ar, br, cr, X);
-  Left5Round4(cl, dl, el, al, bl, X); Right5Round4(cr, dr, er, ar, br, X);
-  Left5Round5(bl, cl, dl, el, al, X); Right5Round5(br, cr, dr, er, ar, X);
-  const uint32_t T = H[1] + cl + dr;
-  H[1] = H[2] + dl + er;
-  H[2] = H[3] + el + ar;
-  H[3] = H[4] + al + br;
-  H[4] = H[0] + bl + cr;
+  uint32_t L[5] = {H[0], H[1], H[2], H[3], H[4]}, R[5] = {H[0], H[1], H[2], H[3], H[4]};
+  Rounds<5, false>(L, R, X);
+  const uint32_t T = H[1] + L[2] + R[3];
+  H[1] = H[2] + L[3] + R[4];
+  H[2] = H[3] + L[4] + R[0];
+  H[3] = H[4] + L[0] + R[1];
+  H[4] = H[0] + L[1] + R[2];
   H[0] = T;
 }
 
-// The two lines run on separate halves of the state and trade one word
-// after every round.
-[[gnu::always_inline]] inline void Compress256(uint32_t* H, const uint8_t* Block) {
+// The two lines run on separate halves of the state.
+template <int N>
+[[gnu::always_inline]] inline void CompressTraded(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
   LoadWords(X, Block);
-  uint32_t al = H[0], bl = H[1], cl = H[2], dl = H[3];
-  uint32_t ar = H[4], br = H[5], cr = H[6], dr = H[7];
-  Left4Round1(al, bl, cl, dl, X); Right4Round1(ar, br, cr, dr, X); std::swap(al, ar);
-  Left4Round2(al, bl, cl, dl, X); Right4Round2(ar, br, cr, dr, X); std::swap(bl, br);
-  Left4Round3(al, bl, cl, dl, X); Right4Round3(ar, br, cr, dr, X); std::swap(cl, cr);
-  Left4Round4(al, bl, cl, dl, X); Right4Round4(ar, br, cr, dr, X); std::swap(dl, dr);
-  H[0] += al; H[1] += bl; H[2] += cl; H[3] += dl;
-  H[4] += ar; H[5] += br; H[6] += cr; H[7] += dr;
-}
-
-// With the arguments rotated instead of the words moved, the words traded
-// after rounds 1 to 5 are a, b, c, d and e.
-[[gnu::always_inline]] inline void Compress320(uint32_t* H, const uint8_t* Block) {
-  uint32_t X[16];
-  LoadWords(X, Block);
-  uint32_t al = H[0], bl = H[1], cl = H[2], dl = H[3], el = H[4];
-  uint32_t ar = H[5], br = H[6], cr = H[7], dr = H[8], er = H[9];
-  Left5Round1(al, bl, cl, dl, el, X); Right5Round1(ar, br, cr, dr, er, X); std::swap(al, ar);
-  Left5Round2(el, al, bl, cl, dl, X); Right5Round2(er, ar, br, cr, dr, X); std::swap(bl, br);
-  Left5Round3(dl, el, al, bl, cl, X); Right5Round3(dr, er, ar, br, cr, X); std::swap(cl, cr);
-  Left5Round4(cl, dl, el, al, bl, X); Right5Round4(cr, dr, er, ar, br, X); std::swap(dl, dr);
-  Left5Round5(bl, cl, dl, el, al, X); Right5Round5(br, cr, dr, er, ar, X); std::swap(el, er);
-  H[0] += al; H[1] += bl; H[2] += cl; H[3] += dl; H[4] += el;
-  H[5] += ar; H[6] += br; H[7] += cr; H[8] += dr; H[9] += er;
+  uint32_t L[N], R[N];
+  for (int I = 0; I < N; ++I) {
+    L[I] = H[I];
+    R[I] = H[N + I];
+  }
+  Rounds<N, true>(L, R, X);
+  for (int I = 0; I < N; ++I) {
+    H[I] += L[I];
+    H[N + I] += R[I];
+  }
 }
 
 constexpr uint32_t RipeMD256Start[10] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0x76543210,
@@ -381,9 +188,9 @@ const THashClassInfo THash_RipeMD256::ClassInfo{{"THash_RipeMD256", &THash_MD4::
 int32_t THash_RipeMD256::ClassDigestSize() { return 32; }
 const uint8_t* THash_RipeMD256::ClassReferenceDigest() { return RipeMD256Reference; }
 void THash_RipeMD256::StartDigest() { LoadStartState(RipeMD256Start); }
-void THash_RipeMD256::CompressBlock(const uint8_t* Block) { Compress256(ChainState, Block); }
+void THash_RipeMD256::CompressBlock(const uint8_t* Block) { CompressTraded<4>(ChainState, Block); }
 void THash_RipeMD256::CompressBlocks(const uint8_t* Blocks, size_t Count) {
-  for (; Count > 0; --Count, Blocks += 64) Compress256(ChainState, Blocks);
+  for (; Count > 0; --Count, Blocks += 64) CompressTraded<4>(ChainState, Blocks);
 }
 
 // ---------------------------------------------------------------- RIPEMD-320
@@ -393,7 +200,7 @@ const THashClassInfo THash_RipeMD320::ClassInfo{{"THash_RipeMD320", &THash_MD4::
 
 int32_t THash_RipeMD320::ClassDigestSize() { return 40; }
 const uint8_t* THash_RipeMD320::ClassReferenceDigest() { return RipeMD320Reference; }
-void THash_RipeMD320::CompressBlock(const uint8_t* Block) { Compress320(ChainState, Block); }
+void THash_RipeMD320::CompressBlock(const uint8_t* Block) { CompressTraded<5>(ChainState, Block); }
 void THash_RipeMD320::CompressBlocks(const uint8_t* Blocks, size_t Count) {
-  for (; Count > 0; --Count, Blocks += 64) Compress320(ChainState, Blocks);
+  for (; Count > 0; --Count, Blocks += 64) CompressTraded<5>(ChainState, Blocks);
 }

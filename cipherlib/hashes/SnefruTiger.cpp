@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "BlockFeed.h"
+#include "CpuId.h"
 
 namespace {
 
@@ -99,23 +100,54 @@ void THash_Snefru::FinishDigest() {
 
 namespace {
 
+// Keeps a partial result as computed: without it GCC folds the balanced XOR
+// trees below back into one chain.
+[[gnu::always_inline]] inline uint64_t Held(uint64_t V) {
+  __asm__("" : "+r"(V));
+  return V;
+}
+
+// Byte Pos / 8 of T as a table index. Plain: a shift and a zero-extension
+// of one 32-bit half. With the bit-field extraction instruction (BMI1) one
+// instruction of one cycle, which shortens the chain from one round's new
+// word to the next round's look-ups.
+template <bool BitField>
+[[gnu::always_inline]] inline uint64_t TigerByte(uint64_t T, int Pos) {
+  if (Pos == 0) return T & 0xFF;
+  if (Pos == 56) return T >> 56;
+#if defined(__x86_64__)
+  if constexpr (BitField) {
+    uint64_t B;
+    __asm__("bextr %2, %1, %0" : "=r"(B) : "r"(T), "r"(static_cast<uint64_t>(0x800 | Pos)));
+    return B;
+  }
+#endif
+  const uint32_t Half = static_cast<uint32_t>(Pos < 32 ? T : T >> 32);
+  return (Half >> (Pos & 31)) & 0xFF;
+}
+
+// Each word's four look-ups are joined as a balanced tree, so the new word
+// waits for one load and two XORs after its index.
+template <bool BitField>
 [[gnu::always_inline]] inline void TigerRound(uint64_t& R, uint64_t& S, uint64_t& T, uint64_t X, uint64_t M) {
   const uint64_t(&Sb)[4][256] = TigerSBoxes;
+  auto At = [&T](int Pos) { return TigerByte<BitField>(T, Pos); };
   T ^= X;
-  R -= Sb[0][T & 0xFF] ^ Sb[1][(T >> 16) & 0xFF] ^ Sb[2][(T >> 32) & 0xFF] ^ Sb[3][(T >> 48) & 0xFF];
-  S += Sb[3][(T >> 8) & 0xFF] ^ Sb[2][(T >> 24) & 0xFF] ^ Sb[1][(T >> 40) & 0xFF] ^ Sb[0][T >> 56];
+  R -= Held(Sb[0][At(0)] ^ Sb[1][At(16)]) ^ Held(Sb[2][At(32)] ^ Sb[3][At(48)]);
+  S += Held(Sb[3][At(8)] ^ Sb[2][At(24)]) ^ Held(Sb[1][At(40)] ^ Sb[0][At(56)]);
   S *= M;
 }
 
+template <bool BitField>
 [[gnu::always_inline]] inline void TigerPass(uint64_t& A, uint64_t& B, uint64_t& C, const uint64_t* X, uint64_t M) {
-  TigerRound(A, B, C, X[0], M);
-  TigerRound(B, C, A, X[1], M);
-  TigerRound(C, A, B, X[2], M);
-  TigerRound(A, B, C, X[3], M);
-  TigerRound(B, C, A, X[4], M);
-  TigerRound(C, A, B, X[5], M);
-  TigerRound(A, B, C, X[6], M);
-  TigerRound(B, C, A, X[7], M);
+  TigerRound<BitField>(A, B, C, X[0], M);
+  TigerRound<BitField>(B, C, A, X[1], M);
+  TigerRound<BitField>(C, A, B, X[2], M);
+  TigerRound<BitField>(A, B, C, X[3], M);
+  TigerRound<BitField>(B, C, A, X[4], M);
+  TigerRound<BitField>(C, A, B, X[5], M);
+  TigerRound<BitField>(A, B, C, X[6], M);
+  TigerRound<BitField>(B, C, A, X[7], M);
 }
 
 [[gnu::always_inline]] inline void TigerKeySchedule(uint64_t* X) {
@@ -137,30 +169,38 @@ namespace {
   X[7] -= X[6] ^ 0x0123456789ABCDEF;
 }
 
-// One compression into a, b and c, held in six words of the engine's state.
-void TigerCompress(uint32_t* Chain, const uint8_t* Block, int32_t PassCount) {
-  uint64_t X[8];
-  std::memcpy(X, Block, sizeof(X));  // little-endian words
+// Count compressions into a, b and c, held in six words of the engine's
+// state; the three words stay in registers from block to block.
+template <bool BitField>
+void TigerCompress(uint32_t* Chain, const uint8_t* Blocks, size_t Count, int32_t PassCount) {
   uint64_t State[3];
   std::memcpy(State, Chain, sizeof(State));
-  uint64_t A = State[0], B = State[1], C = State[2];
-  // Three passes leave a, b and c under their own names again.
-  TigerPass(A, B, C, X, 5);
-  TigerKeySchedule(X);
-  TigerPass(C, A, B, X, 7);
-  TigerKeySchedule(X);
-  TigerPass(B, C, A, X, 9);
-  for (int32_t I = 4; I <= PassCount; ++I) {
+  uint64_t A0 = State[0], B0 = State[1], C0 = State[2];
+  for (; Count > 0; --Count, Blocks += 64) {
+    uint64_t X[8];
+    std::memcpy(X, Blocks, sizeof(X));  // little-endian words
+    uint64_t A = A0, B = B0, C = C0;
+    // Three passes leave a, b and c under their own names again.
+    TigerPass<BitField>(A, B, C, X, 5);
     TigerKeySchedule(X);
-    TigerPass(A, B, C, X, 9);
-    const uint64_t T = C;
-    C = B;
-    B = A;
-    A = T;
+    TigerPass<BitField>(C, A, B, X, 7);
+    TigerKeySchedule(X);
+    TigerPass<BitField>(B, C, A, X, 9);
+    for (int32_t I = 4; I <= PassCount; ++I) {
+      TigerKeySchedule(X);
+      TigerPass<BitField>(A, B, C, X, 9);
+      const uint64_t T = C;
+      C = B;
+      B = A;
+      A = T;
+    }
+    A0 ^= A;
+    B0 = B - B0;
+    C0 += C;
   }
-  State[0] ^= A;
-  State[1] = B - State[1];
-  State[2] += C;
+  State[0] = A0;
+  State[1] = B0;
+  State[2] = C0;
   std::memcpy(Chain, State, sizeof(State));
 }
 
@@ -175,10 +215,16 @@ void THash_Tiger::StartDigest() {
   LoadStartState(Start);
 }
 
-void THash_Tiger::CompressBlock(const uint8_t* Block) { TigerCompress(ChainState, Block, PassCount); }
+TTigerBlocks TigerBlocks = TigerCompress<false>;
+
+void ChooseTigerBlocks(int32_t CpuClass) {
+  TigerBlocks = CpuClass > 3 && ProcessorHasBitFieldExtract() ? TigerCompress<true> : TigerCompress<false>;
+}
+
+void THash_Tiger::CompressBlock(const uint8_t* Block) { TigerBlocks(ChainState, Block, 1, PassCount); }
 
 void THash_Tiger::CompressBlocks(const uint8_t* Blocks, size_t Count) {
-  for (; Count > 0; --Count, Blocks += 64) TigerCompress(ChainState, Blocks, PassCount);
+  TigerBlocks(ChainState, Blocks, Count, PassCount);
 }
 
 void THash_Tiger::FinishDigest() {

@@ -2,6 +2,7 @@
 // MD4 block engine).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Hash.h"
@@ -32,6 +33,14 @@ class THash_Snefru : public THash {
   uint32_t ChainState[16] = {};  // chaining value, then the block being compressed
   uint8_t BlockBuffer[32] = {};
 };
+
+// Tiger compression of Count consecutive blocks into a, b and c (the first
+// six words at Chain). Chosen once at unit start by ChooseTigerBlocks: with
+// the processor's bit-field extraction where it has it, else with shifts;
+// the results are the same.
+using TTigerBlocks = void (*)(uint32_t* Chain, const uint8_t* Blocks, size_t Count, int32_t PassCount);
+extern TTigerBlocks TigerBlocks;
+void ChooseTigerBlocks(int32_t CpuClass);
 
 // Tiger's a, b and c live in the first six engine words, low half first.
 class THash_Tiger : public THash_MD4 {

@@ -27,3 +27,13 @@ bool ProcessorHasShaInstructions() {
   return false;
 #endif
 }
+
+bool ProcessorHasBitFieldExtract() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned Eax = 0, Ebx = 0, Ecx = 0, Edx = 0;
+  if (!__get_cpuid_count(7, 0, &Eax, &Ebx, &Ecx, &Edx)) return false;
+  return Ebx & (1u << 3);
+#else
+  return false;
+#endif
+}

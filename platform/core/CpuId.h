@@ -9,3 +9,7 @@ int32_t DetectProcessorClass();
 // Whether the processor has the SHA instructions (and the SSE4.1 and SSSE3
 // they are used with); false off x86.
 bool ProcessorHasShaInstructions();
+
+// Whether the processor has the bit-field extraction instruction (BMI1);
+// false off x86.
+bool ProcessorHasBitFieldExtract();

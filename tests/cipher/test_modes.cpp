@@ -2,7 +2,9 @@
 // the cipher's block routines and nothing else of the cipher.
 #include "CipherTestUtil.h"
 #include "ciphers/Blowfish.h"
+#include "ciphers/Gost.h"
 #include "ciphers/Q128.h"
+#include "ciphers/ThreeWay.h"
 
 namespace {
 
@@ -121,41 +123,52 @@ private:
   TBytes IV;
 };
 
-// A toy cipher with 12-byte blocks, for the mode engine's path for block
-// sizes other than 8 and 16: key xor, a byte rotation and a running sum.
-class TCipher_Toy12 : public TCipher {
+// Toy ciphers with 12- and 6-byte blocks, for the mode engine's paths for
+// block sizes other than 8 and 16: key xor, a byte rotation and a running sum.
+template <int N>
+class TCipher_Toy : public TCipher {
 public:
   static const TCipherClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  explicit TCipher_Toy12(TProtection* P = nullptr) : TCipher(&ClassInfo, P) {}
+  explicit TCipher_Toy(TProtection* P = nullptr) : TCipher(&ClassInfo, P) {}
   void Init(const void* Key, int32_t Size, const void* IV) override {
     StartKeySetup(Size);
-    for (int I = 0; I < 12; ++I) Schedule()[I] = Size ? static_cast<const uint8_t*>(Key)[I % Size] + I : uint8_t(I);
+    for (int I = 0; I < N; ++I) Schedule()[I] = Size ? static_cast<const uint8_t*>(Key)[I % Size] + I : uint8_t(I);
     FinishKeySetup(IV);
   }
   void EncryptBlock(uint8_t* B) override {
-    uint8_t T[12];
-    for (int I = 0; I < 12; ++I) T[(I + 1) % 12] = B[I] ^ Schedule()[I];
-    for (int I = 0; I < 12; ++I) B[I] = uint8_t(T[I] + (I ? B[I - 1] : 0));
+    uint8_t T[N];
+    for (int I = 0; I < N; ++I) T[(I + 1) % N] = B[I] ^ Schedule()[I];
+    for (int I = 0; I < N; ++I) B[I] = uint8_t(T[I] + (I ? B[I - 1] : 0));
   }
   void DecryptBlock(uint8_t* B) override {
-    uint8_t T[12];
-    for (int I = 0; I < 12; ++I) T[I] = uint8_t(B[I] - (I ? B[I - 1] : 0));
-    for (int I = 0; I < 12; ++I) B[I] = T[(I + 1) % 12] ^ Schedule()[I];
+    uint8_t T[N];
+    for (int I = 0; I < N; ++I) T[I] = uint8_t(B[I] - (I ? B[I - 1] : 0));
+    for (int I = 0; I < N; ++I) B[I] = T[(I + 1) % N] ^ Schedule()[I];
   }
 };
-TCipherGeometry Toy12Geometry() { return {12, 12, 12}; }
-const TCipherClassInfo TCipher_Toy12::ClassInfo = {{"TCipher_Toy12", &TCipher::ClassInfo, MainModule}, Toy12Geometry,
-                                                   KnownAnswerOf<TCipher_Toy12>, NewCipher<TCipher_Toy12>};
+template <int N>
+TCipherGeometry ToyGeometry() {
+  return {N, N, N};
+}
+template <int N>
+const TCipherClassInfo TCipher_Toy<N>::ClassInfo = {
+    {N == 12 ? "TCipher_Toy12" : "TCipher_Toy6", &TCipher::ClassInfo, MainModule}, ToyGeometry<N>,
+    KnownAnswerOf<TCipher_Toy<N>>, NewCipher<TCipher_Toy<N>>};
+using TCipher_Toy12 = TCipher_Toy<12>;
+using TCipher_Toy6 = TCipher_Toy<6>;
 
-TEST(Toy12, DecryptInvertsEncrypt) {
-  auto C = Keyed(&TCipher_Toy12::ClassInfo, Pattern(12, 5));
-  const TBytes Plain = Pattern(12, 8);
-  TBytes Block = Plain;
-  C->EncryptBlock(Block.data());
-  EXPECT_NE(Block, Plain);
-  C->DecryptBlock(Block.data());
-  EXPECT_EQ(Block, Plain);
+TEST(Toy, DecryptInvertsEncrypt) {
+  for (TCipherClass Class : {static_cast<TCipherClass>(&TCipher_Toy12::ClassInfo),
+                             static_cast<TCipherClass>(&TCipher_Toy6::ClassInfo)}) {
+    auto C = Keyed(Class, Pattern(12, 5));
+    const TBytes Plain = Pattern(C->BlockSize(), 8);
+    TBytes Block = Plain;
+    C->EncryptBlock(Block.data());
+    EXPECT_NE(Block, Plain);
+    C->DecryptBlock(Block.data());
+    EXPECT_EQ(Block, Plain);
+  }
 }
 
 const TCipherMode AllModes[] = {cmCTS, cmCBC, cmCFB, cmOFB, cmECB, cmCTSMAC, cmCBCMAC, cmCFBMAC};
@@ -178,7 +191,11 @@ std::vector<TModeCase> AllCases() {
   std::vector<TModeCase> Out;
   for (TCipherClass C : {static_cast<TCipherClass>(&TCipher_Blowfish::ClassInfo),
                          static_cast<TCipherClass>(&TCipher_Q128::ClassInfo),
-                         static_cast<TCipherClass>(&TCipher_Toy12::ClassInfo)})
+                         // their own buffer routines: paired blocks, keys prepared per call
+                         static_cast<TCipherClass>(&TCipher_Gost::ClassInfo),
+                         static_cast<TCipherClass>(&TCipher_3Way::ClassInfo),
+                         static_cast<TCipherClass>(&TCipher_Toy12::ClassInfo),
+                         static_cast<TCipherClass>(&TCipher_Toy6::ClassInfo)})
     for (TCipherMode M : AllModes) Out.push_back({C, M});
   return Out;
 }

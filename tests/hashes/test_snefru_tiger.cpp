@@ -88,3 +88,29 @@ TEST(Tiger, ClampPassesKeepsThreeToThirtyTwo) {
     Previous = D;
   }
 }
+
+// Where the processor has the bit-field extraction the unit start takes it;
+// the shift form that every other processor runs must agree, for every pass
+// count and for blocks fed whole or through the buffer.
+TEST(Tiger, GivesTheSameDigestsWithoutTheBitFieldExtraction) {
+  LibraryStart();
+  struct TRestore {
+    ~TRestore() { ChooseTigerBlocks(CpuClass()); }
+  } Restore;
+  for (int Passes : {3, 4, 7, 32}) {
+    for (size_t Size : {0, 55, 64, 64 * 9 + 13, 64 * 40 + 63}) {
+      const Bytes Data = Pattern(Size, static_cast<uint32_t>(Size * 33 + Passes));
+      std::string Digests[2];
+      for (int Form = 0; Form < 2; ++Form) {
+        ChooseTigerBlocks(Form == 0 ? CpuClass() : 0);
+        TTigerProbe H;
+        H.ClampPasses(Passes);
+        Digests[Form] = DigestInPieces(H, Data, {1, 63, 130});
+        EXPECT_EQ(DigestInPieces(H, Data), Digests[Form]);
+      }
+      EXPECT_EQ(Digests[0], Digests[1]) << Passes << " passes, " << Size << " bytes";
+    }
+  }
+  ChooseTigerBlocks(0);
+  EXPECT_EQ(DigestOf(&THash_Tiger::ClassInfo, "abc"), "2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93");
+}

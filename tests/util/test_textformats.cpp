@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "Module.h"
@@ -207,4 +209,112 @@ TEST(TextFormats, UnitEndForgetsTheRegistry) {
   UtilUnitInitialize();
   EXPECT_EQ(FindTextFormat(-1), &TStringFormat_MIME64);
   EXPECT_EQ(Text("a", 16), "61");
+}
+
+namespace {
+// Base 64 read and written the slow, literal way: a copy of the text, the
+// count, the "=" appended, then group after group. Every quicker road of the
+// library must agree with it on any text.
+const std::string B64Coding = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+const std::string B64Separators = " $()[]{},;:-_\\*\"'\t\n\r";
+
+std::string ModelMime64Parse(std::string Copy) {
+  int64_t N = 0;
+  for (char C : Copy) N += B64Coding.find(C) != std::string::npos;
+  for (; N % 4; ++N) Copy += '=';
+  int64_t Remaining = N * 3 / 4, Pos = 0;
+  std::string Out(static_cast<size_t>(Remaining + 3), '\0');
+  size_t I = 0;
+  while (Remaining > 0) {
+    uint32_t G = 0;
+    for (int Found = 0; Found < 4 && I < Copy.size(); ++I) {
+      const size_t V = B64Coding.find(Copy[I]);
+      if (V == std::string::npos) continue;
+      ++Found;
+      G <<= 6;
+      if (V == 64)
+        --Remaining;
+      else
+        G |= static_cast<uint32_t>(V);
+    }
+    for (int K = 0; K < 3; ++K) Out[static_cast<size_t>(Pos + K)] = static_cast<char>(G >> (16 - 8 * K));
+    Pos += std::min<int64_t>(3, Remaining);
+    Remaining -= 3;
+  }
+  Out.resize(static_cast<size_t>(std::max<int64_t>(Pos, 0)));
+  return Out;
+}
+
+bool ModelMime64Accepts(const std::string& T) {
+  for (char C : T)
+    if (B64Coding.find(C) == std::string::npos && B64Separators.find(C) == std::string::npos) return false;
+  return true;
+}
+
+std::string ModelMime64Render(const std::string& Data) {
+  std::string Out;
+  for (size_t I = 0; I < Data.size(); I += 3) {
+    uint32_t G = 0;
+    for (size_t K = 0; K < 3; ++K) G = G << 8 | (I + K < Data.size() ? uint8_t(Data[I + K]) : 0u);
+    const size_t Chars = std::min<size_t>(Data.size() - I, 3) + 1;
+    for (size_t K = 0; K < 4; ++K) Out += K < Chars ? B64Coding[(G >> (18 - 6 * K)) & 63] : '=';
+  }
+  return Out;
+}
+
+// Parse alone skips what the alphabet lacks; TextToBytes refuses it.
+void ExpectMime64AsModel(const std::string& T) {
+  const std::string Want = ModelMime64Parse(T);
+  ASSERT_EQ(TStringFormat_MIME64.Parse(T.data(), int32_t(T.size())), Want) << "[" << T << "]";
+  if (T.empty()) return;
+  if (ModelMime64Accepts(T))
+    ASSERT_EQ(Parse(T, 4196), Want) << "[" << T << "]";
+  else
+    ASSERT_EQ(ErrorOf([&] { Parse(T, 4196); }), "Input is not an valid MIME Base 64 Format.") << "[" << T << "]";
+}
+}  // namespace
+
+TEST(TextFormats, Base64AgreesWithTheRulesOnRandomTexts) {
+  std::mt19937 R(4196);
+  const std::string Odd = std::string("#.!%&<>?@^`|~\x7f\x80\xff", 16) + '\0';
+  for (int Round = 0; Round < 20000; ++Round) {
+    // Mostly coding characters, with "=", separators and, in some rounds,
+    // characters outside the alphabet strewn at the rates of the round.
+    const int Pads = Round % 5, Seps = Round % 7 * 8, Bad = Round % 3 == 0 ? 2 : 0;
+    const size_t Len = Round % 50 == 0 ? R() % 400 : R() % 40;
+    std::string T;
+    for (size_t K = 0; K < Len; ++K) {
+      const int X = static_cast<int>(R() % 100);
+      if (X < Pads)
+        T += '=';
+      else if (X < Pads + Seps)
+        T += B64Separators[R() % B64Separators.size()];
+      else if (X < Pads + Seps + Bad)
+        T += Odd[R() % Odd.size()];
+      else
+        T += B64Coding[R() % 64];
+    }
+    ExpectMime64AsModel(T);
+  }
+}
+
+TEST(TextFormats, Base64AroundGroupsAndWords) {
+  // Texts of every length around the four characters and eight bytes the
+  // library takes at a time, each with one odd character put at every place.
+  std::mt19937 R(64);
+  for (size_t Len = 0; Len <= 40; ++Len) {
+    std::string Data(Len, '\0');
+    for (char& C : Data) C = static_cast<char>(R());
+    const std::string Text = BytesToText(Data.data(), int32_t(Len), 4196);
+    ASSERT_EQ(Text, ModelMime64Render(Data)) << "length " << Len;
+    if (Len == 0) continue;
+    ExpectMime64AsModel(Text);
+    ExpectMime64AsModel(Text.substr(0, Text.find('=')));  // padding left out
+    for (size_t At = 0; At <= Text.size(); ++At)
+      for (const char* Put : {"\r\n", " ", "=", "#", "==", "A"})
+        ExpectMime64AsModel(Text.substr(0, At) + Put + Text.substr(At));
+  }
+  // Padding in the middle: the rules stop early or trim what came before.
+  for (const char* T : {"AAAA====", "AAAA=AAA", "YQ==YWI=", "=YWJj", "YW=Jj ZA", "AAAAAAAA=", "====AAAA#"})
+    ExpectMime64AsModel(T);
 }
