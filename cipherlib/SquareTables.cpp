@@ -58,27 +58,3 @@ void SquareKeySchedule(const uint32_t Key[4], uint32_t* RK, uint32_t* DK) {
   if (DK)
     for (int i = 0; i < 4; ++i) DK[4 * SquareRounds + i] = RK[i];
 }
-
-void SquareRoundsOver(uint32_t W[4], const uint32_t* K, const uint32_t (*T)[256], const uint8_t* Box) {
-  uint32_t w0 = W[0] ^ K[0], w1 = W[1] ^ K[1], w2 = W[2] ^ K[2], w3 = W[3] ^ K[3];
-  const uint32_t *T0 = T[0], *T1 = T[1], *T2 = T[2], *T3 = T[3];
-  for (int r = 1; r < SquareRounds; ++r) {
-    K += 4;
-    const uint32_t n0 = T0[w0 & 0xFF] ^ T1[w1 & 0xFF] ^ T2[w2 & 0xFF] ^ T3[w3 & 0xFF] ^ K[0];
-    const uint32_t n1 = T0[(w0 >> 8) & 0xFF] ^ T1[(w1 >> 8) & 0xFF] ^ T2[(w2 >> 8) & 0xFF] ^
-                        T3[(w3 >> 8) & 0xFF] ^ K[1];
-    const uint32_t n2 = T0[(w0 >> 16) & 0xFF] ^ T1[(w1 >> 16) & 0xFF] ^ T2[(w2 >> 16) & 0xFF] ^
-                        T3[(w3 >> 16) & 0xFF] ^ K[2];
-    const uint32_t n3 = T0[w0 >> 24] ^ T1[w1 >> 24] ^ T2[w2 >> 24] ^ T3[w3 >> 24] ^ K[3];
-    w0 = n0; w1 = n1; w2 = n2; w3 = n3;
-  }
-  K += 4;
-  W[0] = (uint32_t(Box[w0 & 0xFF]) | uint32_t(Box[w1 & 0xFF]) << 8 | uint32_t(Box[w2 & 0xFF]) << 16 |
-          uint32_t(Box[w3 & 0xFF]) << 24) ^ K[0];
-  W[1] = (uint32_t(Box[(w0 >> 8) & 0xFF]) | uint32_t(Box[(w1 >> 8) & 0xFF]) << 8 |
-          uint32_t(Box[(w2 >> 8) & 0xFF]) << 16 | uint32_t(Box[(w3 >> 8) & 0xFF]) << 24) ^ K[1];
-  W[2] = (uint32_t(Box[(w0 >> 16) & 0xFF]) | uint32_t(Box[(w1 >> 16) & 0xFF]) << 8 |
-          uint32_t(Box[(w2 >> 16) & 0xFF]) << 16 | uint32_t(Box[(w3 >> 16) & 0xFF]) << 24) ^ K[2];
-  W[3] = (uint32_t(Box[w0 >> 24]) | uint32_t(Box[w1 >> 24]) << 8 | uint32_t(Box[w2 >> 24]) << 16 |
-          uint32_t(Box[w3 >> 24]) << 24) ^ K[3];
-}

@@ -79,15 +79,57 @@ uint32_t SquareTheta(uint32_t W);
 // for decryption, SquareKeyWords words each.
 void SquareKeySchedule(const uint32_t Key[4], uint32_t* RK, uint32_t* DK);
 
+namespace SquareDetail {
+inline uint32_t Byte0(uint32_t W) { return W & 0xFF; }
+inline uint32_t Byte1(uint32_t W) { return (W >> 8) & 0xFF; }
+inline uint32_t Byte2(uint32_t W) { return (W >> 16) & 0xFF; }
+inline uint32_t Byte3(uint32_t W) { return W >> 24; }
+
+// Output word i of a round takes byte i of every input word.
+template <uint32_t (*B)(uint32_t)>
+[[gnu::always_inline]] inline uint32_t RoundWord(const uint32_t (*T)[256], uint32_t w0, uint32_t w1, uint32_t w2,
+                                                 uint32_t w3, uint32_t Key) {
+  // A tree of XORs rather than a chain, so that the round waits for two XORs
+  // after the look-ups and not four; the empty asm keeps the compiler from
+  // folding the tree back into a chain.
+  uint32_t X = T[0][B(w0)] ^ T[1][B(w1)];
+  __asm__("" : "+r"(X));
+  return (X ^ Key) ^ (T[2][B(w2)] ^ T[3][B(w3)]);
+}
+
+template <uint32_t (*B)(uint32_t)>
+[[gnu::always_inline]] inline uint32_t LastWord(const uint8_t* Box, uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3,
+                                                uint32_t Key) {
+  return (uint32_t(Box[B(w0)]) | uint32_t(Box[B(w1)]) << 8 | uint32_t(Box[B(w2)]) << 16 |
+          uint32_t(Box[B(w3)]) << 24) ^ Key;
+}
+}  // namespace SquareDetail
+
 // The eight rounds over four words in place: with RK, SquareTables.T and
 // SquareTables.S this encrypts, with DK, SquareTables.U and
-// SquareTables.SInverse it decrypts.
-void SquareRoundsOver(uint32_t W[4], const uint32_t* Keys, const uint32_t (*Round)[256], const uint8_t* Box);
-
-inline void SquareEncryptWords(uint32_t W[4], const uint32_t* RK) {
-  SquareRoundsOver(W, RK, SquareTables.T, SquareTables.S);
+// SquareTables.SInverse it decrypts. Inline and unrolled, so that the words
+// stay in registers and every round key is read at a fixed offset.
+template <bool Inverse>
+[[gnu::always_inline]] inline void SquareRoundsOver(uint32_t W[4], const uint32_t* K) {
+  using namespace SquareDetail;
+  const uint32_t(*T)[256] = Inverse ? SquareTables.U : SquareTables.T;
+  const uint8_t* Box = Inverse ? SquareTables.SInverse : SquareTables.S;
+  uint32_t w0 = W[0] ^ K[0], w1 = W[1] ^ K[1], w2 = W[2] ^ K[2], w3 = W[3] ^ K[3];
+#pragma GCC unroll 8
+  for (int r = 1; r < SquareRounds; ++r) {
+    const uint32_t* RK = K + 4 * r;
+    const uint32_t n0 = RoundWord<Byte0>(T, w0, w1, w2, w3, RK[0]);
+    const uint32_t n1 = RoundWord<Byte1>(T, w0, w1, w2, w3, RK[1]);
+    const uint32_t n2 = RoundWord<Byte2>(T, w0, w1, w2, w3, RK[2]);
+    const uint32_t n3 = RoundWord<Byte3>(T, w0, w1, w2, w3, RK[3]);
+    w0 = n0; w1 = n1; w2 = n2; w3 = n3;
+  }
+  const uint32_t* RK = K + 4 * SquareRounds;
+  W[0] = LastWord<Byte0>(Box, w0, w1, w2, w3, RK[0]);
+  W[1] = LastWord<Byte1>(Box, w0, w1, w2, w3, RK[1]);
+  W[2] = LastWord<Byte2>(Box, w0, w1, w2, w3, RK[2]);
+  W[3] = LastWord<Byte3>(Box, w0, w1, w2, w3, RK[3]);
 }
 
-inline void SquareDecryptWords(uint32_t W[4], const uint32_t* DK) {
-  SquareRoundsOver(W, DK, SquareTables.U, SquareTables.SInverse);
-}
+inline void SquareEncryptWords(uint32_t W[4], const uint32_t* RK) { SquareRoundsOver<false>(W, RK); }
+inline void SquareDecryptWords(uint32_t W[4], const uint32_t* DK) { SquareRoundsOver<true>(W, DK); }

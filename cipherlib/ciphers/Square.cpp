@@ -9,7 +9,7 @@
 namespace {
 
 template <bool Decrypt>
-inline void CodeBlock(const uint32_t* S, uint8_t* Block) {
+[[gnu::always_inline]] inline void CodeBlock(const uint32_t* S, uint8_t* Block) {
   uint32_t W[4];
   for (int i = 0; i < 4; ++i) W[i] = LoadLE32(Block + 4 * i);
   if (Decrypt)
@@ -32,8 +32,8 @@ void TCipher_Square::DecryptBlock(uint8_t* Block) { CodeBlock<true>(ScheduleWord
 void TCipher_Square::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint32_t* S = ScheduleWords();
   RunModes(
-      Decrypting, Source, Dest, Size, [S](uint8_t* B) { CodeBlock<false>(S, B); },
-      [S](uint8_t* B) { CodeBlock<true>(S, B); });
+      Decrypting, Source, Dest, Size, [S](uint8_t* B) __attribute__((always_inline)) { CodeBlock<false>(S, B); },
+      [S](uint8_t* B) __attribute__((always_inline)) { CodeBlock<true>(S, B); });
 }
 
 void TCipher_Square::Init(const void* Key, int32_t Size, const void* IV) {
