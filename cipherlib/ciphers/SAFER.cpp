@@ -155,33 +155,43 @@ void TCipher_SAFER::ChooseRounds(int32_t N) {
   FRoundCount = N;
 }
 
-// Sixteen 16-bit lanes (plain SSE2 on x86-64, which every such processor has).
-typedef int16_t TLanes __attribute__((vector_size(32)));
+// The exponent and logarithm tables are the same for every key: they are
+// made once at compile time by the published recurrence and copied into the
+// schedule at each set-up, which is cheaper than making them again. So are
+// the key schedule's bias bytes E[E[18b + i + 1]] and E[E[18b + i + 10]].
+struct TSaferConstants {
+  uint8_t E[256], L[256];  // as in the schedule, in this order
+  uint8_t Bias[14][16];    // row b: the eight bytes for K(2b), then for K(2b+1)
+};
+
+constexpr TSaferConstants MakeSaferConstants() {
+  TSaferConstants C{};
+  uint32_t V = 1;
+  for (int x = 0; x < 256; ++x) {
+    C.E[x] = uint8_t(V);  // 45^128 = 256 is stored as 0
+    C.L[V & 0xFF] = uint8_t(x);
+    V = V * 45 % 257;
+  }
+  for (int b = 1; b <= 13; ++b)
+    for (int i = 0; i < 8; ++i) {
+      C.Bias[b][i] = C.E[C.E[18 * b + i + 1]];
+      C.Bias[b][8 + i] = C.E[C.E[18 * b + i + 10]];
+    }
+  return C;
+}
+
+constinit const TSaferConstants SaferConstants = MakeSaferConstants();
+static_assert(TCipher_SAFER::LogOffset == TCipher_SAFER::ExpOffset + 256);
+
+// Sixteen bytes at once (plain SSE2 on x86-64, which every such processor has).
 typedef uint8_t TLaneBytes __attribute__((vector_size(16)));
+typedef uint8_t TEightBytes __attribute__((vector_size(8)));
 
 void TCipher_SAFER::BuildSaferTables() {
-  uint8_t* E = Schedule() + ExpOffset;
-  uint8_t* L = Schedule() + LogOffset;
-  // E[x] = 45^x mod 257, with 45^128 = 256 stored as 0. The first sixteen
-  // powers come one multiplication by 45 after the other; as 45^16 = 8
-  // (mod 257), every further row of sixteen is the row before times 8, all
-  // sixteen lanes at once.
-  TLanes V;
-  V[0] = 1;
-  for (int j = 1; j < 16; ++j) V[j] = int16_t(V[j - 1] * 45 % 257);
-  for (int x = 0; x < 256; x += 16) {
-    const TLaneBytes Row = __builtin_convertvector(V, TLaneBytes);
-    std::memcpy(E + x, &Row, 16);
-    // V * 8 mod 257 for V <= 256, from 256 = -1 (mod 257).
-    const TLanes P = V << 3;
-    const TLanes R = (P & 0xFF) - (P >> 8);
-    V = R + ((R >> 15) & 257);
-  }
-  for (int x = 0; x < 256; ++x) L[E[x]] = uint8_t(x);
+  std::memcpy(Schedule() + ExpOffset, SaferConstants.E, 512);
 }
 
 void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
-  const uint8_t* E = Schedule() + ExpOffset;
   uint8_t* K = Schedule() + SubkeyOffset;
   const bool Strong = FSaferVariant >= 5;
   uint8_t A[9] = {}, B[9] = {};
@@ -209,29 +219,34 @@ void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
   // The two registers as sixteen-byte lanes holding bytes 0-8 and then 0-6
   // again, so that the strong variants' index (i + j) mod 9, i < 8, j < 9, is
   // a plain offset j; the rotations then act on all bytes at once.
-  TLaneBytes RA, RB;
+  uint8_t LA[16], LB[16];
   for (int i = 0; i < 16; ++i) {
-    RA[i] = A[i % 9];
-    RB[i] = B[i % 9];
+    LA[i] = A[i % 9];
+    LB[i] = B[i % 9];
   }
+  TLaneBytes RA, RB;
+  std::memcpy(&RA, LA, 16);
+  std::memcpy(&RB, LB, 16);
   RA = (RA << 5) | (RA >> 3);
   for (int b = 1; b <= FRoundCount; ++b) {
     RA = (RA << 6) | (RA >> 2);
     RB = (RB << 6) | (RB >> 2);
-    uint8_t LA[16], LB[16];
     std::memcpy(LA, &RA, 16);
     std::memcpy(LB, &RB, 16);
-    const uint8_t* AFrom = Strong ? LA + (2 * b - 1) % 9 : LA;
-    const uint8_t* BFrom = Strong ? LB + (2 * b) % 9 : LB;
-    uint8_t* Even = K + 8 * (2 * b - 1);  // K(2b)
-    uint8_t* Odd = Even + 8;              // K(2b+1)
-    for (int i = 0; i < 8; ++i) Even[i] = uint8_t(AFrom[i] + E[E[18 * b + i + 1]]);
-    for (int i = 0; i < 8; ++i) Odd[i] = uint8_t(BFrom[i] + E[E[18 * b + i + 10]]);
-    SecureFill(LA, sizeof LA, 0);
-    SecureFill(LB, sizeof LB, 0);
+    TEightBytes Even, Odd, BiasEven, BiasOdd;
+    std::memcpy(&Even, Strong ? LA + (2 * b - 1) % 9 : LA, 8);
+    std::memcpy(&Odd, Strong ? LB + (2 * b) % 9 : LB, 8);
+    std::memcpy(&BiasEven, SaferConstants.Bias[b], 8);
+    std::memcpy(&BiasOdd, SaferConstants.Bias[b] + 8, 8);
+    Even += BiasEven;
+    Odd += BiasOdd;
+    std::memcpy(K + 8 * (2 * b - 1), &Even, 8);  // K(2b)
+    std::memcpy(K + 8 * (2 * b), &Odd, 8);       // K(2b+1)
   }
   SecureFill(A, sizeof A, 0);
   SecureFill(B, sizeof B, 0);
+  SecureFill(LA, sizeof LA, 0);
+  SecureFill(LB, sizeof LB, 0);
   SecureFill(&RA, sizeof RA, 0);
   SecureFill(&RB, sizeof RB, 0);
 }
