@@ -153,22 +153,26 @@ void TCipher_3Way::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* D
 
 void TCipher_3Way::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
-  uint8_t Bytes[12] = {};
-  if (Size > 0) std::memcpy(Bytes, Key, size_t(Size));
   uint32_t* S = ScheduleWords();
-  TState K = Load(Bytes);
-  S[EncryptionKey] = K.A0;
-  S[EncryptionKey + 1] = K.A1;
-  S[EncryptionKey + 2] = K.A2;
-  TState Inverse = Mu(Theta<8>(K));
+  // The key words go straight from the key into the schedule; a short key
+  // is first padded with zero bytes in a buffer that is wiped afterwards.
+  if (Size == 12) {
+    const TState K = Load(static_cast<const uint8_t*>(Key));
+    S[EncryptionKey] = K.A0;
+    S[EncryptionKey + 1] = K.A1;
+    S[EncryptionKey + 2] = K.A2;
+  } else if (Size > 0) {
+    uint8_t Bytes[12] = {};
+    std::memcpy(Bytes, Key, size_t(Size));
+    std::memcpy(S + EncryptionKey, Bytes, sizeof Bytes);
+    SecureFill(Bytes, sizeof Bytes, 0);
+  }
+  const TState Inverse = Mu(Theta<8>(Load(S + EncryptionKey)));
   S[DecryptionKey] = Inverse.A0;
   S[DecryptionKey + 1] = Inverse.A1;
   S[DecryptionKey + 2] = Inverse.A2;
-  const std::array<uint32_t, Rounds + 1> E = RoundConstants(0x0B0B), D = RoundConstants(0xB1B1);
+  static constexpr std::array<uint32_t, Rounds + 1> E = RoundConstants(0x0B0B), D = RoundConstants(0xB1B1);
   std::copy(E.begin(), E.end(), S + EncryptionConstants);
   std::copy(D.begin(), D.end(), S + DecryptionConstants);
-  SecureFill(Bytes, sizeof Bytes, 0);
-  SecureFill(&K, sizeof K, 0);
-  SecureFill(&Inverse, sizeof Inverse, 0);
   FinishKeySetup(IV);
 }
