@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "ReadAhead.h"
 #include "VexelConst.h"
 #include "VexelUtil.h"
 #include "WriteBehind.h"
@@ -96,7 +97,7 @@ namespace {
 constexpr int32_t ChunkSize = 4096;
 
 // The work buffer holds plain data: wiped before it is freed.
-struct WorkBuffer {
+struct alignas(64) WorkBuffer {
   uint8_t Bytes[ChunkSize] = {};
   ~WorkBuffer() { SecureFill(Bytes, sizeof Bytes, 0); }
 };
@@ -186,19 +187,25 @@ void TProtection::ProcessFile(const std::string& SourceName, const std::string& 
     }
   }
 
-  // The destination is written in large blocks while the next chunks are
-  // coded; each chunk still passes through the work buffer on its own.
+  // With two files, the source is read and the destination written in large
+  // blocks on helper threads while the chunks are coded; each chunk still
+  // passes through the work buffer on its own.
+  std::unique_ptr<TReadAheadStream> In;
   std::unique_ptr<TWriteBehindStream> Out;
-  if (Dest) Out = std::make_unique<TWriteBehindStream>(*Dest);
+  if (Dest) {
+    In = std::make_unique<TReadAheadStream>(*Source);
+    Out = std::make_unique<TWriteBehindStream>(*Dest);
+  }
+  TStream* From = In ? static_cast<TStream*>(In.get()) : Source.get();
 
   std::exception_ptr Failure;
   Keep(Failure, [&] {
     const int64_t Size = Source->Size();
-    ProcessStream(Source.get(), Out ? static_cast<TStream*>(Out.get()) : Source.get(), Size, Action);
+    ProcessStream(From, Out ? static_cast<TStream*>(Out.get()) : Source.get(), Size, Action);
     // The caller may delete the source after a normal return: a source that
-    // ended early, or grew behind the bytes coded, must not look like a
-    // complete run.
-    if (Source->Position() != Size || (Action != acMeasure && Source->Size() != Size))
+    // ended early, or grew or shrank behind the bytes coded, must not look
+    // like a complete run.
+    if (From->Position() != Size || (Action != acMeasure && Source->Size() != Size))
       throw EReadError(FormatMessage("Cannot read file %s", SourceName));
     if (Out) {
       if (Out->Size() > Out->Position()) Out->SetSize(Out->Position());
@@ -207,6 +214,7 @@ void TProtection::ProcessFile(const std::string& SourceName, const std::string& 
       Source->Flush();
     }
   });
+  In.reset();
   Source.reset();
   if (Out) {
     if (Failure)

@@ -26,9 +26,17 @@ TWriteBehindStream::~TWriteBehindStream() {
     if (B.Data) SecureFill(B.Data.get(), B.Used, 0);
 }
 
+// Called for every write: the lock is taken only once a write has failed.
 void TWriteBehindStream::RaiseFailure() {
+  if (!HasFailed.load(std::memory_order_acquire)) return;
   std::lock_guard G(Lock);
-  if (Failure) std::rethrow_exception(Failure);
+  std::rethrow_exception(Failure);
+}
+
+void TWriteBehindStream::KeepFailure(std::exception_ptr E) {
+  if (Failure) return;
+  Failure = E;
+  HasFailed.store(true, std::memory_order_release);
 }
 
 int64_t TWriteBehindStream::Write(const void* Buffer, int64_t Count) {
@@ -36,7 +44,7 @@ int64_t TWriteBehindStream::Write(const void* Buffer, int64_t Count) {
   const auto* P = static_cast<const uint8_t*>(Buffer);
   for (int64_t Left = Count; Left > 0;) {
     TBlock& B = Blocks[Fill];
-    if (!B.Data) B.Data = std::make_unique<uint8_t[]>(BlockSize);
+    if (!B.Data) B.Data = std::make_unique_for_overwrite<uint8_t[]>(BlockSize);
     const size_t N = std::min<size_t>(static_cast<size_t>(Left), BlockSize - B.Len);
     std::memcpy(B.Data.get() + B.Len, P, N);
     B.Len += N;
@@ -78,7 +86,7 @@ void TWriteBehindStream::RunHelper() {
         Failed = std::current_exception();
       }
       L.lock();
-      if (Failed && !Failure) Failure = Failed;
+      if (Failed) KeepFailure(Failed);
     }
     B.Len = 0;
     Next = (Next + 1) % BlockCount;
@@ -110,7 +118,7 @@ void TWriteBehindStream::Drain() {
         Dest.WriteBuffer(B.Data.get(), static_cast<int64_t>(N));
       } catch (...) {
         std::lock_guard G(Lock);
-        Failure = std::current_exception();
+        KeepFailure(std::current_exception());
         throw;
       }
     } else {

@@ -3,6 +3,7 @@
 // data. Used by the file runs; reads are left to the file stream itself.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -17,7 +18,9 @@ public:
   static const TClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
 
-  static constexpr size_t BlockSize = size_t{1} << 20;
+  // Large enough to make the system calls few, small enough that a run
+  // touches few fresh pages: the first touch of each is costly.
+  static constexpr size_t BlockSize = size_t{1} << 18;
   static constexpr int BlockCount = 4;
 
   // Writes go to Dest from its position on; Dest must outlive this stream
@@ -52,6 +55,7 @@ private:
   void RunHelper();
   void StartWriteback(int64_t Len);
   void RaiseFailure();
+  void KeepFailure(std::exception_ptr E);  // under Lock
 
   TFileStream& Dest;
   int64_t Pos;
@@ -61,6 +65,7 @@ private:
   int Pending = 0;  // blocks handed over and not yet written
   bool Stop = false;
   std::exception_ptr Failure;
+  std::atomic<bool> HasFailed{false};  // Failure is set
   std::mutex Lock;
   std::condition_variable Changed;
   std::thread Helper;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ReadAhead.h"
 #include "VexelUtil.h"
 
 namespace fs = std::filesystem;
@@ -412,16 +413,34 @@ TEST_F(Pipeline, FullDiskRaises) {
   EXPECT_EQ(P.Calls.back(), "end");
 }
 
+// A file run reads its source ahead in blocks: sizes it reads ahead whole,
+// and one it cannot.
+const size_t RunSizes[] = {10000, TReadAheadStream::BlockSize * (TReadAheadStream::BlockCount + 2) + 10000};
+
 TEST_F(Pipeline, SourceEndingBeforeItsSizeRaises) {
-  // The source shrinks during the run: its reads deliver nothing before the
-  // size taken at the start is reached.
-  Put("a", Pattern(10000));
+  // The source shrinks during the run: the size taken at the start is not
+  // reached, or the file no longer has it at the end.
+  for (size_t Size : RunSizes) {
+    SCOPED_TRACE(Size);
+    const std::string Plain = Pattern(Size);
+    Put("a", Plain);
+    TRecorder P;
+    P.OnFirstChunk = [&] { fs::resize_file(Path("a"), 4096); };
+    EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EReadError);
+    // Bytes read ahead before the cut are coded as well (what a read racing
+    // the cut gets is the system's affair); the destination is cut to the
+    // bytes written.
+    const std::string Out = Get("b");
+    EXPECT_EQ(static_cast<int64_t>(Out.size()), P.Done);
+    EXPECT_EQ(Out.substr(0, 4096), Coded(Plain).substr(0, 4096));
+    if (Size > TReadAheadStream::BlockSize * TReadAheadStream::BlockCount) {
+      EXPECT_LE(P.Done, static_cast<int64_t>(TReadAheadStream::BlockSize * TReadAheadStream::BlockCount))
+          << "the run went on past the new end";
+    }
+  }
+
   TRecorder P;
   P.OnFirstChunk = [&] { fs::resize_file(Path("a"), 4096); };
-  EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EReadError);
-  EXPECT_EQ(fs::file_size(Path("b")), 4096u) << "the destination is cut to the bytes written";
-
-  P.Chunks.clear();
   Put("a", Pattern(10000));
   EXPECT_THROW(P.ProcessFile(Path("a"), "", acEncode), EReadError);
   P.Chunks.clear();
@@ -433,11 +452,16 @@ TEST_F(Pipeline, SourceGrowingDuringTheRunRaises) {
   // The bytes added behind the size taken at the start are not in the
   // output: a caller that deletes the source after a normal return would
   // lose them.
-  Put("a", Pattern(10000));
-  TRecorder P;
-  P.OnFirstChunk = [&] { std::ofstream(Path("a"), std::ios::binary | std::ios::app) << "appended"; };
-  EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EReadError);
-  EXPECT_EQ(Get("a"), Pattern(10000) + "appended");
+  for (size_t Size : RunSizes) {
+    SCOPED_TRACE(Size);
+    const std::string Plain = Pattern(Size);
+    Put("a", Plain);
+    TRecorder P;
+    P.OnFirstChunk = [&] { std::ofstream(Path("a"), std::ios::binary | std::ios::app) << "appended"; };
+    EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EReadError);
+    EXPECT_EQ(Get("a"), Plain + "appended");
+    EXPECT_EQ(Get("b"), Coded(Plain));
+  }
 }
 
 TEST_F(Pipeline, FailureInTheLoopKeepsTheCodedChunks) {

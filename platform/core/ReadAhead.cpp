@@ -1,0 +1,146 @@
+#include "ReadAhead.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "SecureMemory.h"
+
+const TClassInfo TReadAheadStream::ClassInfo{"TReadAheadStream", &TStream::ClassInfo};
+
+namespace {
+// Only a file that can be read at any offset can be read again after a
+// failure; pipes and the like are read as they are.
+bool ReadableAnywhere(int Fd) {
+  struct stat St;
+  return ::fstat(Fd, &St) == 0 && (S_ISREG(St.st_mode) || S_ISBLK(St.st_mode));
+}
+}  // namespace
+
+TReadAheadStream::TReadAheadStream(TFileStream& ASource)
+    : Source(ASource), Pos(ASource.Position()), Direct(!ReadableAnywhere(ASource.Handle())) {
+  if (!Direct) ::posix_fadvise(Source.Handle(), 0, 0, POSIX_FADV_SEQUENTIAL);  // advisory
+}
+
+TReadAheadStream::~TReadAheadStream() {
+  StopHelper();
+  // The blocks held the file's bytes, plain text when a run encrypts.
+  for (TBlock& B : Blocks)
+    if (B.Data) SecureFill(B.Data.get(), B.Used, 0);
+}
+
+void TReadAheadStream::StartHelper() { Helper = std::thread(&TReadAheadStream::RunHelper, this, Pos); }
+
+void TReadAheadStream::StopHelper() {
+  if (!Helper.joinable()) return;
+  {
+    std::lock_guard G(Lock);
+    Stop = true;
+  }
+  Changed.notify_all();
+  Helper.join();
+  Stop = false;
+}
+
+void TReadAheadStream::RunHelper(int64_t From) {
+  std::unique_lock L(Lock);
+  for (;;) {
+    Changed.wait(L, [&] { return Filled < BlockCount || Stop; });
+    if (Stop) return;
+    TBlock& B = Blocks[(Head + Filled) % BlockCount];
+    L.unlock();
+    size_t Len = 0;
+    bool Failed = false;
+    try {
+      if (!B.Data) B.Data = std::make_unique_for_overwrite<uint8_t[]>(BlockSize);
+      Source.SetPosition(From);
+      Len = static_cast<size_t>(Source.Read(B.Data.get(), static_cast<int64_t>(BlockSize)));
+    } catch (...) {
+      Failed = true;  // the caller reads from here on itself and meets the error there
+    }
+    L.lock();
+    B.Len = Failed ? 0 : Len;
+    B.Failed = Failed;
+    if (B.Data) B.Used = std::max(B.Used, Failed ? BlockSize : Len);
+    From += static_cast<int64_t>(B.Len);
+    ++Filled;
+    Changed.notify_all();
+    // A short block is the end of the file as it was then.
+    if (B.Len < BlockSize) return;
+  }
+}
+
+bool TReadAheadStream::NextBlock() {
+  if (Holding) {
+    // The head block is the caller's own until it is handed back.
+    TBlock& B = Blocks[Head];
+    if (HeadOff < B.Len) return true;
+    if (B.Len < BlockSize) return false;
+    std::lock_guard G(Lock);
+    Head = (Head + 1) % BlockCount;
+    HeadOff = 0;
+    Holding = false;
+    --Filled;
+    Changed.notify_all();
+  }
+  if (!Helper.joinable()) {
+    try {
+      StartHelper();
+    } catch (...) {
+      return false;  // no thread: the file is read directly
+    }
+  }
+  std::unique_lock L(Lock);
+  Changed.wait(L, [&] { return Filled > 0; });
+  Holding = true;
+  return Blocks[Head].Len > 0;
+}
+
+int64_t TReadAheadStream::Read(void* Buffer, int64_t Count) {
+  auto* P = static_cast<uint8_t*>(Buffer);
+  int64_t Done = 0;
+  while (Done < Count) {
+    if (Direct) {
+      Source.SetPosition(Pos);
+      const int64_t N = Source.Read(P + Done, Count - Done);
+      Pos += N;
+      Done += N;
+      break;
+    }
+    if (!NextBlock()) {
+      StopHelper();
+      Direct = true;
+      continue;
+    }
+    const TBlock& B = Blocks[Head];
+    const size_t N = std::min(B.Len - HeadOff, static_cast<size_t>(Count - Done));
+    std::memcpy(P + Done, B.Data.get() + HeadOff, N);
+    HeadOff += N;
+    Pos += static_cast<int64_t>(N);
+    Done += static_cast<int64_t>(N);
+  }
+  return Done;
+}
+
+int64_t TReadAheadStream::Write(const void*, int64_t) { return 0; }
+
+int64_t TReadAheadStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  const int64_t Base = Origin == TSeekOrigin::Beginning ? 0 : Origin == TSeekOrigin::Current ? Pos : Size();
+  if (Base + Offset == Pos) return Pos;
+  StopHelper();
+  for (TBlock& B : Blocks) B.Len = 0, B.Failed = false;
+  Head = Filled = 0;
+  HeadOff = 0;
+  Holding = false;
+  Direct = !ReadableAnywhere(Source.Handle());
+  Pos = Source.Seek(Base + Offset, TSeekOrigin::Beginning);  // raises for a place before the start
+  return Pos;
+}
+
+void TReadAheadStream::SetSize(int64_t) {
+  throw EWriteError(FormatMessage("Cannot write file %s", Source.FileName()));
+}
+
+int64_t TReadAheadStream::Size() { return Source.Size(); }
