@@ -22,6 +22,11 @@ using TByteReg = uint32_t;
 inline TByteReg KeyByte(const uint8_t* K) { return LoadLE32(K); }
 inline uint8_t Low(TByteReg V) { return uint8_t(V); }
 
+// Both tables through the one schedule pointer, which leaves a register free
+// for the block's bytes.
+inline TByteReg Exp(const uint8_t* S, uint8_t X) { return S[TCipher_SAFER::ExpOffset + X]; }
+inline TByteReg Log(const uint8_t* S, uint8_t X) { return S[TCipher_SAFER::LogOffset + X]; }
+
 // Two-point pseudo-Hadamard transform (X, Y) := (2X + Y, X + Y), both outputs
 // from the inputs at once rather than one after the other. The compiler
 // would derive one from the other, one more step on the path each round
@@ -52,22 +57,20 @@ inline uint8_t Low(TByteReg V) { return uint8_t(V); }
 // One round: key addition, exponent and logarithm, three layers of PHT,
 // then the byte permutation; the output subkey follows the last round.
 [[gnu::always_inline]] inline void Encrypt(const uint8_t* S, int32_t Rounds, uint8_t* Block) {
-  const uint8_t* E = S + TCipher_SAFER::ExpOffset;
-  const uint8_t* L = S + TCipher_SAFER::LogOffset;
   const uint8_t* K = S + TCipher_SAFER::SubkeyOffset;
   TByteReg A[8];
   LoadBlock(Block, A);
   TByteReg a0 = A[0], a1 = A[1], a2 = A[2], a3 = A[3], a4 = A[4], a5 = A[5], a6 = A[6], a7 = A[7];
   for (int r = 0; r < Rounds; ++r, K += 16) {
     const uint8_t *P = K, *Q = K + 8;
-    a0 = E[Low(a0 ^ KeyByte(P + 0))] + KeyByte(Q + 0);
-    a1 = L[Low(a1 + KeyByte(P + 1))] ^ KeyByte(Q + 1);
-    a2 = L[Low(a2 + KeyByte(P + 2))] ^ KeyByte(Q + 2);
-    a3 = E[Low(a3 ^ KeyByte(P + 3))] + KeyByte(Q + 3);
-    a4 = E[Low(a4 ^ KeyByte(P + 4))] + KeyByte(Q + 4);
-    a5 = L[Low(a5 + KeyByte(P + 5))] ^ KeyByte(Q + 5);
-    a6 = L[Low(a6 + KeyByte(P + 6))] ^ KeyByte(Q + 6);
-    a7 = E[Low(a7 ^ KeyByte(P + 7))] + KeyByte(Q + 7);
+    a0 = Exp(S, Low(a0 ^ KeyByte(P + 0))) + KeyByte(Q + 0);
+    a1 = Log(S, Low(a1 + KeyByte(P + 1))) ^ KeyByte(Q + 1);
+    a2 = Log(S, Low(a2 + KeyByte(P + 2))) ^ KeyByte(Q + 2);
+    a3 = Exp(S, Low(a3 ^ KeyByte(P + 3))) + KeyByte(Q + 3);
+    a4 = Exp(S, Low(a4 ^ KeyByte(P + 4))) + KeyByte(Q + 4);
+    a5 = Log(S, Low(a5 + KeyByte(P + 5))) ^ KeyByte(Q + 5);
+    a6 = Log(S, Low(a6 + KeyByte(P + 6))) ^ KeyByte(Q + 6);
+    a7 = Exp(S, Low(a7 ^ KeyByte(P + 7))) + KeyByte(Q + 7);
     Pht(a0, a1); Pht(a2, a3); Pht(a4, a5); Pht(a6, a7);
     Pht(a0, a2); Pht(a4, a6); Pht(a1, a3); Pht(a5, a7);
     Pht(a0, a4); Pht(a1, a5); Pht(a2, a6); Pht(a3, a7);
@@ -80,8 +83,6 @@ inline uint8_t Low(TByteReg V) { return uint8_t(V); }
 }
 
 [[gnu::always_inline]] inline void Decrypt(const uint8_t* S, int32_t Rounds, uint8_t* Block) {
-  const uint8_t* E = S + TCipher_SAFER::ExpOffset;
-  const uint8_t* L = S + TCipher_SAFER::LogOffset;
   const uint8_t* K = S + TCipher_SAFER::SubkeyOffset + 16 * Rounds;
   TByteReg A[8];
   LoadBlock(Block, A);
@@ -95,14 +96,14 @@ inline uint8_t Low(TByteReg V) { return uint8_t(V); }
     Ipht(a0, a4); Ipht(a1, a5); Ipht(a2, a6); Ipht(a3, a7);
     Ipht(a0, a2); Ipht(a4, a6); Ipht(a1, a3); Ipht(a5, a7);
     Ipht(a0, a1); Ipht(a2, a3); Ipht(a4, a5); Ipht(a6, a7);
-    a0 = L[Low(a0 - KeyByte(Q + 0))] ^ KeyByte(P + 0);
-    a1 = E[Low(a1 ^ KeyByte(Q + 1))] - KeyByte(P + 1);
-    a2 = E[Low(a2 ^ KeyByte(Q + 2))] - KeyByte(P + 2);
-    a3 = L[Low(a3 - KeyByte(Q + 3))] ^ KeyByte(P + 3);
-    a4 = L[Low(a4 - KeyByte(Q + 4))] ^ KeyByte(P + 4);
-    a5 = E[Low(a5 ^ KeyByte(Q + 5))] - KeyByte(P + 5);
-    a6 = E[Low(a6 ^ KeyByte(Q + 6))] - KeyByte(P + 6);
-    a7 = L[Low(a7 - KeyByte(Q + 7))] ^ KeyByte(P + 7);
+    a0 = Log(S, Low(a0 - KeyByte(Q + 0))) ^ KeyByte(P + 0);
+    a1 = Exp(S, Low(a1 ^ KeyByte(Q + 1))) - KeyByte(P + 1);
+    a2 = Exp(S, Low(a2 ^ KeyByte(Q + 2))) - KeyByte(P + 2);
+    a3 = Log(S, Low(a3 - KeyByte(Q + 3))) ^ KeyByte(P + 3);
+    a4 = Log(S, Low(a4 - KeyByte(Q + 4))) ^ KeyByte(P + 4);
+    a5 = Exp(S, Low(a5 ^ KeyByte(Q + 5))) - KeyByte(P + 5);
+    a6 = Exp(S, Low(a6 ^ KeyByte(Q + 6))) - KeyByte(P + 6);
+    a7 = Log(S, Low(a7 - KeyByte(Q + 7))) ^ KeyByte(P + 7);
   }
   A[0] = a0; A[1] = a1; A[2] = a2; A[3] = a3; A[4] = a4; A[5] = a5; A[6] = a6; A[7] = a7;
   StoreBlock(Block, A);

@@ -95,10 +95,25 @@ constexpr uint8_t Outer[4] = {0, 0, 1, 1};
 
 // Byte j's chain through h with the key words L0..L(k-1), all but its last
 // permutation, which the MDS table holds.
-uint8_t Chain(int j, uint8_t y, const uint32_t* L, int k) {
+inline uint8_t Chain(int j, uint8_t y, const uint32_t* L, int k) {
   if (k == 4) y = Q[Stage4[j]][y] ^ Byte(L[3], j);
   if (k >= 3) y = Q[Stage3[j]][y] ^ Byte(L[2], j);
   return Q[Outer[j]][Q[Inner[j]][y] ^ Byte(L[1], j)] ^ Byte(L[0], j);
+}
+
+// The key-dependent table of byte j: Chain for every byte, the permutations
+// and key bytes chosen once for the whole table.
+template <int k>
+void FillTable(uint32_t* T, int j, const uint32_t* L) {
+  const uint8_t *Q4 = Q[Stage4[j]], *Q3 = Q[Stage3[j]], *QI = Q[Inner[j]], *QO = Q[Outer[j]];
+  const uint8_t L0 = Byte(L[0], j), L1 = Byte(L[1], j), L2 = Byte(L[2], j), L3 = Byte(L[3], j);
+  const uint32_t* M = MdsTables.M[j];
+  for (int x = 0; x < 256; ++x) {
+    uint8_t y = uint8_t(x);
+    if constexpr (k == 4) y = Q4[y] ^ L3;
+    if constexpr (k >= 3) y = Q3[y] ^ L2;
+    T[x] = M[QO[QI[y] ^ L1] ^ L0];
+  }
 }
 
 uint32_t H(uint32_t X, const uint32_t* L, int k) {
@@ -247,8 +262,11 @@ void TCipher_Twofish::Init(const void* Key, int32_t Size, const void* IV) {
     K[2 * i + 1] = std::rotl(A + 2 * B, 9);
   }
   uint32_t* T = S + Tables;
-  for (int j = 0; j < 4; ++j)
-    for (int x = 0; x < 256; ++x) T[256 * j + x] = MdsTables.M[j][Chain(j, uint8_t(x), L, k)];
+  for (int j = 0; j < 4; ++j) {
+    if (k == 2) FillTable<2>(T + 256 * j, j, L);
+    else if (k == 3) FillTable<3>(T + 256 * j, j, L);
+    else FillTable<4>(T + 256 * j, j, L);
+  }
 
   SecureFill(Bytes, sizeof Bytes, 0);
   SecureFill(Me, sizeof Me, 0);
