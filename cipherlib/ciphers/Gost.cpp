@@ -113,8 +113,8 @@ void TCipher_Gost::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* D
 
 void TCipher_Gost::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
-  // Missing bytes stay zero. A full key goes in fixed-size pieces: no call,
-  // and stores the rounds' first loads can be served from.
+  // Missing bytes stay zero. A full key is copied in a fixed size, which
+  // the compiler does without a library call.
   if (Size == 32)
     std::memcpy(Schedule(), Key, 32);
   else if (Size > 0)

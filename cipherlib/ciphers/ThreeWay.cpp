@@ -154,20 +154,20 @@ void TCipher_3Way::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* D
 void TCipher_3Way::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
   uint32_t* S = ScheduleWords();
-  // The key words go straight from the key into the schedule; a short key
-  // is first padded with zero bytes in a buffer that is wiped afterwards.
-  if (Size == 12) {
-    const TState K = Load(static_cast<const uint8_t*>(Key));
-    S[EncryptionKey] = K.A0;
-    S[EncryptionKey + 1] = K.A1;
-    S[EncryptionKey + 2] = K.A2;
-  } else if (Size > 0) {
-    uint8_t Bytes[12] = {};
-    std::memcpy(Bytes, Key, size_t(Size));
-    std::memcpy(S + EncryptionKey, Bytes, sizeof Bytes);
-    SecureFill(Bytes, sizeof Bytes, 0);
+  // A full key is read in place; a short one is first padded with zero
+  // bytes in a buffer that is wiped afterwards.
+  uint8_t Padded[12] = {};
+  const uint8_t* Bytes = static_cast<const uint8_t*>(Key);
+  if (Size < 12) {
+    if (Size > 0) std::memcpy(Padded, Key, size_t(Size));
+    Bytes = Padded;
   }
-  const TState Inverse = Mu(Theta<8>(Load(S + EncryptionKey)));
+  const TState K = Load(Bytes);
+  SecureFill(Padded, sizeof Padded, 0);
+  S[EncryptionKey] = K.A0;
+  S[EncryptionKey + 1] = K.A1;
+  S[EncryptionKey + 2] = K.A2;
+  const TState Inverse = Mu(Theta<8>(K));
   S[DecryptionKey] = Inverse.A0;
   S[DecryptionKey + 1] = Inverse.A1;
   S[DecryptionKey + 2] = Inverse.A2;

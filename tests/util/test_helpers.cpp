@@ -162,3 +162,15 @@ TEST(Helpers, SecureFillWritesTheValue) {
   const uint8_t Want[7] = {1, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 7};
   EXPECT_EQ(0, std::memcmp(B, Want, 7));
 }
+
+// Short and long fills, and the small areas filled in 16-byte pieces: every
+// byte of the range and none beside it.
+TEST(Helpers, SecureFillCoversExactlyItsRange) {
+  for (size_t N : {1, 15, 16, 17, 31, 32, 40, 156, 255, 256, 257, 1000}) {
+    std::vector<uint8_t> B(N + 2, 0x11);
+    SecureFill(B.data() + 1, N, 0xC3);
+    EXPECT_EQ(B.front(), 0x11) << N;
+    EXPECT_EQ(B.back(), 0x11) << N;
+    EXPECT_EQ(std::count(B.begin() + 1, B.end() - 1, 0xC3), std::ptrdiff_t(N)) << N;
+  }
+}
