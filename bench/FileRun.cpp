@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -87,8 +88,16 @@ TTimes RunChild(const std::string& What, const std::string& Arg, const std::stri
   }
   const std::string Between = Dir + "/between.tmp", Out = Dir + "/out.Encrypted";
   const TStopwatch Watch;
-  First.Manager.EncipherFile(Arg, Between);
+  // As the file program does: the intermediate file is made and held open
+  // first, the first stage leaves it to the system, and it is forced to the
+  // disk once the second stage has read it.
+  const int Held = ::open(Between.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (Held < 0) throw std::runtime_error("cannot create " + Between);
+  First.Manager.EncipherFile(Arg, Between, TFileSync::Written);
   Second.Manager.EncipherFile(Between, Out);
+  const bool Forced = ::fsync(Held) == 0;
+  ::close(Held);
+  if (!Forced) throw std::runtime_error("cannot force " + Between + " to the disk");
   if (First.Reports == 0 || Second.Reports == 0) throw std::runtime_error("a stage reported no progress");
   // Removing the files afterwards is not part of the coding.
   const TTimes T = Watch.Read();

@@ -115,20 +115,21 @@ void TCipherManager::PrepareKey(const std::string& KeyText, const void* IV) {
   CipherInstance()->InitKey(KeyText, IV);
 }
 
-void TCipherManager::RunFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action) {
+void TCipherManager::RunFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action,
+                             TFileSync Sync) {
   struct HandlerScope {
     explicit HandlerScope(const TProgressEvent& E) { ProgressHandler = E; }
     ~HandlerScope() { ProgressHandler = TProgressEvent{}; }
   } Scope(OnProgress);
-  CipherInstance()->ProcessFile(SourceName, DestName, Action);
+  CipherInstance()->ProcessFile(SourceName, DestName, Action, Sync);
 }
 
-void TCipherManager::EncipherFile(const std::string& SourceName, const std::string& DestName) {
-  RunFile(SourceName, DestName, acEncode);
+void TCipherManager::EncipherFile(const std::string& SourceName, const std::string& DestName, TFileSync Sync) {
+  RunFile(SourceName, DestName, acEncode, Sync);
 }
 
-void TCipherManager::DecipherFile(const std::string& SourceName, const std::string& DestName) {
-  RunFile(SourceName, DestName, acDecode);
+void TCipherManager::DecipherFile(const std::string& SourceName, const std::string& DestName, TFileSync Sync) {
+  RunFile(SourceName, DestName, acDecode, Sync);
 }
 
 std::string TCipherManager::EncipherText(const std::string& Source) {

@@ -66,8 +66,8 @@ public:
   // Code one file into another; OnProgress hears the run, with the cipher
   // object as Sender. The process-wide progress handler is empty afterwards,
   // also when the run fails.
-  void EncipherFile(const std::string& SourceName, const std::string& DestName);
-  void DecipherFile(const std::string& SourceName, const std::string& DestName);
+  void EncipherFile(const std::string& SourceName, const std::string& DestName, TFileSync Sync = TFileSync::Durable);
+  void DecipherFile(const std::string& SourceName, const std::string& DestName, TFileSync Sync = TFileSync::Durable);
 
   // Code a text; the encrypted form is base 64. No progress is reported.
   std::string EncipherText(const std::string& Source);
@@ -88,7 +88,7 @@ public:
   void DefineProperties(TFiler& Filer) override;
 
 private:
-  void RunFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action);
+  void RunFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action, TFileSync Sync);
   void LoadCipherClass(TReader& Reader);
   void StoreCipherClass(TWriter& Writer);
   void FreeCipherObject();

@@ -172,7 +172,8 @@ bool IsSameFile(TFileStream& Source, const std::string& DestName) {
 }
 }  // namespace
 
-void TProtection::ProcessFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action) {
+void TProtection::ProcessFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action,
+                              TFileSync Sync) {
   const bool InPlace = SameText(SourceName, DestName) || (TrimBlanks(DestName).empty() && Action != acMeasure);
   std::unique_ptr<TFileStream> Source, Dest;
   if (InPlace) {
@@ -207,10 +208,12 @@ void TProtection::ProcessFile(const std::string& SourceName, const std::string& 
     // like a complete run.
     if (From->Position() != Size || (Action != acMeasure && Source->Size() != Size))
       throw EReadError(FormatMessage("Cannot read file %s", SourceName));
+    const bool Force = Sync == TFileSync::Durable;
     if (Out) {
+      // Size waits for every pending write: a failed one is raised here.
       if (Out->Size() > Out->Position()) Out->SetSize(Out->Position());
-      Out->Flush();
-    } else if (Action != acMeasure) {
+      if (Force) Out->Flush();
+    } else if (Action != acMeasure && Force) {
       Source->Flush();
     }
   });

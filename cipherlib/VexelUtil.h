@@ -130,6 +130,13 @@ void ReportProgress(TObject* Sender, int64_t Current, int64_t Maximal);
 
 class EProtection : public Exception { using Exception::Exception; };
 
+// What a file run that returns normally has done with its destination.
+// Durable: forced to the disk. Written: handed to the system with every
+// write error raised, but not forced to the disk; a caller that relies on
+// the file forces it itself, which also hears a failure of the system's own
+// later write-out.
+enum class TFileSync : uint8_t { Durable, Written };
+
 class TProtection : public TObject {
 public:
   static const TClassInfo ClassInfo;
@@ -153,7 +160,8 @@ public:
   virtual void EndProcess(TProcessAction Action);
   virtual void ProcessChunk(uint8_t* Buffer, int32_t Size, TProcessAction Action);
   virtual void ProcessStream(TStream* Source, TStream* Dest, int64_t DataSize, TProcessAction Action);
-  virtual void ProcessFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action);
+  virtual void ProcessFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action,
+                           TFileSync Sync = TFileSync::Durable);
   virtual std::string ProcessText(const std::string& Source, TProcessAction Action, int32_t FormatId = -1);
   virtual int32_t ProcessBuffer(uint8_t* Buffer, int32_t Size, TProcessAction Action);
 

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "Common.h"
 #include "Streams.h"
@@ -45,15 +47,35 @@ void CommitTempFile(const std::string& Temp, const std::string& Final) {
   SyncFolderOf(Final);
 }
 
+// A new temporary file, held open while it lives.
+struct TTempFile {
+  std::string Name;
+  int Fd;
+  explicit TTempFile(const std::string& Beside) : Name(FolderOf(Beside) + ".~TempFile-XXXXXX") {
+    Fd = mkostemp(Name.data(), O_CLOEXEC);  // exclusive, mode 0600
+    if (Fd < 0) CannotCreate(Name);
+  }
+  ~TTempFile() { close(Fd); }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+};
+
 // Runs the two stages; the second stage's output is committed under Final.
 // Answers the intermediate file, which the caller deletes.
 std::string RunStages(const std::string& P, const std::string& Final, const TFileStage& First,
                       const TFileStage& Second) {
-  const std::string Intermediate = CreateTempFileBeside(P);
-  First(P, Intermediate);
+  const TTempFile Intermediate(P);
+  First(P, Intermediate.Name);
   const std::string Output = CreateTempFileBeside(P);
   try {
-    Second(Intermediate, Output);
+    Second(Intermediate.Name, Output);
+    // The second stage read the intermediate file back from the system's
+    // cache. Had the system failed to write it out, it could have dropped
+    // those bytes and handed back others without an error: forcing it to the
+    // disk through a handle open since before it was written hears such a
+    // failure. By now its bytes are long on their way, so this costs little.
+    if (fsync(Intermediate.Fd) != 0)
+      throw EWriteError(FormatMessage("Cannot write file %s", Intermediate.Name) + ": " + std::strerror(errno));
     // The output takes the mode of its source, so a file's mode survives
     // the round trip; the intermediate file keeps 0600.
     struct stat St;
@@ -63,20 +85,14 @@ std::string RunStages(const std::string& P, const std::string& Final, const TFil
     unlink(Output.c_str());  // a partial output is of no use
     throw;
   }
-  return Intermediate;
+  return Intermediate.Name;
 }
 
 }  // namespace
 
 std::string EncryptedName(const std::string& PlainName) { return PlainName + ".Encrypted"; }
 
-std::string CreateTempFileBeside(const std::string& Beside) {
-  std::string Name = FolderOf(Beside) + ".~TempFile-XXXXXX";
-  const int Fd = mkostemp(Name.data(), O_CLOEXEC);  // exclusive, mode 0600
-  if (Fd < 0) CannotCreate(Name);
-  close(Fd);
-  return Name;
-}
+std::string CreateTempFileBeside(const std::string& Beside) { return TTempFile(Beside).Name; }
 
 void EncryptFileSafely(const std::string& P, const TFileStage& First, const TFileStage& Second) {
   const std::string Intermediate = RunStages(P, EncryptedName(P), First, Second);

@@ -14,7 +14,9 @@
 namespace Brenvik {
 
 // One coding step: reads Source whole and writes Dest whole. Raises on any
-// failure.
+// failure. The first step of a run need not force its output to the disk
+// (TFileSync::Written): the run does that before it commits the second
+// step's output.
 using TFileStage = std::function<void(const std::string& Source, const std::string& Dest)>;
 
 // The name of the encrypted form of a plain file.

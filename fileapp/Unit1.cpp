@@ -264,7 +264,7 @@ void TForm1::EncryptOneFile(const std::string& P) {
   Label2->SetCaption("Starting Encryption...");
   Application->ProcessMessages();
   EncryptFileSafely(
-      P, [this](const std::string& S, const std::string& D) { CipherManager1->EncipherFile(S, D); },
+      P, [this](const std::string& S, const std::string& D) { CipherManager1->EncipherFile(S, D, TFileSync::Written); },
       [this](const std::string& S, const std::string& D) { CipherManager2->EncipherFile(S, D); });
   Label2->SetCaption("Encryption Completed...");
 }
@@ -274,7 +274,8 @@ bool TForm1::DecryptOneFile(const std::string& P) {
   Application->ProcessMessages();
   try {
     DecryptFileSafely(
-        P, [this](const std::string& S, const std::string& D) { CipherManager2->DecipherFile(S, D); },
+        P,
+        [this](const std::string& S, const std::string& D) { CipherManager2->DecipherFile(S, D, TFileSync::Written); },
         [this](const std::string& S, const std::string& D) { CipherManager1->DecipherFile(S, D); });
   } catch (...) {
     ShowMessageBox("Incorrect encryption key entered!", TMsgIcon::Error);

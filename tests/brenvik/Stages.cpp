@@ -32,13 +32,13 @@ TManagers& Managers() {
 
 TStagePair EncryptStages() {
   TManagers& M = Managers();
-  return {[&M](const std::string& S, const std::string& D) { M.First.EncipherFile(S, D); },
+  return {[&M](const std::string& S, const std::string& D) { M.First.EncipherFile(S, D, TFileSync::Written); },
           [&M](const std::string& S, const std::string& D) { M.Second.EncipherFile(S, D); }};
 }
 
 TStagePair DecryptStages() {
   TManagers& M = Managers();
-  return {[&M](const std::string& S, const std::string& D) { M.Second.DecipherFile(S, D); },
+  return {[&M](const std::string& S, const std::string& D) { M.Second.DecipherFile(S, D, TFileSync::Written); },
           [&M](const std::string& S, const std::string& D) { M.First.DecipherFile(S, D); }};
 }
 

@@ -407,10 +407,14 @@ TEST_F(Pipeline, FilesInUseAreNotShared) {
 TEST_F(Pipeline, FullDiskRaises) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   Put("a", Pattern(10000));
-  TRecorder P;
-  EXPECT_THROW(P.ProcessFile(Path("a"), "/dev/full", acEncode), EWriteError);
-  EXPECT_EQ(Seen.back(), std::make_pair(int64_t(0), int64_t(0)));
-  EXPECT_EQ(P.Calls.back(), "end");
+  // A run that leaves its destination to the system still hears every
+  // refused write before it returns.
+  for (TFileSync Sync : {TFileSync::Durable, TFileSync::Written}) {
+    TRecorder P;
+    EXPECT_THROW(P.ProcessFile(Path("a"), "/dev/full", acEncode, Sync), EWriteError);
+    EXPECT_EQ(Seen.back(), std::make_pair(int64_t(0), int64_t(0)));
+    EXPECT_EQ(P.Calls.back(), "end");
+  }
 }
 
 // A file run reads its source ahead in blocks: sizes it reads ahead whole,
