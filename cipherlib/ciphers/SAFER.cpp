@@ -11,102 +11,70 @@ TCipherGeometry Geometry() { return {8, 16, 768}; }
 TCipherGeometry Geometry40() { return {8, 5, 768}; }
 TCipherGeometry Geometry64() { return {8, 8, 768}; }
 
-
-// The block routines keep each byte in a 32-bit register whose low eight bits
-// hold the value: additions, subtractions and XORs modulo 256 need no
-// masking, as the bits above are dropped at every table look-up and when the
-// block is stored. Subkey bytes are read as the low byte of a 32-bit load for
-// the same reason, so that each key step is one instruction on memory.
-using TByteReg = uint32_t;
-
-inline TByteReg KeyByte(const uint8_t* K) { return LoadLE32(K); }
-inline uint8_t Low(TByteReg V) { return uint8_t(V); }
-
-// Both tables through the one schedule pointer, which leaves a register free
-// for the block's bytes.
-inline TByteReg Exp(const uint8_t* S, uint8_t X) { return S[TCipher_SAFER::ExpOffset + X]; }
-inline TByteReg Log(const uint8_t* S, uint8_t X) { return S[TCipher_SAFER::LogOffset + X]; }
-
 // Two-point pseudo-Hadamard transform (X, Y) := (2X + Y, X + Y), both outputs
 // from the inputs at once rather than one after the other. The compiler
 // would derive one from the other, one more step on the path each round
 // waits for; the empty asm hides their common part. Then its inverse.
-[[gnu::always_inline]] inline void Pht(TByteReg& X, TByteReg& Y) {
-  TByteReg X0 = X;
+[[gnu::always_inline]] inline void Pht(uint8_t& X, uint8_t& Y) {
+  uint8_t X0 = X;
   __asm__("" : "+r"(X0));
-  X = 2 * X + Y;
-  Y = X0 + Y;
+  X = uint8_t(2 * X + Y);
+  Y = uint8_t(X0 + Y);
 }
-[[gnu::always_inline]] inline void Ipht(TByteReg& X, TByteReg& Y) {
-  X -= Y;
-  Y -= X;
-}
+inline void Ipht(uint8_t& X, uint8_t& Y) { X -= Y; Y -= X; }
 
-// The block as two little-endian words in, bytes out of them with garbage
-// above; and back as two whole words, which the mode loops load again.
-[[gnu::always_inline]] inline void LoadBlock(const uint8_t* Block, TByteReg A[8]) {
-  const uint32_t W0 = LoadLE32(Block), W1 = LoadLE32(Block + 4);
-  A[0] = W0; A[1] = W0 >> 8; A[2] = W0 >> 16; A[3] = W0 >> 24;
-  A[4] = W1; A[5] = W1 >> 8; A[6] = W1 >> 16; A[7] = W1 >> 24;
-}
-[[gnu::always_inline]] inline void StoreBlock(uint8_t* Block, const TByteReg A[8]) {
-  StoreLE32(Block, uint32_t(Low(A[0])) | uint32_t(Low(A[1])) << 8 | uint32_t(Low(A[2])) << 16 | A[3] << 24);
-  StoreLE32(Block + 4, uint32_t(Low(A[4])) | uint32_t(Low(A[5])) << 8 | uint32_t(Low(A[6])) << 16 | A[7] << 24);
+// The block goes back as two whole words, which the mode loops load again:
+// a word load cannot be served from several byte stores and would wait.
+[[gnu::always_inline]] inline void StoreBlock(uint8_t* Block, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3,
+                                              uint8_t b4, uint8_t b5, uint8_t b6, uint8_t b7) {
+  StoreLE32(Block, uint32_t(b0) | uint32_t(b1) << 8 | uint32_t(b2) << 16 | uint32_t(b3) << 24);
+  StoreLE32(Block + 4, uint32_t(b4) | uint32_t(b5) << 8 | uint32_t(b6) << 16 | uint32_t(b7) << 24);
 }
 
 // One round: key addition, exponent and logarithm, three layers of PHT,
 // then the byte permutation; the output subkey follows the last round.
 [[gnu::always_inline]] inline void Encrypt(const uint8_t* S, int32_t Rounds, uint8_t* Block) {
+  const uint8_t* E = S + TCipher_SAFER::ExpOffset;
+  const uint8_t* L = S + TCipher_SAFER::LogOffset;
   const uint8_t* K = S + TCipher_SAFER::SubkeyOffset;
-  TByteReg A[8];
-  LoadBlock(Block, A);
-  TByteReg a0 = A[0], a1 = A[1], a2 = A[2], a3 = A[3], a4 = A[4], a5 = A[5], a6 = A[6], a7 = A[7];
+  uint8_t a0 = Block[0], a1 = Block[1], a2 = Block[2], a3 = Block[3];
+  uint8_t a4 = Block[4], a5 = Block[5], a6 = Block[6], a7 = Block[7];
   for (int r = 0; r < Rounds; ++r, K += 16) {
     const uint8_t *P = K, *Q = K + 8;
-    a0 = Exp(S, Low(a0 ^ KeyByte(P + 0))) + KeyByte(Q + 0);
-    a1 = Log(S, Low(a1 + KeyByte(P + 1))) ^ KeyByte(Q + 1);
-    a2 = Log(S, Low(a2 + KeyByte(P + 2))) ^ KeyByte(Q + 2);
-    a3 = Exp(S, Low(a3 ^ KeyByte(P + 3))) + KeyByte(Q + 3);
-    a4 = Exp(S, Low(a4 ^ KeyByte(P + 4))) + KeyByte(Q + 4);
-    a5 = Log(S, Low(a5 + KeyByte(P + 5))) ^ KeyByte(Q + 5);
-    a6 = Log(S, Low(a6 + KeyByte(P + 6))) ^ KeyByte(Q + 6);
-    a7 = Exp(S, Low(a7 ^ KeyByte(P + 7))) + KeyByte(Q + 7);
+    a0 ^= P[0]; a1 += P[1]; a2 += P[2]; a3 ^= P[3];
+    a4 ^= P[4]; a5 += P[5]; a6 += P[6]; a7 ^= P[7];
+    a0 = uint8_t(E[a0] + Q[0]); a1 = L[a1] ^ Q[1]; a2 = L[a2] ^ Q[2]; a3 = uint8_t(E[a3] + Q[3]);
+    a4 = uint8_t(E[a4] + Q[4]); a5 = L[a5] ^ Q[5]; a6 = L[a6] ^ Q[6]; a7 = uint8_t(E[a7] + Q[7]);
     Pht(a0, a1); Pht(a2, a3); Pht(a4, a5); Pht(a6, a7);
     Pht(a0, a2); Pht(a4, a6); Pht(a1, a3); Pht(a5, a7);
     Pht(a0, a4); Pht(a1, a5); Pht(a2, a6); Pht(a3, a7);
-    const TByteReg t1 = a1, t2 = a2, t3 = a3;
+    const uint8_t t1 = a1, t2 = a2, t3 = a3;
     a1 = a4; a2 = t1; a3 = a5; a4 = t2; a5 = a6; a6 = t3;
   }
-  A[0] = a0 ^ KeyByte(K + 0); A[1] = a1 + KeyByte(K + 1); A[2] = a2 + KeyByte(K + 2); A[3] = a3 ^ KeyByte(K + 3);
-  A[4] = a4 ^ KeyByte(K + 4); A[5] = a5 + KeyByte(K + 5); A[6] = a6 + KeyByte(K + 6); A[7] = a7 ^ KeyByte(K + 7);
-  StoreBlock(Block, A);
+  StoreBlock(Block, a0 ^ K[0], uint8_t(a1 + K[1]), uint8_t(a2 + K[2]), a3 ^ K[3], a4 ^ K[4], uint8_t(a5 + K[5]),
+             uint8_t(a6 + K[6]), a7 ^ K[7]);
 }
 
 [[gnu::always_inline]] inline void Decrypt(const uint8_t* S, int32_t Rounds, uint8_t* Block) {
+  const uint8_t* E = S + TCipher_SAFER::ExpOffset;
+  const uint8_t* L = S + TCipher_SAFER::LogOffset;
   const uint8_t* K = S + TCipher_SAFER::SubkeyOffset + 16 * Rounds;
-  TByteReg A[8];
-  LoadBlock(Block, A);
-  TByteReg a0 = A[0] ^ KeyByte(K + 0), a1 = A[1] - KeyByte(K + 1), a2 = A[2] - KeyByte(K + 2), a3 = A[3] ^ KeyByte(K + 3);
-  TByteReg a4 = A[4] ^ KeyByte(K + 4), a5 = A[5] - KeyByte(K + 5), a6 = A[6] - KeyByte(K + 6), a7 = A[7] ^ KeyByte(K + 7);
+  uint8_t a0 = Block[0] ^ K[0], a1 = uint8_t(Block[1] - K[1]), a2 = uint8_t(Block[2] - K[2]), a3 = Block[3] ^ K[3];
+  uint8_t a4 = Block[4] ^ K[4], a5 = uint8_t(Block[5] - K[5]), a6 = uint8_t(Block[6] - K[6]), a7 = Block[7] ^ K[7];
   for (int r = Rounds; r > 0; --r) {
     K -= 16;
     const uint8_t *P = K, *Q = K + 8;
-    const TByteReg t1 = a1, t3 = a3, t5 = a5;
+    const uint8_t t1 = a1, t3 = a3, t5 = a5;
     a1 = a2; a2 = a4; a3 = a6; a4 = t1; a5 = t3; a6 = t5;
     Ipht(a0, a4); Ipht(a1, a5); Ipht(a2, a6); Ipht(a3, a7);
     Ipht(a0, a2); Ipht(a4, a6); Ipht(a1, a3); Ipht(a5, a7);
     Ipht(a0, a1); Ipht(a2, a3); Ipht(a4, a5); Ipht(a6, a7);
-    a0 = Log(S, Low(a0 - KeyByte(Q + 0))) ^ KeyByte(P + 0);
-    a1 = Exp(S, Low(a1 ^ KeyByte(Q + 1))) - KeyByte(P + 1);
-    a2 = Exp(S, Low(a2 ^ KeyByte(Q + 2))) - KeyByte(P + 2);
-    a3 = Log(S, Low(a3 - KeyByte(Q + 3))) ^ KeyByte(P + 3);
-    a4 = Log(S, Low(a4 - KeyByte(Q + 4))) ^ KeyByte(P + 4);
-    a5 = Exp(S, Low(a5 ^ KeyByte(Q + 5))) - KeyByte(P + 5);
-    a6 = Exp(S, Low(a6 ^ KeyByte(Q + 6))) - KeyByte(P + 6);
-    a7 = Log(S, Low(a7 - KeyByte(Q + 7))) ^ KeyByte(P + 7);
+    a0 -= Q[0]; a1 ^= Q[1]; a2 ^= Q[2]; a3 -= Q[3];
+    a4 -= Q[4]; a5 ^= Q[5]; a6 ^= Q[6]; a7 -= Q[7];
+    a0 = L[a0] ^ P[0]; a1 = uint8_t(E[a1] - P[1]); a2 = uint8_t(E[a2] - P[2]); a3 = L[a3] ^ P[3];
+    a4 = L[a4] ^ P[4]; a5 = uint8_t(E[a5] - P[5]); a6 = uint8_t(E[a6] - P[6]); a7 = L[a7] ^ P[7];
   }
-  A[0] = a0; A[1] = a1; A[2] = a2; A[3] = a3; A[4] = a4; A[5] = a5; A[6] = a6; A[7] = a7;
-  StoreBlock(Block, A);
+  StoreBlock(Block, a0, a1, a2, a3, a4, a5, a6, a7);
 }
 
 }  // namespace
