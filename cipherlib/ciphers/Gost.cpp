@@ -91,8 +91,8 @@ template <bool Decrypting, int Blocks>
   }
 }
 
-inline void Encrypt(const uint8_t* K, uint8_t* Block) { Code<false, 1>(K, Block, Block); }
-inline void Decrypt(const uint8_t* K, uint8_t* Block) { Code<true, 1>(K, Block, Block); }
+[[gnu::always_inline]] inline void Encrypt(const uint8_t* K, uint8_t* Block) { Code<false, 1>(K, Block, Block); }
+[[gnu::always_inline]] inline void Decrypt(const uint8_t* K, uint8_t* Block) { Code<true, 1>(K, Block, Block); }
 
 TCipherGeometry Geometry() { return {8, 32, 32}; }
 
@@ -106,9 +106,12 @@ void TCipher_Gost::DecryptBlock(uint8_t* Block) { Decrypt(Schedule(), Block); }
 
 void TCipher_Gost::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint8_t* K = Schedule();
+  // The single-block routines inlined into the modes: in CBC and CTS
+  // encryption the block then stays in registers from one block to the next.
   RunModes(
-      Decrypting, Source, Dest, Size, [K](uint8_t* B) { Encrypt(K, B); }, [K](uint8_t* B) { Decrypt(K, B); },
-      [K](uint8_t* B) { Code<false, 2>(K, B, B); }, [K](uint8_t* B) { Code<true, 2>(K, B, B); });
+      Decrypting, Source, Dest, Size, [K](uint8_t* B) __attribute__((always_inline)) { Encrypt(K, B); },
+      [K](uint8_t* B) __attribute__((always_inline)) { Decrypt(K, B); }, [K](uint8_t* B) { Code<false, 2>(K, B, B); },
+      [K](uint8_t* B) { Code<true, 2>(K, B, B); });
 }
 
 void TCipher_Gost::Init(const void* Key, int32_t Size, const void* IV) {
