@@ -107,15 +107,14 @@ template <uint32_t (*B)(uint32_t)>
 
 // The eight rounds over four words in place: with RK, SquareTables.T and
 // SquareTables.S this encrypts, with DK, SquareTables.U and
-// SquareTables.SInverse it decrypts. Inline and unrolled, so that the words
-// stay in registers and every round key is read at a fixed offset.
+// SquareTables.SInverse it decrypts. Inline, so that the words stay in
+// registers; a loop rather than unrolled rounds, which came out slower.
 template <bool Inverse>
 [[gnu::always_inline]] inline void SquareRoundsOver(uint32_t W[4], const uint32_t* K) {
   using namespace SquareDetail;
   const uint32_t(*T)[256] = Inverse ? SquareTables.U : SquareTables.T;
   const uint8_t* Box = Inverse ? SquareTables.SInverse : SquareTables.S;
   uint32_t w0 = W[0] ^ K[0], w1 = W[1] ^ K[1], w2 = W[2] ^ K[2], w3 = W[3] ^ K[3];
-#pragma GCC unroll 8
   for (int r = 1; r < SquareRounds; ++r) {
     const uint32_t* RK = K + 4 * r;
     const uint32_t n0 = RoundWord<Byte0>(T, w0, w1, w2, w3, RK[0]);
