@@ -146,9 +146,11 @@ void TCipher_3Way::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* D
   const uint32_t* S = ScheduleWords();
   // The keys' theta once per call; the encryption key's also serves the
   // partial-block rule in decryption.
-  const TState E = EncryptionKeyTheta(S), D = Decrypting ? DecryptionKeyTheta(S) : TState{};
+  TState E = EncryptionKeyTheta(S), D = Decrypting ? DecryptionKeyTheta(S) : TState{};
   RunModes(
       Decrypting, Source, Dest, Size, [E](uint8_t* B) { Encrypt(E, B); }, [D](uint8_t* B) { Decrypt(D, B); });
+  SecureFill(&E, sizeof E, 0);
+  SecureFill(&D, sizeof D, 0);
 }
 
 void TCipher_3Way::Init(const void* Key, int32_t Size, const void* IV) {
@@ -162,17 +164,19 @@ void TCipher_3Way::Init(const void* Key, int32_t Size, const void* IV) {
     if (Size > 0) std::memcpy(Padded, Key, size_t(Size));
     Bytes = Padded;
   }
-  const TState K = Load(Bytes);
+  TState K = Load(Bytes);
   SecureFill(Padded, sizeof Padded, 0);
   S[EncryptionKey] = K.A0;
   S[EncryptionKey + 1] = K.A1;
   S[EncryptionKey + 2] = K.A2;
-  const TState Inverse = Mu(Theta<8>(K));
+  TState Inverse = Mu(Theta<8>(K));
   S[DecryptionKey] = Inverse.A0;
   S[DecryptionKey + 1] = Inverse.A1;
   S[DecryptionKey + 2] = Inverse.A2;
   static constexpr std::array<uint32_t, Rounds + 1> E = RoundConstants(0x0B0B), D = RoundConstants(0xB1B1);
   std::copy(E.begin(), E.end(), S + EncryptionConstants);
   std::copy(D.begin(), D.end(), S + DecryptionConstants);
+  SecureFill(&K, sizeof K, 0);
+  SecureFill(&Inverse, sizeof Inverse, 0);
   FinishKeySetup(IV);
 }
