@@ -26,7 +26,12 @@ void TCipher_SCOP::ExpandScopKey(const uint8_t* Key, int32_t Size, uint8_t X[Key
     std::memcpy(X, Key, size_t(Size));
   else
     Size = 1;  // an empty key counts as one zero byte: the stretching needs one to start from
-  for (int n = Size; n < KeyAreaSize; ++n) X[n] = uint8_t(X[n - Size] + X[n - Size + 1]);
+  // A short recurrence run once per key; the empty asm keeps GCC from
+  // vectorising it, whose vector form draws a false overflow warning.
+  for (int n = Size; n < KeyAreaSize; ++n) {
+    X[n] = uint8_t(X[n - Size] + X[n - Size + 1]);
+    __asm__("" : : "r"(X) : "memory");
+  }
   uint8_t Counter = 1;
   for (int n = 0; n < 32; ++n)
     if (X[n] == 0) X[n] = Counter++;
