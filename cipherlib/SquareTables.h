@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "VexelUtil.h"
+
 // Product in GF(2^8) modulo x^8+x^7+x^6+x^5+x^4+x^2+1, bit 0 the constant term.
 constexpr uint8_t SquareMul(uint8_t A, uint8_t B) {
   uint8_t R = 0;
@@ -92,8 +94,7 @@ template <uint32_t (*B)(uint32_t)>
   // A tree of XORs rather than a chain, so that the round waits for two XORs
   // after the look-ups and not four; the empty asm keeps the compiler from
   // folding the tree back into a chain.
-  uint32_t X = T[0][B(w0)] ^ T[1][B(w1)];
-  __asm__("" : "+r"(X));
+  const uint32_t X = Held(T[0][B(w0)] ^ T[1][B(w1)]);
   return (X ^ Key) ^ (T[2][B(w2)] ^ T[3][B(w3)]);
 }
 

@@ -20,6 +20,16 @@ int32_t DetectCpuClass();
 inline uint32_t RotateLeft32(uint32_t V, uint8_t N) { N &= 31; return N ? (V << N) | (V >> (32 - N)) : V; }
 inline uint32_t RotateRight32(uint32_t V, uint8_t N) { N &= 31; return N ? (V >> N) | (V << (32 - N)) : V; }
 
+// V as computed at this point: an empty asm the compiler cannot see through,
+// so it keeps a partial result apart instead of reassociating it into a
+// longer chain. Round functions use it to hold the order of their XORs and
+// additions that makes the path each block waits on shortest.
+template <class T>
+[[gnu::always_inline]] inline T Held(T V) {
+  __asm__("" : "+r"(V));
+  return V;
+}
+
 // Chosen once at unit start by CpuClass; every caller goes through these.
 using TSwapBytes32 = uint32_t (*)(uint32_t);
 using TSwapWords32 = void (*)(const uint32_t* Source, uint32_t* Dest, int32_t Count);

@@ -38,7 +38,10 @@ def load(path):
             plain.setdefault(name, b)
     for name, b in medians.items():
         plain[name] = b
-    return data.get("context", {}), plain
+    # Repetitions run in random order; report in the order of registration.
+    ordered = OrderedDict(sorted(plain.items(), key=lambda kv: (kv[1].get("family_index", 0),
+                                                               kv[1].get("per_family_instance_index", 0))))
+    return data.get("context", {}), ordered
 
 
 def rate(b):

@@ -14,10 +14,7 @@ constexpr int PWords = 18;
 
 // H ^= Subkey, kept apart from the round's look-ups: the compiler would
 // otherwise fold it into the chain of operations each round waits for.
-[[gnu::always_inline]] inline void MixKey(uint32_t& H, uint32_t Subkey) {
-  H ^= Subkey;
-  __asm__("" : "+r"(H));
-}
+[[gnu::always_inline]] inline void MixKey(uint32_t& H, uint32_t Subkey) { H = Held(H ^ Subkey); }
 
 inline uint32_t Round(const uint32_t* S, uint32_t X) {
   return ((S[X >> 24] + S[256 + ((X >> 16) & 255)]) ^ S[512 + ((X >> 8) & 255)]) + S[768 + (X & 255)];

@@ -44,9 +44,8 @@ constinit const TGostTables Tables = BuildTables();
 // The empty asm keeps the compiler from rejoining them. X is widened so
 // that the index taken from bits 8 to 15 needs no extra zero extension.
 [[gnu::always_inline]] inline void Round(uint32_t& H, uint64_t X) {
-  uint32_t A = Tables.T[0][X & 0xFF] ^ Tables.T[1][(X >> 8) & 0xFF];
-  uint32_t B = H ^ Tables.T[3][X >> 24];
-  __asm__("" : "+r"(A), "+r"(B));
+  const uint32_t A = Held(Tables.T[0][X & 0xFF] ^ Tables.T[1][(X >> 8) & 0xFF]);
+  const uint32_t B = Held(H ^ Tables.T[3][X >> 24]);
   H = (A ^ Tables.T[2][(X >> 16) & 0xFF]) ^ B;
 }
 

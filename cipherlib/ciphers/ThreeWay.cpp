@@ -94,9 +94,8 @@ constexpr std::array<TState, Rounds + 1> ThetaOfMirroredDecryptionConstants = Th
 // The round's key term as a value of its own: left to itself the compiler
 // adds the constant last, on the path each round waits on.
 [[gnu::always_inline]] inline TState RoundKey(TState ThetaKey, TState ThetaConstant) {
-  TState K = ThetaKey ^ ThetaConstant;
-  __asm__("" : "+r"(K.A0), "+r"(K.A1), "+r"(K.A2));
-  return K;
+  const TState K = ThetaKey ^ ThetaConstant;
+  return {Held(K.A0), Held(K.A1), Held(K.A2)};
 }
 
 // The 11 rounds and the final key addition and theta; ThetaKey is theta of

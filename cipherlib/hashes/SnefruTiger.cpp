@@ -100,12 +100,8 @@ void THash_Snefru::FinishDigest() {
 
 namespace {
 
-// Keeps a partial result as computed: without it GCC folds the balanced XOR
-// trees below back into one chain.
-[[gnu::always_inline]] inline uint64_t Held(uint64_t V) {
-  __asm__("" : "+r"(V));
-  return V;
-}
+// The balanced XOR trees below keep their partial results through Held:
+// without it GCC folds them back into one chain.
 
 // Byte Pos / 8 of T as a table index. Plain: a shift and a zero-extension
 // of one 32-bit half. With the bit-field extraction instruction (BMI1) one
