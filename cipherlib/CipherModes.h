@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -256,28 +257,33 @@ void Run(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, int32_t B, cons
 
 }  // namespace CipherModes
 
-template <class Enc, class Dec>
+template <int BS, class Enc, class Dec>
 void TCipher::RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D) {
-  RunModes(Decrypt, Source, Dest, Size, E, D, CipherModes::TNoPairs{}, CipherModes::TNoPairs{});
+  RunModes<BS>(Decrypt, Source, Dest, Size, E, D, CipherModes::TNoPairs{}, CipherModes::TNoPairs{});
 }
 
-template <class Enc, class Dec, class Enc2, class Dec2>
+template <int BS, class Enc, class Dec, class Enc2, class Dec2>
 void TCipher::RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D, Enc2 E2,
                        Dec2 D2) {
   uint8_t* F = ChainValue();
   uint8_t* W = Scratch();
-  switch (FBlockSize) {
-    case 8:
-      CipherModes::Run<8>(Mode, Decrypt, F, W, 8, Source, Dest, Size, E, D, E2, D2);
-      break;
-    case 12:
-      CipherModes::Run<12>(Mode, Decrypt, F, W, 12, Source, Dest, Size, E, D, E2, D2);
-      break;
-    case 16:
-      CipherModes::Run<16>(Mode, Decrypt, F, W, 16, Source, Dest, Size, E, D, E2, D2);
-      break;
-    default:
-      CipherModes::Run<0>(Mode, Decrypt, F, W, FBlockSize, Source, Dest, Size, E, D, E2, D2);
-      break;
+  if constexpr (BS != 0) {
+    assert(FBlockSize == BS);
+    CipherModes::Run<BS>(Mode, Decrypt, F, W, BS, Source, Dest, Size, E, D, E2, D2);
+  } else {
+    switch (FBlockSize) {
+      case 8:
+        CipherModes::Run<8>(Mode, Decrypt, F, W, 8, Source, Dest, Size, E, D, E2, D2);
+        break;
+      case 12:
+        CipherModes::Run<12>(Mode, Decrypt, F, W, 12, Source, Dest, Size, E, D, E2, D2);
+        break;
+      case 16:
+        CipherModes::Run<16>(Mode, Decrypt, F, W, 16, Source, Dest, Size, E, D, E2, D2);
+        break;
+      default:
+        CipherModes::Run<0>(Mode, Decrypt, F, W, FBlockSize, Source, Dest, Size, E, D, E2, D2);
+        break;
+    }
   }
 }

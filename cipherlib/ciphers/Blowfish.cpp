@@ -96,7 +96,7 @@ struct TBlowfishForms {
   template <uint32_t (*Swap)(uint32_t)>
   static void CodeWith(TCipher_Blowfish* C, bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
     const uint32_t* K = C->ScheduleWords();
-    C->RunModes(
+    C->template RunModes<8>(
         Decrypt, Source, Dest, Size, [K](uint8_t* B) { EncryptBytes<Swap>(K, B); },
         [K](uint8_t* B) { DecryptBytes<Swap>(K, B); });
   }

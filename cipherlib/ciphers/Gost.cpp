@@ -107,7 +107,7 @@ void TCipher_Gost::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* D
   const uint8_t* K = Schedule();
   // The single-block routines inlined into the modes: in CBC and CTS
   // encryption the block then stays in registers from one block to the next.
-  RunModes(
+  RunModes<8>(
       Decrypting, Source, Dest, Size, [K](uint8_t* B) __attribute__((always_inline)) { Encrypt(K, B); },
       [K](uint8_t* B) __attribute__((always_inline)) { Decrypt(K, B); }, [K](uint8_t* B) { Code<false, 2>(K, B, B); },
       [K](uint8_t* B) { Code<true, 2>(K, B, B); });

@@ -72,7 +72,7 @@ void TCipher_IDEA::DecryptBlock(uint8_t* Block) {
 
 void TCipher_IDEA::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const TSubkey* Z = SubkeysOf(Schedule());
-  RunModes(
+  RunModes<8>(
       Decrypting, Source, Dest, Size, [Z](uint8_t* B) { IdeaCipher(B, Z); },
       [Z](uint8_t* B) { IdeaCipher(B, Z + SubkeyCount); });
 }

@@ -219,7 +219,7 @@ void TCipher_SAFER::DecryptBlock(uint8_t* Block) { Decrypt(Schedule(), FRoundCou
 void TCipher_SAFER::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint8_t* S = Schedule();
   const int32_t R = FRoundCount;
-  RunModes(
+  RunModes<8>(
       Decrypting, Source, Dest, Size, [S, R](uint8_t* B) __attribute__((always_inline)) { Encrypt(S, R, B); },
       [S, R](uint8_t* B) __attribute__((always_inline)) { Decrypt(S, R, B); });
 }

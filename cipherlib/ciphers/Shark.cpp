@@ -106,7 +106,7 @@ void TCipher_Shark::DecryptBlock(uint8_t* Block) { Decrypt(ScheduleWords(), Bloc
 
 void TCipher_Shark::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint32_t* S = ScheduleWords();
-  RunModes(
+  RunModes<8>(
       Decrypting, Source, Dest, Size, [S](uint8_t* B) { Encrypt(S, B); }, [S](uint8_t* B) { Decrypt(S, B); });
 }
 

@@ -31,7 +31,7 @@ void TCipher_Square::DecryptBlock(uint8_t* Block) { CodeBlock<true>(ScheduleWord
 
 void TCipher_Square::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint32_t* S = ScheduleWords();
-  RunModes(
+  RunModes<16>(
       Decrypting, Source, Dest, Size, [S](uint8_t* B) __attribute__((always_inline)) { CodeBlock<false>(S, B); },
       [S](uint8_t* B) __attribute__((always_inline)) { CodeBlock<true>(S, B); });
 }

@@ -90,7 +90,7 @@ template <TCipher_TEA::TWordRoutine Encrypt, TCipher_TEA::TWordRoutine Decrypt>
 void TCipher_TEA::CodeWith(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint8_t* S = Schedule();
   const int32_t R = RoundCount();
-  RunModes(
+  RunModes<8>(
       Decrypting, Source, Dest, Size, [S, R](uint8_t* B) { CodeBlock<Encrypt>(B, S, R); },
       [S, R](uint8_t* B) { CodeBlock<Decrypt>(B, S, R); });
 }

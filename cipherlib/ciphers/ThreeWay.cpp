@@ -146,7 +146,7 @@ void TCipher_3Way::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* D
   // The keys' theta once per call; the encryption key's also serves the
   // partial-block rule in decryption.
   TState E = EncryptionKeyTheta(S), D = Decrypting ? DecryptionKeyTheta(S) : TState{};
-  RunModes(
+  RunModes<12>(
       Decrypting, Source, Dest, Size, [E](uint8_t* B) { Encrypt(E, B); }, [D](uint8_t* B) { Decrypt(D, B); });
   SecureFill(&E, sizeof E, 0);
   SecureFill(&D, sizeof D, 0);

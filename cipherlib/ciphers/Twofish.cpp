@@ -235,7 +235,7 @@ void TCipher_Twofish::DecryptBlock(uint8_t* Block) { Decrypt(ScheduleWords(), Bl
 void TCipher_Twofish::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint32_t* S = ScheduleWords();
   // Inlined into the mode loops, so the block stays in registers between them.
-  RunModes(
+  RunModes<16>(
       Decrypting, Source, Dest, Size, [S](uint8_t* B) __attribute__((always_inline)) { Encrypt(S, B); },
       [S](uint8_t* B) __attribute__((always_inline)) { Decrypt(S, B); });
 }
