@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "Common.h"
 #include "Streams.h"
@@ -74,8 +72,7 @@ std::string RunStages(const std::string& P, const std::string& Final, const TFil
     // those bytes and handed back others without an error: forcing it to the
     // disk through a handle open since before it was written hears such a
     // failure. By now its bytes are long on their way, so this costs little.
-    if (fsync(Intermediate.Fd) != 0)
-      throw EWriteError(FormatMessage("Cannot write file %s", Intermediate.Name) + ": " + std::strerror(errno));
+    ForceToDisk(Intermediate.Fd, Intermediate.Name);
     // The output takes the mode of its source, so a file's mode survives
     // the round trip; the intermediate file keeps 0600.
     struct stat St;

@@ -16,9 +16,7 @@ public:
   static const TClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
 
-  // Large enough to make the system calls few, small enough that a run
-  // touches few fresh pages: the first touch of each is costly.
-  static constexpr size_t BlockSize = size_t{1} << 18;
+  static constexpr size_t BlockSize = FileBlockSize;
   static constexpr int BlockCount = 3;
 
   // Reads Source from its position on. Source must outlive this stream and is

@@ -122,7 +122,7 @@ void TFileStream::SetSize(int64_t NewSize) {
   if (::ftruncate(Fd, NewSize) != 0) throw EWriteError(WithReason("Cannot write file %s", Name, errno));
 }
 
-void TFileStream::Flush() {
+void ForceToDisk(int Fd, const std::string& Name) {
   // Devices and pipes cannot be synchronised; there is nothing to lose there.
   if (::fsync(Fd) != 0 && errno != EINVAL && errno != EROFS)
     throw EWriteError(WithReason("Cannot write file %s", Name, errno));

@@ -2,6 +2,7 @@
 // over POSIX descriptors and memory streams.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,6 +46,16 @@ constexpr uint16_t fmShareDenyNone = 0x0040;   // others may read and write
 constexpr uint16_t fmCreate = 0xFF00;          // create or empty, read and write; not shared
                                                // unless a share mode is added
 
+// The block in which TReadAheadStream and TWriteBehindStream hand file data
+// to their helper threads: large enough to make the system calls few, small
+// enough that a run touches few fresh pages, the first touch of each being
+// costly.
+constexpr size_t FileBlockSize = size_t{1} << 18;
+
+// Forces what was written to the file open as Fd (Name) to the disk; raises
+// EWriteError "Cannot write file %s" with the system's reason on failure.
+void ForceToDisk(int Fd, const std::string& Name);
+
 class TFileStream : public TStream {
 public:
   static const TClassInfo ClassInfo;
@@ -64,7 +75,7 @@ public:
   int64_t Size() override;
 
   // Forces written data to the disk; raises EWriteError on failure.
-  void Flush();
+  void Flush() { ForceToDisk(Fd, Name); }
   const std::string& FileName() const { return Name; }
   int Handle() const { return Fd; }
 
