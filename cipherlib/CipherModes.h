@@ -68,7 +68,6 @@ struct TBlock {
       F[Size() - 1] = Byte;
     }
   }
-
 };
 
 // Where a run keeps its chain value and the block being coded. With a fixed

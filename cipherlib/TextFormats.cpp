@@ -469,8 +469,8 @@ TStringFormatClass FormatFor(const void* Data, int32_t& Len, int32_t FormatId) {
 }
 
 [[noreturn]] void Refuse(TStringFormatClass F, bool IsText) {
-  throw EStringFormat(
-      FormatMessage(IsText ? VexelConst::sInvalidStringFormat : VexelConst::sInvalidFormatInput, F->FormatName()));
+  if (IsText) RaiseInvalid(*F);
+  throw EStringFormat(FormatMessage(VexelConst::sInvalidFormatInput, F->FormatName()));
 }
 }  // namespace
 
