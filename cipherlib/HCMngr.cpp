@@ -115,13 +115,13 @@ void TCipherManager::PrepareKey(const std::string& KeyText, const void* IV) {
   CipherInstance()->InitKey(KeyText, IV);
 }
 
-void TCipherManager::RunFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action,
-                             TFileSync Sync) {
+template <class... TArgs>
+void TCipherManager::RunFile(TArgs&&... Args) {
   struct HandlerScope {
     explicit HandlerScope(const TProgressEvent& E) { ProgressHandler = E; }
     ~HandlerScope() { ProgressHandler = TProgressEvent{}; }
   } Scope(OnProgress);
-  CipherInstance()->ProcessFile(SourceName, DestName, Action, Sync);
+  CipherInstance()->ProcessFile(std::forward<TArgs>(Args)...);
 }
 
 void TCipherManager::EncipherFile(const std::string& SourceName, const std::string& DestName, TFileSync Sync) {
@@ -130,6 +130,14 @@ void TCipherManager::EncipherFile(const std::string& SourceName, const std::stri
 
 void TCipherManager::DecipherFile(const std::string& SourceName, const std::string& DestName, TFileSync Sync) {
   RunFile(SourceName, DestName, acDecode, Sync);
+}
+
+void TCipherManager::EncipherFile(TFileStream& Source, TFileStream& Dest, TFileSync Sync) {
+  RunFile(Source, Dest, acEncode, Sync);
+}
+
+void TCipherManager::DecipherFile(TFileStream& Source, TFileStream& Dest, TFileSync Sync) {
+  RunFile(Source, Dest, acDecode, Sync);
 }
 
 std::string TCipherManager::EncipherText(const std::string& Source) {

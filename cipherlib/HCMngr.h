@@ -68,6 +68,10 @@ public:
   // also when the run fails.
   void EncipherFile(const std::string& SourceName, const std::string& DestName, TFileSync Sync = TFileSync::Durable);
   void DecipherFile(const std::string& SourceName, const std::string& DestName, TFileSync Sync = TFileSync::Durable);
+  // The same over two files the caller has opened: Source from its start
+  // into Dest from its start.
+  void EncipherFile(TFileStream& Source, TFileStream& Dest, TFileSync Sync = TFileSync::Durable);
+  void DecipherFile(TFileStream& Source, TFileStream& Dest, TFileSync Sync = TFileSync::Durable);
 
   // Code a text; the encrypted form is base 64. No progress is reported.
   std::string EncipherText(const std::string& Source);
@@ -88,7 +92,10 @@ public:
   void DefineProperties(TFiler& Filer) override;
 
 private:
-  void RunFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action, TFileSync Sync);
+  // Runs a file run of the cipher object with OnProgress as the
+  // process-wide progress handler.
+  template <class... TArgs>
+  void RunFile(TArgs&&... Args);
   void LoadCipherClass(TReader& Reader);
   void StoreCipherClass(TWriter& Writer);
   void FreeCipherObject();

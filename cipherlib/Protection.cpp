@@ -170,62 +170,87 @@ bool IsSameFile(TFileStream& Source, const std::string& DestName) {
   return ::fstat(Source.Handle(), &A) == 0 && ::stat(DestName.c_str(), &B) == 0 && A.st_dev == B.st_dev &&
          A.st_ino == B.st_ino;
 }
+
+// Only a file with a size can be coded: a folder, a FIFO or a terminal would
+// give an empty destination and a normal return.
+void RequireData(TFileStream& Source) {
+  if (Source.HoldsData()) return;
+  struct stat St;
+  const bool Folder = ::fstat(Source.Handle(), &St) == 0 && S_ISDIR(St.st_mode);
+  throw EFOpenError(FormatMessage(VexelConst::sFOpenError, Source.FileName()) +
+                    (Folder ? ": it is a folder" : ": it is not a regular file"));
+}
 }  // namespace
 
 void TProtection::ProcessFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action,
                               TFileSync Sync) {
-  const bool InPlace = SameText(SourceName, DestName) || (TrimBlanks(DestName).empty() && Action != acMeasure);
-  std::unique_ptr<TFileStream> Source, Dest;
+  // One name for both, or no destination: the file is coded in place. Names
+  // are compared as they are: on this system letter case tells files apart.
+  const bool InPlace = SourceName == DestName || (TrimBlanks(DestName).empty() && Action != acMeasure);
   if (InPlace) {
-    Source = std::make_unique<TFileStream>(SourceName, fmOpenReadWrite | fmShareExclusive);
-  } else {
-    Source = std::make_unique<TFileStream>(SourceName, fmOpenRead | fmShareDenyNone);
-    if (Action != acMeasure) {
-      // Creating it would empty the source; coding in place instead would
-      // leave a caller that deletes the source with nothing.
-      if (IsSameFile(*Source, DestName)) throw EFCreateError(FormatMessage(VexelConst::sFCreateError, DestName));
-      Dest = std::make_unique<TFileStream>(DestName, fmCreate);
-    }
+    TFileStream Source(SourceName, fmOpenReadWrite | fmShareExclusive);
+    RequireData(Source);
+    CodeFile(Source, &Source, Action, Sync);
+    return;
   }
+  TFileStream Source(SourceName, fmOpenRead | fmShareDenyNone);
+  RequireData(Source);
+  if (Action == acMeasure) {
+    CodeFile(Source, nullptr, Action, Sync);
+    return;
+  }
+  // Creating it would empty the source; coding in place instead would leave
+  // a caller that deletes the source with nothing.
+  if (IsSameFile(Source, DestName)) throw EFCreateError(FormatMessage(VexelConst::sFCreateError, DestName));
+  TFileStream Dest(DestName, fmCreate);
+  CodeFile(Source, &Dest, Action, Sync);
+}
 
+void TProtection::ProcessFile(TFileStream& Source, TFileStream& Dest, TProcessAction Action, TFileSync Sync) {
+  Source.SetPosition(0);
+  Dest.SetPosition(0);
+  CodeFile(Source, Action == acMeasure ? nullptr : &Dest, Action, Sync);
+}
+
+void TProtection::CodeFile(TFileStream& Source, TFileStream* Dest, TProcessAction Action, TFileSync Sync) {
   // With two files, the source is read and the destination written in large
   // blocks on helper threads while the chunks are coded; each chunk still
   // passes through the work buffer on its own.
+  const bool TwoFiles = Dest && Dest != &Source;
   std::unique_ptr<TReadAheadStream> In;
   std::unique_ptr<TWriteBehindStream> Out;
-  if (Dest) {
-    In = std::make_unique<TReadAheadStream>(*Source);
+  if (TwoFiles) {
+    In = std::make_unique<TReadAheadStream>(Source);
     Out = std::make_unique<TWriteBehindStream>(*Dest);
   }
-  TStream* From = In ? static_cast<TStream*>(In.get()) : Source.get();
+  TStream* From = In ? static_cast<TStream*>(In.get()) : &Source;
+  TStream* To = Out ? static_cast<TStream*>(Out.get()) : &Source;
 
   std::exception_ptr Failure;
   Keep(Failure, [&] {
-    const int64_t Size = Source->Size();
-    ProcessStream(From, Out ? static_cast<TStream*>(Out.get()) : Source.get(), Size, Action);
+    const int64_t Size = Source.Size();
+    ProcessStream(From, To, Size, Action);
     // The caller may delete the source after a normal return: a source that
     // ended early, or grew or shrank behind the bytes coded, must not look
     // like a complete run.
-    if (From->Position() != Size || (Action != acMeasure && Source->Size() != Size))
-      throw EReadError(FormatMessage("Cannot read file %s", SourceName));
+    if (From->Position() != Size || (Action != acMeasure && Source.Size() != Size))
+      throw EReadError(FormatMessage("Cannot read file %s", Source.FileName()));
     const bool Force = Sync == TFileSync::Durable;
     if (Out) {
       // Size waits for every pending write: a failed one is raised here.
       if (Out->Size() > Out->Position()) Out->SetSize(Out->Position());
       if (Force) Out->Flush();
     } else if (Action != acMeasure && Force) {
-      Source->Flush();
+      Source.Flush();
     }
   });
   In.reset();
-  Source.reset();
   if (Out) {
     if (Failure)
       Keep(Failure, [&] {
         if (Out->Size() > Out->Position()) Out->SetSize(Out->Position());
       });
     Out.reset();
-    Dest.reset();
   }
   if (Failure) std::rethrow_exception(Failure);
 }

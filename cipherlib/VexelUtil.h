@@ -172,6 +172,12 @@ public:
   virtual void ProcessStream(TStream* Source, TStream* Dest, int64_t DataSize, TProcessAction Action);
   virtual void ProcessFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action,
                            TFileSync Sync = TFileSync::Durable);
+  // The same run over two files that are already open (for a caller that
+  // opened them itself, relative to a folder or without following links):
+  // Source is coded from its start into Dest from its start, and Dest is cut
+  // to the bytes written.
+  void ProcessFile(TFileStream& Source, TFileStream& Dest, TProcessAction Action,
+                   TFileSync Sync = TFileSync::Durable);
   virtual std::string ProcessText(const std::string& Source, TProcessAction Action, int32_t FormatId = -1);
   virtual int32_t ProcessBuffer(uint8_t* Buffer, int32_t Size, TProcessAction Action);
 
@@ -179,6 +185,9 @@ protected:
   TObjRef<TProtection> Attached;
 
 private:
+  // The file run over open streams; Dest is null for acMeasure and Source
+  // itself for coding in place.
+  void CodeFile(TFileStream& Source, TFileStream* Dest, TProcessAction Action, TFileSync Sync);
   std::atomic<int32_t> Count{0};
 };
 

@@ -39,16 +39,19 @@ void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
 
 TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : Name(FileName) {
   const bool Create = (Mode & fmCreate) == fmCreate;
-  const char* Fail = Create ? "Cannot create file %s" : "Cannot open file %s";
-  auto Raise = [&]() -> void {
-    std::string Msg = FormatMessage(Fail, FileName);
+  auto Raise = [&](int Err) -> void {
+    const char* Fail = Create ? "Cannot create file %s" : "Cannot open file %s";
+    std::string Msg = Err == EWOULDBLOCK ? FormatMessage(Fail, FileName) + ": it is in use by another program"
+                                         : WithReason(Fail, FileName, Err);
     if (Fd >= 0) ::close(Fd);
     Fd = -1;
     if (Create) throw EFCreateError(Msg);
     throw EFOpenError(Msg);
   };
 
-  int Flags = O_CLOEXEC;
+  // Non-blocking while opening, so a FIFO without a writer cannot hang the
+  // caller; reads and writes block as usual.
+  int Flags = O_CLOEXEC | O_NONBLOCK;
   if (Create) {
     Flags |= O_RDWR | O_CREAT;  // emptied only once the lock is held
   } else {
@@ -60,16 +63,23 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : Name(File
   }
   do Fd = ::open(FileName.c_str(), Flags, 0666);
   while (Fd < 0 && errno == EINTR);
-  if (Fd < 0) Raise();
+  if (Fd < 0) Raise(errno);
+  const int Opened = ::fcntl(Fd, F_GETFL);
+  if (Opened < 0 || ::fcntl(Fd, F_SETFL, Opened & ~O_NONBLOCK) != 0) Raise(errno);
 
   uint16_t Share = Mode & 0xF0;
   if (Create && Share == 0) Share = fmShareExclusive;
   int Lock = Share == fmShareExclusive ? LOCK_EX : Share == fmShareDenyWrite ? LOCK_SH : 0;
-  if (Lock && ::flock(Fd, Lock | LOCK_NB) != 0) Raise();
-  if (Create && ::ftruncate(Fd, 0) != 0 && errno != EINVAL) Raise();  // EINVAL: a device
+  if (Lock && ::flock(Fd, Lock | LOCK_NB) != 0) Raise(errno);
+  if (Create && ::ftruncate(Fd, 0) != 0 && errno != EINVAL) Raise(errno);  // EINVAL: a device
+  Seekable = HoldsData();
+}
 
+TFileStream::TFileStream(int AFd, const std::string& AName) : Name(AName), Fd(AFd) { Seekable = HoldsData(); }
+
+bool TFileStream::HoldsData() const {
   struct stat St;
-  Seekable = ::fstat(Fd, &St) == 0 && (S_ISREG(St.st_mode) || S_ISBLK(St.st_mode));
+  return ::fstat(Fd, &St) == 0 && (S_ISREG(St.st_mode) || S_ISBLK(St.st_mode));
 }
 
 TFileStream::~TFileStream() {

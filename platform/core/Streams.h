@@ -62,8 +62,13 @@ public:
   TClass ClassType() const override { return &ClassInfo; }
 
   // Raises EFOpenError ("Cannot open file %s") or, with fmCreate,
-  // EFCreateError ("Cannot create file %s"), also when the file is locked.
+  // EFCreateError ("Cannot create file %s"), followed by the system's
+  // reason, also when the file is locked. Opening never waits for a writer
+  // of a FIFO.
   TFileStream(const std::string& FileName, uint16_t Mode);
+  // Takes over a descriptor that is already open; Name is the file's name
+  // in messages.
+  TFileStream(int AFd, const std::string& AName);
   ~TFileStream() override;
 
   // Read delivers Count bytes unless the file ends first; an I/O error
@@ -78,6 +83,9 @@ public:
   void Flush() { ForceToDisk(Fd, Name); }
   const std::string& FileName() const { return Name; }
   int Handle() const { return Fd; }
+  // Whether the descriptor is a regular file (or a block device, which has
+  // a size as well): the only things a file run codes.
+  bool HoldsData() const;
 
 private:
   std::string Name;

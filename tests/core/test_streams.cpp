@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -64,19 +65,39 @@ TEST_F(Streams, CreateEmptiesAnExistingFile) {
   EXPECT_EQ(fs::file_size(Path("f")), 0u);
 }
 
+// The system's reason follows the file's name.
 TEST_F(Streams, OpenAndCreateMessages) {
   try {
     TFileStream F(Path("none"), fmOpenRead);
     FAIL();
   } catch (const EFOpenError& E) {
-    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Path("none"));
+    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Path("none") + ": No such file or directory");
   }
   try {
     TFileStream F(Path("none/x"), fmCreate);
     FAIL();
   } catch (const EFCreateError& E) {
-    EXPECT_EQ(std::string(E.what()), "Cannot create file " + Path("none/x"));
+    EXPECT_EQ(std::string(E.what()), "Cannot create file " + Path("none/x") + ": No such file or directory");
   }
+  Put("f", "data");
+  TFileStream Holder(Path("f"), fmOpenRead | fmShareExclusive);
+  try {
+    TFileStream F(Path("f"), fmOpenRead | fmShareExclusive);
+    FAIL();
+  } catch (const EFOpenError& E) {
+    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Path("f") + ": it is in use by another program");
+  }
+}
+
+// Opening a FIFO that no one writes to returns at once instead of waiting.
+TEST_F(Streams, OpeningAFifoDoesNotWait) {
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  TFileStream F(Path("pipe"), fmOpenRead);
+  EXPECT_FALSE(F.HoldsData());
+  char C;
+  EXPECT_EQ(F.Read(&C, 1), 0);
+  Put("file", "x");
+  EXPECT_TRUE(TFileStream(Path("file"), fmOpenRead).HoldsData());
 }
 
 TEST_F(Streams, ShareModes) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -321,11 +322,48 @@ TEST_F(Pipeline, FileRunCodesIntoASecondFile) {
 TEST_F(Pipeline, FileRunInPlace) {
   std::string Plain = Pattern(5000);
   TRecorder P;
-  for (const std::string& Dest : {Path("A"), std::string(" \t "), std::string()}) {
+  for (const std::string& Dest : {Path("a"), std::string(" \t "), std::string()}) {
     Put("a", Plain);
     P.ProcessFile(Path("a"), Dest, acEncode);
     EXPECT_EQ(Get("a"), Coded(Plain)) << "destination '" << Dest << "'";
     EXPECT_EQ(Entries(), 1u);
+  }
+}
+
+// Letter case tells files apart here: a name that differs only in case is
+// another file, and the source stays as it is.
+TEST_F(Pipeline, ANameDifferingInCaseIsAnotherFile) {
+  const std::string Plain = Pattern(5000);
+  Put("report.txt", Plain);
+  TRecorder P;
+  P.ProcessFile(Path("report.txt"), Path("REPORT.TXT"), acEncode);
+  EXPECT_EQ(Get("report.txt"), Plain);
+  EXPECT_EQ(Get("REPORT.TXT"), Coded(Plain));
+}
+
+// A folder or a FIFO has no data to code: an empty destination and a
+// normal return would pass for a complete run.
+TEST_F(Pipeline, ASourceThatIsNoRegularFileIsRefused) {
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  const struct {
+    const char* Name;
+    std::string Dest;  // empty: in place
+    const char* Reason;
+  } Cases[] = {{"folder", Path("out"), "it is a folder"},
+               {"folder", "", "Is a directory"},
+               {"pipe", Path("out"), "it is not a regular file"},
+               {"pipe", "", "it is not a regular file"}};
+  for (const auto& C : Cases) {
+    TRecorder P;
+    try {
+      P.ProcessFile(Path(C.Name), C.Dest, acEncode);
+      ADD_FAILURE() << C.Name << " was coded";
+    } catch (const EFOpenError& E) {
+      EXPECT_EQ(std::string(E.what()), "Cannot open file " + Path(C.Name) + ": " + C.Reason);
+    }
+    EXPECT_FALSE(fs::exists(Path("out"))) << C.Name;
+    EXPECT_TRUE(P.Calls.empty());
   }
 }
 
@@ -376,7 +414,7 @@ TEST_F(Pipeline, OpenAndCreateFailuresCarryTheirMessages) {
     P.ProcessFile(Path("missing"), Path("b"), acEncode);
     FAIL();
   } catch (const EFOpenError& E) {
-    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Path("missing"));
+    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Path("missing") + ": No such file or directory");
   }
   EXPECT_EQ(Entries(), 0u) << "nothing is created when the source cannot be opened";
 
@@ -385,7 +423,7 @@ TEST_F(Pipeline, OpenAndCreateFailuresCarryTheirMessages) {
     P.ProcessFile(Path("a"), Path("no/such/dir"), acEncode);
     FAIL();
   } catch (const EFCreateError& E) {
-    EXPECT_EQ(std::string(E.what()), "Cannot create file " + Path("no/such/dir"));
+    EXPECT_EQ(std::string(E.what()), "Cannot create file " + Path("no/such/dir") + ": No such file or directory");
   }
   EXPECT_TRUE(P.Calls.empty());
 }
@@ -399,7 +437,7 @@ TEST_F(Pipeline, FilesInUseAreNotShared) {
   TRecorder P;
   EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EFCreateError);
   EXPECT_EQ(Get("b"), "held by another") << "a locked destination is not emptied";
-  EXPECT_THROW(P.ProcessFile(Path("b"), Path("B"), acEncode), EFOpenError);
+  EXPECT_THROW(P.ProcessFile(Path("b"), Path("b"), acEncode), EFOpenError);
   EXPECT_EQ(Get("b"), "held by another");
   ::close(Fd);
 }
