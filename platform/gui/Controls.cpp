@@ -731,6 +731,14 @@ void TProgressBar::SetPosition(int64_t V) {
   Show();
 }
 
+void TProgressBar::SetText(const std::string& V) {
+  FText = V;
+  auto* B = static_cast<QProgressBar*>(Handle());
+  // Qt would read "%" in the text as the start of a placeholder.
+  B->setFormat(ToQ(V).replace('%', QStringLiteral("%%")));
+  B->setTextVisible(!V.empty());
+}
+
 // Qt's bar counts in int and shows a busy bar for an empty range; both are
 // kept away from it.
 void TProgressBar::Show() {

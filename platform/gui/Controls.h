@@ -341,10 +341,14 @@ public:
   int64_t Position() const { return FPosition; }
   // Kept within [Min, Max].
   void SetPosition(int64_t V);
+  // A text shown inside the bar (none when empty).
+  const std::string& Text() const { return FText; }
+  void SetText(const std::string& V);
 
 private:
   void Show();
   int64_t FMin = 0, FMax = 100, FPosition = 0;
+  std::string FText;
 };
 
 // One panel of a status bar, written in form data as a block nested in the

@@ -292,6 +292,24 @@ void TForm::Hide() { SetVisible(false); }
 bool TForm::Showing() const { return Handle()->isVisible(); }
 
 void TForm::Close() {
+  // Asked for by a handler, also one that runs while a longer one lets the
+  // window process its messages (E&xit during a run): a form that is not
+  // modal closes once every running handler has returned, so a run is never
+  // cut off halfway.
+  if (!FModal && InHandler())
+    CloseWhenIdle();
+  else
+    CloseNow();
+}
+
+void TForm::CloseWhenIdle() {
+  TObjRef<TForm> Self(this);
+  WhenIdle([Self] {
+    if (IsLiveObject(Self, &TForm::ClassInfo)) Self.Raw()->CloseNow();
+  });
+}
+
+void TForm::CloseNow() {
   if (FModal) {
     FModalResult = mrCancel;
     return;
@@ -311,16 +329,11 @@ void TForm::Close() {
 }
 
 void TForm::CloseFromUser() {
-  // A modal form closes at once; another form waits for the running handler,
-  // so a run is never cut off halfway.
-  if (FModal) {
-    Guarded(this, [this] { Close(); });
-    return;
-  }
-  TObjRef<TForm> Self(this);
-  WhenIdle([Self] {
-    if (IsLiveObject(Self, &TForm::ClassInfo)) Self.Raw()->Close();
-  });
+  // A modal form closes at once; another form waits for the running handler.
+  if (FModal)
+    Guarded(this, [this] { CloseNow(); });
+  else
+    CloseWhenIdle();
 }
 
 int TForm::ShowModal() {

@@ -95,7 +95,8 @@ public:
   void Show();
   void Hide();
   // Asks the form to close: runs OnClose; a modal form ends with mrCancel,
-  // the main form ends the application.
+  // the main form ends the application. Asked for inside a handler, the
+  // close takes effect once every running handler has returned.
   void Close();
   // Shows the form modally and answers its modal result (mrCancel for the
   // close box). A button with a ModalResult, or SetModalResult, ends it.
@@ -133,6 +134,8 @@ protected:
 private:
   friend class TFormWindow;
   void CloseFromUser();
+  void CloseWhenIdle();
+  void CloseNow();
   void WindowResized();
   void LayoutWindow();
   void ApplyWindowFlags();
