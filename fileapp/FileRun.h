@@ -1,39 +1,67 @@
 // Two-stage coding of one file on disk, written so that no moment of a run,
-// a failure or a killed process can cost the user a file:
-// - every intermediate and output is a new file, created exclusively with
-//   mode 0600 under a hidden unique name in the coded file's folder;
-// - an output takes its final name by a rename, only once it is complete
-//   and on disk, so an existing file of that name is replaced whole or not
-//   at all;
-// - a plain file is deleted only once its encrypted file is on disk.
+// a failure, a killed process or another user of the folder can cost the
+// user a file:
+// - every name is looked up once, relative to the folder held open; the
+//   source is opened without following a link and must be a regular file;
+// - the intermediate file and the output are new files, created exclusively
+//   with mode 0600 under hidden unique names, locked while in use, and coded,
+//   read back, given their mode and forced to the disk through the
+//   descriptors that created them;
+// - an output takes its final name by one rename, only once it is complete
+//   and on disk, so an existing file of that name is replaced whole or not at
+//   all;
+// - a source that changed while it was coded fails its file and is kept;
+// - a plain file is deleted only once its encrypted file is on disk;
+// - on any failure the run's own temporary files are removed.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "Folders.h"
+#include "Streams.h"
+
 namespace Brenvik {
 
-// One coding step: reads Source whole and writes Dest whole. Raises on any
-// failure. The first step of a run need not force its output to the disk
-// (TFileSync::Written): the run does that before it commits the second
-// step's output.
-using TFileStage = std::function<void(const std::string& Source, const std::string& Dest)>;
+// One coding step: reads Source whole from its start and writes Dest whole.
+// Raises on any failure. Neither step need force its output to the disk
+// (TFileSync::Written): the run does that before it commits.
+using TFileStage = std::function<void(TFileStream& Source, TFileStream& Dest)>;
 
-// The name of the encrypted form of a plain file.
+// The name of the encrypted form of a plain file, and the name a decryption
+// writes (the name without its last extension).
 std::string EncryptedName(const std::string& PlainName);
+std::string DecryptedName(const std::string& EncryptedName);
+// Whether decrypting the file named Path would write onto itself or onto
+// its folder (a bare "Encrypted" or ".Encrypted").
+bool DecryptsOntoItself(const std::string& Path);
 
 // Codes P through First and then Second into P + ".Encrypted", then deletes
-// the intermediate file and P. On failure P is untouched and the exception
-// passes on; the intermediate file stays.
-void EncryptFileSafely(const std::string& P, const TFileStage& First, const TFileStage& Second);
+// P. On failure P is untouched, the run's temporary files are gone and the
+// exception passes on.
+void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second);
 
-// Codes the encrypted file P through First and then Second into P without
-// its last extension. P is kept. On failure nothing is replaced and the
-// exception passes on; the intermediate file stays.
-void DecryptFileSafely(const std::string& P, const TFileStage& First, const TFileStage& Second);
+// Codes the encrypted file P through First and then Second into its
+// decrypted name; P is kept. An existing file of that name is replaced only
+// when Replace is set; otherwise nothing is written and the answer is false.
+// On failure nothing is replaced, the run's temporary files are gone and the
+// exception passes on. Id, when given, receives the identity of P as coded.
+bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second, bool Replace,
+                       TFileId* Id = nullptr);
 
-// Creates a new empty file with mode 0600 under a hidden unique name in the
-// folder of Beside and answers its path.
-std::string CreateTempFileBeside(const std::string& Beside);
+// Whether the decrypted name of P exists already (as anything).
+bool DecryptedFileExists(const TFileRef& P);
+
+// Temporary files: the program's own hidden names, which no run codes.
+bool IsTempFileName(const std::string& Name);
+// Removes the temporary file Name of Folder when no process holds it (a
+// leftover of a killed run); answers whether it did.
+bool RemoveLeftover(const TFolder& Folder, const std::string& Name);
+
+// Points of a run at which a test may change the folder under it, as
+// another user of the folder could.
+enum class TRunStep { OpenSource, TempCreated, Commit, RemoveSource };
+using TRunStepHook = std::function<void(TRunStep Step, const TFolder& Folder, const std::string& Name)>;
+extern TRunStepHook RunStepHook;
 
 }  // namespace Brenvik

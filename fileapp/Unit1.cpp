@@ -17,6 +17,7 @@ namespace Brenvik {
 
 std::vector<std::string> FileList;
 uint8_t EncryptMode = 0;
+TFolderRef FileRoot;
 std::chrono::steady_clock::time_point RunStartTime;
 KeySettings::TKeySettings Keys;
 TForm1* Form1 = nullptr;
@@ -25,11 +26,12 @@ namespace {
 
 bool IsEncryptedName(const std::string& P) { return GetExtension(P) == "Encrypted"; }
 
-// Only a regular file counts (a link by what it points at): a folder, a
-// pipe or a device is no file to code.
+// Only a regular file counts: a folder, a pipe, a device or a link is no
+// file to code (coding a link would replace the link and leave its target
+// plain).
 bool RegularFileExists(const std::string& P) {
   struct stat St;
-  return !P.empty() && stat(P.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+  return !P.empty() && lstat(P.c_str(), &St) == 0 && S_ISREG(St.st_mode);
 }
 
 std::string Count(size_t N) { return std::to_string(N); }
@@ -136,6 +138,7 @@ void TForm1::OpenFileChange(TObject*) {
   const std::string Text = OpenFile->Text();
   if (RegularFileExists(Text)) {
     FileList.assign(1, Text);
+    FileRoot.reset();
     const bool Encrypt = !IsEncryptedName(Text);
     SetReady(Encrypt, Encrypt ? "&Encrypt File" : "&Decrypt File");
   } else {
@@ -161,7 +164,14 @@ void TForm1::ChooseFolder(const TFolderChoice& Choice) {
   if (!BrowseDlg->Execute()) return;
   const std::string Folder = BrowseDlg->SelectedFolder();
 
-  FindFile1->FindFiles(Folder + "/", "*.*");
+  // The folder is held open from here to the run, which finds its files
+  // below this very folder.
+  try {
+    FileRoot = OpenFolder(Folder + "/");
+  } catch (const EStreamError&) {
+    FileRoot.reset();  // nothing to collect
+  }
+  FindFile1->FindFiles(FileRoot, "*.*");
   std::vector<std::string> Chosen;
   for (const auto& P : FindFile1->FoundList())
     if (IsEncryptedName(P) != Choice.Encrypt) Chosen.push_back(P);
@@ -200,11 +210,12 @@ void TForm1::Button1Click(TObject*) {
   LblEncryption->SetCaption("Working...");
   LblEncryption->SetChecked(true);
   SetChoosing(false);
-  // However the run ends, also through a failure, the user can choose again.
-  struct TRestore {
+  // However the run ends, also through a failure, the window shows a run
+  // that has stopped and the user can choose again.
+  struct TEnd {
     TForm1* Form;
-    ~TRestore() { Form->SetChoosing(true); }
-  } Restore{this};
+    ~TEnd() { Form->EndRun(); }
+  } End{this};
 
   bool KeysGiven = true;
   if (Keys.UseGeneralKey) {
@@ -215,72 +226,141 @@ void TForm1::Button1Click(TObject*) {
       (Stage == 1 ? CipherManager1 : CipherManager2)->PrepareKey(Key, nullptr);
     });
   }
+  if (!KeysGiven) return;
 
-  if (KeysGiven) {
-    const bool Encrypt = EncryptMode == 1;
-    if (!Encrypt) {
-      LblEncryption->SetCaption("Decrypting");
-      if (!Keys.UseGeneralKey)
-        ShowMessageBox("Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\n"
-                       "Make sure your keys are correct.",
-                       TMsgIcon::Warning);
-    }
-    const size_t Total = FileList.size();
-    std::vector<std::string> Decrypted;
-    size_t Done = 0;
-    for (; Done < Total; ++Done) {
-      const std::string P = FileList[Done];
-      StatusBar1->Panels(1)->SetText((Encrypt ? "Encrypting file(s) " : "Decrypting file(s) ") + Count(Done + 1) +
-                                     " of " + Count(Total));
-      ProgressBar1->SetHint(StripPath(P));
-      if (Encrypt)
-        EncryptOneFile(P);
-      else if (DecryptOneFile(P))
-        Decrypted.push_back(P);
-    }
+  const bool Encrypt = EncryptMode == 1;
+  if (!Encrypt) {
+    LblEncryption->SetCaption("Decrypting");
+    if (!Keys.UseGeneralKey)
+      ShowMessageBox("Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\n"
+                     "Make sure your keys are correct.",
+                     TMsgIcon::Warning);
+  }
+  if (FileRoot) RunTree = std::make_unique<TFolderTree>(FileRoot);
+  RemoveLeftovers();
+  ReplacePlain = !Encrypt && AskToReplacePlainFiles();
+  Decrypted.clear();
+
+  const size_t Total = FileList.size();
+  size_t Done = 0;  // files coded, not files visited
+  const auto Summary = [&] {
     StatusBar1->Panels(1)->SetText((Encrypt ? "Encrypted " : "Decrypted ") + Count(Done) + " of " + Count(Total) +
                                    " file(s)");
-    if (!Decrypted.empty()) OfferToDeleteEncrypted(Decrypted);
+  };
+  try {
+    for (size_t I = 0; I < Total; ++I) {
+      const std::string P = FileList[I];
+      StatusBar1->Panels(1)->SetText((Encrypt ? "Encrypting file(s) " : "Decrypting file(s) ") + Count(I + 1) +
+                                     " of " + Count(Total));
+      ProgressBar1->SetHint(StripPath(P));
+      ProgressBar1->SetText(StripPath(P));
+      if (Encrypt) {
+        EncryptOneFile(P);
+        ++Done;
+      } else if (DecryptOneFile(P)) {
+        ++Done;
+      }
+    }
+  } catch (...) {
+    Summary();  // an encryption failure stops the run here
+    throw;
   }
+  Summary();
+  if (!Decrypted.empty()) OfferToDeleteEncrypted();
+}
 
+void TForm1::EndRun() {
+  RunTree.reset();
+  Decrypted.clear();
+  SetChoosing(true);
   SetFileBoxQuietly("");
   Button1->SetCaption("&Start Encryption");
   Start1->SetCaption("&Start Encryption");
   LblEncryption->SetCaption("Not Working");
   LblEncryption->SetChecked(false);
+  ProgressBar1->SetText("");
+}
+
+TFileRef TForm1::Locate(const std::string& P) { return RunTree ? RunTree->Resolve(P) : ResolveTypedFile(P); }
+
+// Temporary files that a killed run left in the chosen folder: no run holds
+// them any more, and they may hold decrypted data.
+void TForm1::RemoveLeftovers() {
+  if (!RunTree) return;
+  for (const std::string& P : FindFile1->Leftovers()) {
+    try {
+      const TFileRef L = RunTree->Resolve(P);
+      RemoveLeftover(*L.Folder, L.Name);
+    } catch (const EStreamError&) {
+      // a folder that cannot be reached holds nothing to remove
+    }
+  }
+}
+
+// A decryption replaces no plain file without asking: that file may have
+// been edited since it was encrypted.
+bool TForm1::AskToReplacePlainFiles() {
+  size_t Existing = 0;
+  for (const std::string& P : FileList) {
+    if (DecryptsOntoItself(P)) continue;  // refused when the run reaches it
+    try {
+      Existing += DecryptedFileExists(Locate(P));
+    } catch (const EStreamError&) {
+      // reported when the run reaches the file
+    }
+  }
+  if (Existing == 0) return true;
+  const std::string Question = Count(Existing) +
+                               " decrypted file(s) already exist. Replace them?\r\n\r\n"
+                               "No keeps them as they are and skips their encrypted files.";
+  return AskYesNo(Question, "", false);
 }
 
 // The encrypted files stay until the user, who alone can tell whether the
-// keys were right, lets them go.
-void TForm1::OfferToDeleteEncrypted(const std::vector<std::string>& Decrypted) {
+// keys were right, lets them go; each goes only while its name still leads
+// to the file that was decrypted.
+void TForm1::OfferToDeleteEncrypted() {
   const std::string Question = Count(Decrypted.size()) +
                                " file(s) were decrypted. Delete their encrypted files now?\r\n\r\n"
                                "A wrong key cannot be detected: keep them until you have checked the decrypted files.";
   if (!AskYesNo(Question, "", false)) return;
-  for (const auto& P : Decrypted) unlink(P.c_str());
+  for (const TDecrypted& D : Decrypted) RemoveIfSame(*D.File.Folder, D.File.Name, D.Id);
 }
 
 void TForm1::EncryptOneFile(const std::string& P) {
   Label2->SetCaption("Starting Encryption...");
   Application->ProcessMessages();
   EncryptFileSafely(
-      P, [this](const std::string& S, const std::string& D) { CipherManager1->EncipherFile(S, D, TFileSync::Written); },
-      [this](const std::string& S, const std::string& D) { CipherManager2->EncipherFile(S, D); });
+      Locate(P), [this](TFileStream& S, TFileStream& D) { CipherManager1->EncipherFile(S, D, TFileSync::Written); },
+      [this](TFileStream& S, TFileStream& D) { CipherManager2->EncipherFile(S, D, TFileSync::Written); });
   Label2->SetCaption("Encryption Completed...");
 }
 
 bool TForm1::DecryptOneFile(const std::string& P) {
   Label2->SetCaption("Starting Decryption...");
   Application->ProcessMessages();
+  if (DecryptsOntoItself(P)) {
+    ShowMessageBox("Cannot decrypt " + P + ": its decrypted name would be the encrypted file itself.",
+                   TMsgIcon::Error);
+    return false;
+  }
+  TDecrypted D;
   try {
-    DecryptFileSafely(
-        P,
-        [this](const std::string& S, const std::string& D) { CipherManager2->DecipherFile(S, D, TFileSync::Written); },
-        [this](const std::string& S, const std::string& D) { CipherManager1->DecipherFile(S, D); });
+    D.File = Locate(P);
+    if (!DecryptFileSafely(
+            D.File,
+            [this](TFileStream& S, TFileStream& D) { CipherManager2->DecipherFile(S, D, TFileSync::Written); },
+            [this](TFileStream& S, TFileStream& D) { CipherManager1->DecipherFile(S, D, TFileSync::Written); },
+            ReplacePlain, &D.Id))
+      return false;  // the user keeps the plain file
+  } catch (const std::exception& E) {
+    ShowMessageBox(std::string("Incorrect encryption key entered!\r\n\r\n") + E.what(), TMsgIcon::Error);
+    return false;
   } catch (...) {
     ShowMessageBox("Incorrect encryption key entered!", TMsgIcon::Error);
     return false;
   }
+  Decrypted.push_back(D);
   Label2->SetCaption("Decryption Completed...");
   return true;
 }

@@ -4,12 +4,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Gui.h"
 #include "HCMngr.h"
 #include "IniCtrl.h"
+#include "FileRun.h"
 #include "KeySettings.h"
 #include "findfile.h"
 
@@ -18,6 +20,7 @@ namespace Brenvik {
 // The window's workflow state; one set per process.
 extern std::vector<std::string> FileList;  // what the next run codes, in order
 extern uint8_t EncryptMode;                // 1: the next run encrypts; 0: it decrypts
+extern TFolderRef FileRoot;                // the chosen folder, held open; none for one file
 extern std::chrono::steady_clock::time_point RunStartTime;
 extern KeySettings::TKeySettings Keys;     // UseGeneralKey, GeneralKey1, GeneralKey2
 
@@ -67,7 +70,8 @@ public:
   void SetGeneralKeys1Click(TObject* Sender);
 
   // Code one file of the work list; DecryptOneFile answers whether it
-  // succeeded (a failure has been shown).
+  // decrypted the file (a failure has been shown; a plain file the user
+  // keeps is skipped).
   void EncryptOneFile(const std::string& P);
   bool DecryptOneFile(const std::string& P);
 
@@ -81,7 +85,21 @@ private:
   void SetFileBoxQuietly(const std::string& Text);
   void SetReady(bool Encrypt, const std::string& ButtonCaption);
   void SetChoosing(bool Enabled);
-  void OfferToDeleteEncrypted(const std::vector<std::string>& Decrypted);
+  void EndRun();
+  // The file of the work list named P, looked up below the chosen folder.
+  TFileRef Locate(const std::string& P);
+  void RemoveLeftovers();
+  bool AskToReplacePlainFiles();
+  void OfferToDeleteEncrypted();
+
+  // State of the run going on.
+  std::unique_ptr<TFolderTree> RunTree;  // for a folder run
+  bool ReplacePlain = false;             // decrypted files replace existing plain files
+  struct TDecrypted {
+    TFileRef File;
+    TFileId Id;
+  };
+  std::vector<TDecrypted> Decrypted;  // encrypted files decrypted by this run
 };
 
 extern TForm1* Form1;

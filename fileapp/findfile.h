@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Component.h"
+#include "Folders.h"
 
 namespace Brenvik {
 
@@ -24,8 +25,16 @@ public:
   explicit TFindFile(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
 
   // Folder ends with "/". What cannot be listed is left out; nothing is
-  // reported.
+  // reported. Only regular files are collected, never the program's own
+  // temporary files; links are neither collected nor followed.
   void FindFiles(const std::string& Folder, const std::string& Mask);
+  // The same below a folder already open: every sub-folder is opened from
+  // its parent without following a link.
+  void FindFiles(const TFolderRef& Root, const std::string& Mask);
+
+  // The program's temporary files met by the last search (full paths): a
+  // folder run removes those that no run holds any more.
+  const TStringVector& Leftovers() const { return FLeftovers; }
 
   // The paths found by the last search, in the order found. Setting copies
   // the given entries in place of its own.
@@ -33,10 +42,11 @@ public:
   void SetFoundList(const TStringVector& List) { FFoundList = List; }
 
 private:
-  void ScanFolder(const std::string& Pattern);
+  void ScanFolder(const TFolderRef& Folder, const std::string& Mask);
 
   TStringVector FFoundList;
   TStringVector FWorkList;
+  TStringVector FLeftovers;
 };
 
 }  // namespace Brenvik

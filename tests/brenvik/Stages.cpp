@@ -32,14 +32,14 @@ TManagers& Managers() {
 
 TStagePair EncryptStages() {
   TManagers& M = Managers();
-  return {[&M](const std::string& S, const std::string& D) { M.First.EncipherFile(S, D, TFileSync::Written); },
-          [&M](const std::string& S, const std::string& D) { M.Second.EncipherFile(S, D); }};
+  return {[&M](TFileStream& S, TFileStream& D) { M.First.EncipherFile(S, D, TFileSync::Written); },
+          [&M](TFileStream& S, TFileStream& D) { M.Second.EncipherFile(S, D, TFileSync::Written); }};
 }
 
 TStagePair DecryptStages() {
   TManagers& M = Managers();
-  return {[&M](const std::string& S, const std::string& D) { M.Second.DecipherFile(S, D, TFileSync::Written); },
-          [&M](const std::string& S, const std::string& D) { M.First.DecipherFile(S, D); }};
+  return {[&M](TFileStream& S, TFileStream& D) { M.Second.DecipherFile(S, D, TFileSync::Written); },
+          [&M](TFileStream& S, TFileStream& D) { M.First.DecipherFile(S, D, TFileSync::Written); }};
 }
 
 }  // namespace BrenvikTest

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Common.h"
+#include "FileRun.h"
 #include "Stages.h"
 #include "findfile.h"
 
@@ -12,9 +13,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   Brenvik::TFindFile Finder;
-  Finder.FindFiles(std::string(argv[1]) + "/", "*.*");
+  Brenvik::TFolderTree Tree(Brenvik::OpenFolder(std::string(argv[1]) + "/"));
+  Finder.FindFiles(Tree.Root(), "*.*");
+  for (const auto& P : Finder.Leftovers()) {
+    const Brenvik::TFileRef L = Tree.Resolve(P);
+    Brenvik::RemoveLeftover(*L.Folder, L.Name);
+  }
   const BrenvikTest::TStagePair Stages = BrenvikTest::EncryptStages();
   for (const auto& P : Finder.FoundList())
-    if (Brenvik::GetExtension(P) != "Encrypted") Brenvik::EncryptFileSafely(P, Stages.First, Stages.Second);
+    if (Brenvik::GetExtension(P) != "Encrypted") Brenvik::EncryptFileSafely(Tree.Resolve(P), Stages.First, Stages.Second);
   return 0;
 }

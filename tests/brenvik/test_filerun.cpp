@@ -1,53 +1,59 @@
 // The two-stage file run on disk: results, replacement of existing files,
-// and what is left after a failure at each step.
+// what is left after a failure at each step, and the run against a folder
+// that others can change under it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "Common.h"
 #include "FileRun.h"
 #include "Object.h"
+#include "Stages.h"
 #include "TempFolder.h"
+#include "findfile.h"
 
 using namespace Brenvik;
 using namespace BrenvikTest;
 
 namespace {
 
-// Stand-in stages that differ in order, written with plain POSIX calls so a
-// full disk surfaces as an exception.
+// Stand-in stages that differ in order, so a swapped or skipped stage shows.
 std::string Transform(std::string S, int Kind) {
   for (char& C : S) {
     const auto B = static_cast<unsigned char>(C);
     switch (Kind) {
-      case 0: C = static_cast<char>(B + 1); break;   // first stage
+      case 0: C = static_cast<char>(B + 1); break;     // first stage
       case 1: C = static_cast<char>(B ^ 0xA5); break;  // second stage and its inverse
-      case 2: C = static_cast<char>(B - 1); break;   // inverse of the first
+      case 2: C = static_cast<char>(B - 1); break;     // inverse of the first
     }
   }
   return S;
 }
 
-void WriteAll(const std::string& Name, const std::string& Data, size_t FailAfter = std::string::npos) {
-  const int Fd = open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (Fd < 0) throw std::runtime_error("cannot create " + Name);
-  const size_t End = std::min(Data.size(), FailAfter);
-  size_t Done = 0;
-  while (Done < End) {
-    const ssize_t N = write(Fd, Data.data() + Done, std::min<size_t>(4096, End - Done));
-    if (N <= 0) break;
-    Done += static_cast<size_t>(N);
-  }
-  if (close(Fd) != 0 || Done < Data.size()) throw std::runtime_error("write failed");
+std::string ReadAll(TFileStream& S) {
+  std::string Data(static_cast<size_t>(S.Size()), 0);
+  S.SetPosition(0);
+  if (!Data.empty()) S.ReadBuffer(Data.data(), static_cast<int64_t>(Data.size()));
+  return Data;
 }
 
+// Writes the transformed source; with FailAfter, only that many bytes and
+// then fails as a full disk would.
 TFileStage Stage(int Kind, size_t FailAfter = std::string::npos) {
-  return [=](const std::string& Source, const std::string& Dest) {
-    WriteAll(Dest, Transform(ReadFile(Source), Kind), FailAfter);
+  return [=](TFileStream& Source, TFileStream& Dest) {
+    const std::string Out = Transform(ReadAll(Source), Kind);
+    Dest.SetPosition(0);
+    Dest.SetSize(0);
+    const size_t N = std::min(Out.size(), FailAfter);
+    if (N) Dest.WriteBuffer(Out.data(), static_cast<int64_t>(N));
+    if (N < Out.size()) throw EWriteError("Cannot write file " + Dest.FileName() + ": No space left on device");
   };
 }
 
@@ -60,13 +66,43 @@ std::string Sample(size_t N) {
   return S;
 }
 
-// Names in the folder that the run created for itself.
+// The regular files in the folder that a run created for itself (another
+// user's link under such a name is not the run's).
 std::vector<std::string> Leftovers(const std::string& Folder) {
   std::vector<std::string> L;
-  for (const auto& N : FolderNames(Folder))
-    if (N.rfind(".~TempFile-", 0) == 0) L.push_back(N);
+  for (const auto& N : FolderNames(Folder)) {
+    struct stat St;
+    if (IsTempFileName(N) && lstat((Folder + N).c_str(), &St) == 0 && S_ISREG(St.st_mode)) L.push_back(N);
+  }
   return L;
 }
+
+TFileRef Ref(const std::string& Path) { return ResolveTypedFile(Path); }
+
+void Encrypt(const std::string& P) { EncryptFileSafely(Ref(P), First, Second); }
+bool Decrypt(const std::string& P, bool Replace = true) { return DecryptFileSafely(Ref(P), UndoSecond, UndoFirst, Replace); }
+
+mode_t ModeOf(const std::string& P) {
+  struct stat St;
+  return lstat(P.c_str(), &St) == 0 ? St.st_mode & 07777 : 0;
+}
+
+// Runs Fn and answers the message of the exception it raised.
+template <class Fn>
+std::string FailureOf(Fn F) {
+  try {
+    F();
+  } catch (const std::exception& E) {
+    return E.what();
+  }
+  return "(no failure)";
+}
+
+// Sets the run's test hook for the life of the object.
+struct THook {
+  explicit THook(TRunStepHook H) { RunStepHook = std::move(H); }
+  ~THook() { RunStepHook = {}; }
+};
 
 TEST(FileRun, EncryptReplacesThePlainFileAndDecryptKeepsTheEncryptedOne) {
   for (size_t Size : {0, 1, 4096, 10007}) {
@@ -76,35 +112,53 @@ TEST(FileRun, EncryptReplacesThePlainFileAndDecryptKeepsTheEncryptedOne) {
     WriteFile(P, Plain);
     ASSERT_EQ(chmod(P.c_str(), 0640), 0);
 
-    EncryptFileSafely(P, First, Second);
+    Encrypt(P);
     EXPECT_FALSE(FileExists(P));
     EXPECT_EQ(ReadFile(E), Transform(Transform(Plain, 0), 1)) << Size;
     EXPECT_EQ(FolderNames(T.Path()), std::vector<std::string>{"report.txt.Encrypted"});
 
-    DecryptFileSafely(E, UndoSecond, UndoFirst);
+    TFileId Id;
+    EXPECT_TRUE(DecryptFileSafely(Ref(E), UndoSecond, UndoFirst, true, &Id));
     EXPECT_EQ(ReadFile(P), Plain) << Size;
     EXPECT_TRUE(FileExists(E));
     EXPECT_EQ(FolderNames(T.Path()), (std::vector<std::string>{"report.txt", "report.txt.Encrypted"}));
+    EXPECT_EQ(ModeOf(P), 0640u) << "the mode survives the round trip";
     struct stat St;
-    ASSERT_EQ(stat(P.c_str(), &St), 0);
-    EXPECT_EQ(St.st_mode & 07777, 0640u) << "the mode survives the round trip";
+    ASSERT_EQ(stat(E.c_str(), &St), 0);
+    EXPECT_TRUE(Id == (TFileId{St.st_dev, St.st_ino}));
   }
 }
 
-TEST(FileRun, ExistingOutputsAreReplacedWhole) {
+TEST(FileRun, ExistingOutputsAreReplacedWholeOrKept) {
   TTempFolder T;
   const std::string P = T / "x", E = T / "x.Encrypted";
   WriteFile(P, "new plain text");
   WriteFile(E, "an older and much longer encrypted file");
-  EncryptFileSafely(P, First, Second);
+  Encrypt(P);
   EXPECT_EQ(ReadFile(E), Transform(Transform("new plain text", 0), 1));
 
-  WriteFile(P, "a plain file edited meanwhile, longer than the encrypted one");
-  DecryptFileSafely(E, UndoSecond, UndoFirst);
+  // A plain file edited since it was encrypted is kept unless the user lets
+  // it be replaced.
+  const std::string Edited = "a plain file edited meanwhile, longer than the encrypted one";
+  WriteFile(P, Edited);
+  EXPECT_TRUE(DecryptedFileExists(Ref(E)));
+  EXPECT_FALSE(Decrypt(E, false));
+  EXPECT_EQ(ReadFile(P), Edited);
+  EXPECT_TRUE(Leftovers(T.Path()).empty());
+  EXPECT_TRUE(Decrypt(E, true));
   EXPECT_EQ(ReadFile(P), "new plain text");
+
+  // A plain file that appears while the file is decrypted is kept as well.
+  unlink(P.c_str());
+  THook Hook([&](TRunStep S, const TFolder&, const std::string&) {
+    if (S == TRunStep::Commit) WriteFile(P, Edited);
+  });
+  EXPECT_FALSE(Decrypt(E, false));
+  EXPECT_EQ(ReadFile(P), Edited);
+  EXPECT_TRUE(Leftovers(T.Path()).empty());
 }
 
-TEST(FileRun, AFailedStageLeavesEveryExistingFileAsItWas) {
+TEST(FileRun, AFailedStageLeavesEveryExistingFileAsItWasAndNoTemporaryFile) {
   const std::string Plain = Sample(20000), OldEncrypted = "old encrypted", OldPlain = "old plain";
   struct {
     const char* What;
@@ -120,38 +174,128 @@ TEST(FileRun, AFailedStageLeavesEveryExistingFileAsItWas) {
     const std::string P = T / "x", E = T / "x.Encrypted";
     WriteFile(P, Plain);
     WriteFile(E, OldEncrypted);
-    EXPECT_THROW(EncryptFileSafely(P, C.A, C.B), std::runtime_error) << C.What;
+    EXPECT_THROW(EncryptFileSafely(Ref(P), C.A, C.B), EWriteError) << C.What;
     EXPECT_EQ(ReadFile(P), Plain) << C.What;
     EXPECT_EQ(ReadFile(E), OldEncrypted) << C.What;
-    // Only the intermediate file may stay; a partial output never does.
-    EXPECT_EQ(Leftovers(T.Path()).size(), 1u) << C.What;
+    EXPECT_TRUE(Leftovers(T.Path()).empty()) << C.What;
   }
 
   TTempFolder T;
   const std::string P = T / "x", E = T / "x.Encrypted";
   WriteFile(P, OldPlain);
   WriteFile(E, Transform(Transform(Plain, 0), 1));
-  EXPECT_THROW(DecryptFileSafely(E, UndoSecond, Stage(2, 4096)), std::runtime_error);
+  EXPECT_THROW(DecryptFileSafely(Ref(E), UndoSecond, Stage(2, 4096), true), EWriteError);
   EXPECT_EQ(ReadFile(P), OldPlain);
   EXPECT_EQ(ReadFile(E), Transform(Transform(Plain, 0), 1));
-  EXPECT_THROW(DecryptFileSafely(T / "missing.Encrypted", UndoSecond, UndoFirst), std::runtime_error);
+  EXPECT_TRUE(Leftovers(T.Path()).empty()) << "a failed decryption leaves no plain text behind";
+  EXPECT_THROW(Decrypt(T / "missing.Encrypted"), EFOpenError);
   EXPECT_FALSE(FileExists(T / "missing"));
 }
 
-TEST(FileRun, TemporaryFilesAreNewHiddenAndPrivate) {
+TEST(FileRun, TemporaryFilesAreNewHiddenPrivateAndLocked) {
   TTempFolder T;
   MakeFolder(T / "sub");
-  const std::string A = CreateTempFileBeside(T / "sub/file"), B = CreateTempFileBeside(T / "sub/file");
-  EXPECT_NE(A, B);
-  for (const auto& N : {A, B}) {
-    EXPECT_EQ(N.rfind(T / "sub/.", 0), 0u) << N;
-    struct stat St;
-    ASSERT_EQ(lstat(N.c_str(), &St), 0);
-    EXPECT_TRUE(S_ISREG(St.st_mode));
-    EXPECT_EQ(St.st_mode & 0777, 0600u);
-    EXPECT_EQ(St.st_size, 0);
+  const std::string P = T / "sub/file";
+  WriteFile(P, Sample(100));
+  std::vector<std::string> Seen;
+  THook Hook([&](TRunStep S, const TFolder& F, const std::string& Name) {
+    if (S != TRunStep::TempCreated) return;
+    Seen.push_back(Name);
+    EXPECT_EQ(F.Path(), T / "sub/");
+    EXPECT_TRUE(IsTempFileName(Name)) << Name;
+    EXPECT_EQ(ModeOf(F.Path() + Name), 0600u);
+    const int Fd = open((F.Path() + Name).c_str(), O_RDONLY);
+    ASSERT_GE(Fd, 0);
+    EXPECT_NE(flock(Fd, LOCK_EX | LOCK_NB), 0) << "held while in use";
+    close(Fd);
+    EXPECT_FALSE(RemoveLeftover(F, Name)) << "a file in use is no leftover";
+  });
+  Encrypt(P);
+  ASSERT_EQ(Seen.size(), 2u);
+  EXPECT_NE(Seen[0], Seen[1]);
+  EXPECT_TRUE(Leftovers(T / "sub/").empty());
+  EXPECT_THROW(Encrypt(T / "missing/file"), EFOpenError);
+}
+
+TEST(FileRun, LeftoversOfAKilledRunAreRemovedWhenNoRunHoldsThem) {
+  TTempFolder T;
+  MakeFolder(T / "sub");
+  WriteFile(T / "user.txt", "u");
+  WriteFile(T / ".~TempFile-stale1", "decrypted data left by a killed run");
+  WriteFile(T / "sub/.~TempFile-stale2", "x");
+  WriteFile(T / ".~TempFile-busy", "in use");
+  ASSERT_EQ(mkfifo((T / ".~TempFile-fifo").c_str(), 0600), 0);
+  const int Busy = open((T / ".~TempFile-busy").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(Busy, LOCK_EX), 0);
+
+  TFindFile F;
+  F.FindFiles(T.Path(), "*.*");
+  EXPECT_EQ(F.FoundList(), TStringVector{T / "user.txt"}) << "temporary files are never taken for user files";
+  TStringVector L = F.Leftovers();
+  std::sort(L.begin(), L.end());
+  EXPECT_EQ(L, (TStringVector{T / ".~TempFile-busy", T / ".~TempFile-stale1", T / "sub/.~TempFile-stale2"}));
+
+  TFolderTree Tree(OpenFolder(T.Path()));
+  std::vector<bool> Removed;
+  for (const auto& P : L) {
+    const TFileRef R = Tree.Resolve(P);
+    Removed.push_back(RemoveLeftover(*R.Folder, R.Name));
   }
-  EXPECT_THROW(CreateTempFileBeside(T / "missing/file"), Exception);
+  EXPECT_EQ(Removed, (std::vector<bool>{false, true, true}));
+  EXPECT_TRUE(FileExists(T / ".~TempFile-busy"));
+  EXPECT_FALSE(FileExists(T / ".~TempFile-stale1"));
+  EXPECT_FALSE(FileExists(T / "sub/.~TempFile-stale2"));
+  EXPECT_FALSE(RemoveLeftover(*Tree.Root(), "user.txt")) << "only the program's own names";
+  EXPECT_TRUE(FileExists(T / "user.txt"));
+  close(Busy);
+}
+
+// Creates Depth nested folders of Width-character names below Root, one
+// folder at a time (the path grows past what the system takes whole), and
+// writes Name with Data into the deepest; answers the file's full path.
+std::string DeepFile(const std::string& Root, size_t Depth, size_t Width, const std::string& Name,
+                     const std::string& Data) {
+  int Dir = open(Root.c_str(), O_RDONLY | O_DIRECTORY);
+  std::string Path = Root;
+  for (size_t I = 0; I < Depth; ++I) {
+    const std::string Part = std::string(Width - 1, 'd') + char('a' + I % 26);
+    EXPECT_EQ(mkdirat(Dir, Part.c_str(), 0700), 0);
+    const int Next = openat(Dir, Part.c_str(), O_RDONLY | O_DIRECTORY);
+    close(Dir);
+    Dir = Next;
+    Path += Part + "/";
+  }
+  const int Fd = openat(Dir, Name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  EXPECT_EQ(write(Fd, Data.data(), Data.size()), static_cast<ssize_t>(Data.size()));
+  close(Fd);
+  close(Dir);
+  return Path + Name;
+}
+
+std::string ReadAt(const TFileRef& R) {
+  const int Fd = openat(R.Folder->Fd(), R.Name.c_str(), O_RDONLY);
+  if (Fd < 0) throw std::runtime_error("cannot open " + R.Name);
+  TFileStream S(Fd, R.Name);
+  return ReadAll(S);
+}
+
+TEST(FileRun, PathsLongerThanTheSystemTakesWholeAreCoded) {
+  TTempFolder T;
+  const std::string Plain = Sample(5000);
+  const std::string P = DeepFile(T.Path(), 24, 200, "deep.txt", Plain);
+  ASSERT_GT(P.size(), 4096u);
+
+  TFindFile F;
+  TFolderTree Tree(OpenFolder(T.Path()));
+  F.FindFiles(Tree.Root(), "*.*");
+  ASSERT_EQ(F.FoundList(), TStringVector{P});
+  const TStagePair Enc = EncryptStages(), Dec = DecryptStages();
+  EncryptFileSafely(Tree.Resolve(P), Enc.First, Enc.Second);
+  F.FindFiles(Tree.Root(), "*.*");
+  ASSERT_EQ(F.FoundList(), TStringVector{P + ".Encrypted"});
+  EXPECT_NE(ReadAt(Tree.Resolve(P + ".Encrypted")), Plain);
+  EXPECT_TRUE(DecryptFileSafely(Tree.Resolve(P + ".Encrypted"), Dec.First, Dec.Second, true));
+  EXPECT_EQ(ReadAt(Tree.Resolve(P)), Plain);
 }
 
 // A small tmpfs of its own, when the machine lets the test mount one.
@@ -171,7 +315,7 @@ private:
   TTempFolder Folder;
 };
 
-TEST(FileRun, AFullDiskKeepsThePlainFile) {
+TEST(FileRun, AFullDiskKeepsThePlainFileAndNamesItWithTheReason) {
   // 64 KiB of room: a 40 KiB file has no room for its intermediate file, a
   // 24 KiB one none for its output.
   for (size_t Size : {40u * 1024, 24u * 1024}) {
@@ -179,10 +323,170 @@ TEST(FileRun, AFullDiskKeepsThePlainFile) {
     if (!Disk.Mounted) GTEST_SKIP() << "cannot mount a tmpfs here; the failing stages above cover the code path";
     const std::string P = Disk.Path() + "x", Plain = Sample(Size);
     WriteFile(P, Plain);
-    EXPECT_THROW(EncryptFileSafely(P, First, Second), std::runtime_error) << Size;
+    const TStagePair Enc = EncryptStages();
+    const std::string Message = FailureOf([&] { EncryptFileSafely(Ref(P), Enc.First, Enc.Second); });
+    EXPECT_NE(Message.find(P + ".Encrypted"), std::string::npos) << Message;
+    EXPECT_NE(Message.find("No space left on device"), std::string::npos) << Message;
     EXPECT_EQ(ReadFile(P), Plain);
     EXPECT_FALSE(FileExists(Disk.Path() + "x.Encrypted"));
+    EXPECT_TRUE(Leftovers(Disk.Path()).empty()) << "no temporary file fills the disk for the next file";
   }
+}
+
+// ---------------------------------------------------------------- attacks
+
+// Someone who can write to the folder changes it at one step of a run. In
+// every case: nothing outside the folder changes, the plain file is kept
+// unless its encrypted copy is complete, no temporary file of the run
+// stays, and the failure names the user's file and the cause.
+TEST(FileRunAttack, AFolderChangedUnderTheRunCostsNothing) {
+  struct TCase {
+    const char* What;
+    TRunStep When;
+    int Occurrence;  // the how-manieth time the step is met, from 0
+    // Changes the folder; Outside is a file outside it.
+    std::function<void(const std::string& Folder, const std::string& Name, const std::string& Outside)> Change;
+    const char* Cause;  // part of the message; null: the change does no harm and the run succeeds
+  };
+  const auto SwapForLink = [](const std::string& Folder, const std::string& Name, const std::string& Outside) {
+    ASSERT_EQ(unlink((Folder + Name).c_str()), 0);
+    ASSERT_EQ(symlink(Outside.c_str(), (Folder + Name).c_str()), 0);
+  };
+  const TCase Cases[] = {
+      {"the source swapped for a link", TRunStep::OpenSource, 0, SwapForLink, "symbolic link"},
+      {"the source swapped for a FIFO", TRunStep::OpenSource, 0,
+       [](const std::string& Folder, const std::string& Name, const std::string&) {
+         ASSERT_EQ(unlink((Folder + Name).c_str()), 0);
+         ASSERT_EQ(mkfifo((Folder + Name).c_str(), 0600), 0);
+       },
+       "not a regular file"},
+      {"the intermediate file swapped for a link", TRunStep::TempCreated, 0, SwapForLink, nullptr},
+      {"the output swapped for a link", TRunStep::TempCreated, 1, SwapForLink, "changed during the run"},
+      {"the output swapped for a link as it is committed", TRunStep::Commit, 0, SwapForLink,
+       "changed during the run"},
+      {"the plain file written to with as many bytes", TRunStep::TempCreated, 0,
+       [](const std::string& Folder, const std::string& Name, const std::string&) {
+         // Timestamps may be coarse: let the clock move on first.
+         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         const int Fd = open((Folder + "x").c_str(), O_WRONLY);
+         ASSERT_EQ(pwrite(Fd, "CHANGED", 7, 100), 7);
+         close(Fd);
+         (void)Name;
+       },
+       "changed while it was being coded"},
+      {"the plain file replaced before it is deleted", TRunStep::RemoveSource, 0,
+       [](const std::string& Folder, const std::string& Name, const std::string&) {
+         ASSERT_EQ(rename((Folder + Name).c_str(), (Folder + "moved").c_str()), 0);
+         WriteFile(Folder + Name, "someone else's file");
+       },
+       "changed while it was being coded"},
+  };
+  const std::string Plain = Sample(30000);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TTempFolder T, Out;
+    const std::string P = T / "x", Outside = Out / "victim";
+    WriteFile(P, Plain);
+    WriteFile(Outside, "outside the folder");
+    int Met = 0;
+    std::string Changed;
+    THook Hook([&](TRunStep S, const TFolder& F, const std::string& Name) {
+      if (S == C.When && Met++ == C.Occurrence) {
+        C.Change(F.Path(), Name, Outside);
+        Changed = Name;
+      }
+    });
+    const TStagePair Enc = EncryptStages();
+    const std::string Message = FailureOf([&] { EncryptFileSafely(Ref(P), Enc.First, Enc.Second); });
+    EXPECT_FALSE(Changed.empty()) << "the step was not met";
+    EXPECT_EQ(ReadFile(Outside), "outside the folder");
+    EXPECT_TRUE(Leftovers(T.Path()).empty());
+    if (!C.Cause) {
+      EXPECT_EQ(Message, "(no failure)");
+      EXPECT_FALSE(FileExists(P));
+      const TStagePair Dec = DecryptStages();
+      RunStepHook = {};
+      EXPECT_TRUE(DecryptFileSafely(Ref(P + ".Encrypted"), Dec.First, Dec.Second, true));
+      EXPECT_EQ(ReadFile(P), Plain);
+      continue;
+    }
+    EXPECT_NE(Message.find(C.Cause), std::string::npos) << Message;
+    EXPECT_NE(Message.find(T.Path()), std::string::npos) << "names the user's file: " << Message;
+    // The plain bytes are still there: under their name, or moved aside by
+    // the one who changed the folder.
+    struct stat St;
+    const bool PlainThere = lstat(P.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+    if (C.When == TRunStep::RemoveSource) {
+      EXPECT_EQ(ReadFile(T / "moved"), Plain);
+      EXPECT_EQ(ReadFile(P), "someone else's file") << "a file that was not coded is not deleted";
+    } else if (PlainThere) {
+      const std::string Now = ReadFile(P);
+      EXPECT_TRUE(Now == Plain || Now.find("CHANGED") != std::string::npos);
+      // A file encrypted before its change must not stand in for it.
+      if (Now != Plain) {
+        EXPECT_FALSE(FileExists(T / "x.Encrypted"));
+      }
+    } else {
+      EXPECT_TRUE(C.When == TRunStep::OpenSource) << "the plain file is gone";
+    }
+  }
+}
+
+TEST(FileRunAttack, ASubFolderSwappedForALinkAfterCollectionIsRefused) {
+  TTempFolder T, Out;
+  MakeFolder(T / "sub");
+  WriteFile(T / "sub/a.txt", "inside");
+  WriteFile(Out / "a.txt", "outside");
+  TFindFile F;
+  TFolderTree Tree(OpenFolder(T.Path()));
+  F.FindFiles(Tree.Root(), "*.*");
+  ASSERT_EQ(F.FoundList(), TStringVector{T / "sub/a.txt"});
+
+  RemoveTree(T / "sub");
+  ASSERT_EQ(symlink(Out.Path().c_str(), (T / "sub").c_str()), 0);
+  const std::string Refused = FailureOf([&] { Tree.Resolve(T / "sub/a.txt"); });
+  EXPECT_NE(Refused.find(T / "sub/a.txt"), std::string::npos) << Refused;
+  EXPECT_NE(Refused.find("symbolic link"), std::string::npos) << Refused;
+  EXPECT_EQ(ReadFile(Out / "a.txt"), "outside");
+  EXPECT_EQ(FolderNames(Out.Path()), TStringVector{"a.txt"});
+}
+
+TEST(FileRunAttack, SetIdBitsNeverReachAnOutput) {
+  TTempFolder T;
+  const std::string E = T / "tool.Encrypted";
+  WriteFile(T / "tool", Sample(300));
+  Encrypt(T / "tool");
+  ASSERT_EQ(chmod(E.c_str(), 06755), 0);
+  ASSERT_EQ(ModeOf(E), 06755u);
+  EXPECT_TRUE(Decrypt(E));
+  EXPECT_EQ(ModeOf(T / "tool"), 0755u);
+  ASSERT_EQ(chmod((T / "tool").c_str(), 07644), 0);
+  Encrypt(T / "tool");
+  EXPECT_EQ(ModeOf(E), 0644u);
+}
+
+TEST(FileRunAttack, NamesThatCannotBeWrittenFailBeforeAnyCoding) {
+  TTempFolder T;
+  // Room for the plain name, none for ".Encrypted" behind it.
+  const std::string Long = T / std::string(250, 'L');
+  WriteFile(Long, "data");
+  int Created = 0;
+  THook Hook([&](TRunStep S, const TFolder&, const std::string&) { Created += S == TRunStep::TempCreated; });
+  const std::string Message = FailureOf([&] { Encrypt(Long); });
+  EXPECT_EQ(Message, "Cannot create file " + Long + ".Encrypted: File name too long");
+  EXPECT_EQ(Created, 0);
+  EXPECT_EQ(ReadFile(Long), "data");
+
+  // A decryption that would write onto itself, or onto its folder.
+  for (const std::string& Name : {std::string("Encrypted"), std::string(".Encrypted")}) {
+    WriteFile(T / Name, "only copy");
+    EXPECT_TRUE(DecryptsOntoItself(Name));
+    const std::string M = FailureOf([&] { Decrypt(T / Name); });
+    EXPECT_NE(M.find("would be the encrypted file itself"), std::string::npos) << M;
+    EXPECT_EQ(ReadFile(T / Name), "only copy");
+  }
+  EXPECT_FALSE(DecryptsOntoItself(T / "x.Encrypted"));
+  EXPECT_TRUE(Leftovers(T.Path()).empty());
 }
 
 }  // namespace

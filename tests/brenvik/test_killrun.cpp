@@ -56,7 +56,7 @@ std::string Decrypted(const std::string& Encrypted) {
   const std::string Copy = T / "copy.Encrypted";
   WriteFile(Copy, ReadFile(Encrypted));
   const TStagePair S = DecryptStages();
-  DecryptFileSafely(Copy, S.First, S.Second);
+  DecryptFileSafely(ResolveTypedFile(Copy), S.First, S.Second, true);
   return ReadFile(T / "copy");
 }
 
@@ -105,6 +105,17 @@ TEST(KillRun, NoFileIsLostWhereverTheRunIsKilled) {
     ASSERT_EQ(waitpid(Victim, &Status, 0), Victim);
     const size_t Done = ExpectNothingLost(T.Path(), Files, "killed at step " + std::to_string(K));
     Partial += Done > 0 && Done < Files.size();
+
+    // A later run finishes the work and clears what the killed one left:
+    // no temporary file stays, and none is taken for a user's file.
+    const pid_t Later = StartHelper(T.Path());
+    ASSERT_GT(Later, 0);
+    ASSERT_EQ(waitpid(Later, &Status, 0), Later);
+    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    EXPECT_EQ(ExpectNothingLost(T.Path(), Files, "after a later run"), Files.size());
+    for (const std::string& Folder : {T.Path(), T / "sub/", T / "sub/deeper/"})
+      for (const std::string& Name : FolderNames(Folder))
+        EXPECT_EQ(Name.find(".~TempFile-"), std::string::npos) << Folder << Name << ", kill " << K;
   }
   // The kills must have met runs in the middle, or the test proved nothing.
   EXPECT_GT(Partial, 0);

@@ -330,10 +330,14 @@ TEST_F(WindowTest, WrongSpecialKeysDecryptWithoutAnyErrorIntoOtherBytes) {
   EXPECT_NE(Got, Plain);
   EXPECT_TRUE(FileExists(P + ".Encrypted")) << "kept, so the right keys can still be tried";
 
+  // The plain file of the wrong keys is there now: it is replaced only when
+  // the user says so.
   AnswerKeys(Script, "right one", "right two");
-  Script.Question(false);
+  Script.Question(true).Question(false);
   RunOn(P + ".Encrypted");
   EXPECT_EQ(ReadFile(P), Plain);
+  EXPECT_NE(Script.Shown()[Script.Shown().size() - 2].Text.find("1 decrypted file(s) already exist"),
+            std::string::npos);
   EXPECT_TRUE(Script.Problems().empty());
 }
 
@@ -355,9 +359,10 @@ TEST_F(WindowTest, ADecryptionFailureIsShownAndTheRunGoesOnAndCountsIt) {
   TestHook::UserClick(*F.Button1);
   const auto Boxes = Script.Messages();
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, "Incorrect encryption key entered!");
+  EXPECT_EQ(Boxes[0].Text, "Incorrect encryption key entered!\r\n\r\nCannot open file " + Gone +
+                               ": No such file or directory");
   EXPECT_EQ(Boxes[0].Icon, TMsgIcon::Error);
-  EXPECT_EQ(Status(1), "Decrypted 3 of 3 file(s)");
+  EXPECT_EQ(Status(1), "Decrypted 2 of 3 file(s)") << "only the files decrypted count";
   for (const char* N : {"a", "b", "c"}) {
     const std::string P = D + "/" + N;
     if (P + ".Encrypted" == Gone)
@@ -398,13 +403,11 @@ TEST_F(WindowTest, AnEncryptionFailureEndsTheRunShowsTheErrorAndKeepsThePlainFil
     ASSERT_EQ(Script.Messages().size(), 1u);
     EXPECT_EQ(Script.Messages()[0].Icon, TMsgIcon::Error);
     EXPECT_NE(Script.Messages()[0].Text.find(List[1]), std::string::npos) << Script.Messages()[0].Text;
-    EXPECT_EQ(Status(1), "Encrypting file(s) 2 of 3") << "no summary";
+    EXPECT_EQ(Status(1), "Encrypted 1 of 3 file(s)") << "the run stopped after one file";
     EXPECT_TRUE(FileExists(List[0] + ".Encrypted"));
     EXPECT_EQ(ReadFile(List[2]), StripPath(List[2])) << "the rest is not coded";
     EXPECT_FALSE(FileExists(List[2] + ".Encrypted"));
-    EXPECT_FALSE(F.Button1->Enabled());
-    EXPECT_EQ(F.LblEncryption->Caption(), "Working...");
-    EXPECT_TRUE(F.LblEncryption->Checked());
+    EXPECT_TRUE(Idle()) << "nothing runs any more, and the window says so";
     EXPECT_TRUE(F.OpenFile->Enabled()) << "a new choice can be made";
   }
   // A folder run on a disk that runs full: the files coded before the
@@ -421,10 +424,15 @@ TEST_F(WindowTest, AnEncryptionFailureEndsTheRunShowsTheErrorAndKeepsThePlainFil
   ASSERT_EQ(Script.Messages().size(), 1u);
   EXPECT_EQ(Script.Messages()[0].Icon, TMsgIcon::Error);
   EXPECT_NE(Script.Messages()[0].Text.find(Disk.Path()), std::string::npos) << Script.Messages()[0].Text;
-  EXPECT_EQ(Status(1).rfind("Encrypting file(s) ", 0), 0u) << "no summary";
+  EXPECT_TRUE(Idle());
   EXPECT_EQ(ReadFile(Disk.Path() + "big"), Files.at(Disk.Path() + "big"));
   EXPECT_FALSE(FileExists(Disk.Path() + "big.Encrypted"));
-  for (const auto& [P, Data] : Files) EXPECT_TRUE(FileExists(P) != FileExists(P + ".Encrypted")) << P;
+  size_t Encrypted = 0;
+  for (const auto& [P, Data] : Files) {
+    EXPECT_TRUE(FileExists(P) != FileExists(P + ".Encrypted")) << P;
+    Encrypted += FileExists(P + ".Encrypted");
+  }
+  EXPECT_EQ(Status(1), "Encrypted " + std::to_string(Encrypted) + " of 3 file(s)");
 
   // With room again, everything decrypts back.
   unlink((Disk.Path() + "big").c_str());

@@ -1,0 +1,85 @@
+// Folders held open by descriptor. The file program looks every name up
+// once, relative to a folder it holds: a folder renamed or swapped for a
+// link after it was opened cannot redirect a run, and no path length limits
+// what can be reached.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+namespace Brenvik {
+
+class TFolder {
+public:
+  // Takes over Fd, a folder opened for reading. Path ends with "/" (or is
+  // empty for the current folder) and names the folder in messages.
+  TFolder(int Fd, std::string Path);
+  ~TFolder();
+  TFolder(const TFolder&) = delete;
+  TFolder& operator=(const TFolder&) = delete;
+
+  int Fd() const { return FFd; }
+  const std::string& Path() const { return FPath; }
+
+private:
+  int FFd;
+  std::string FPath;
+};
+using TFolderRef = std::shared_ptr<const TFolder>;
+
+// The folder a user named, Path ending with "/" (links in it are followed:
+// the user chose it). Raises EFOpenError with the system's reason.
+TFolderRef OpenFolder(const std::string& Path);
+// The sub-folder Name of Parent, never through a link; null when Name is no
+// folder that can be opened (errno tells why).
+TFolderRef OpenSubFolder(const TFolderRef& Parent, const std::string& Name);
+
+// One file: the folder it is in, and its name there.
+struct TFileRef {
+  TFolderRef Folder;
+  std::string Name;
+  std::string Path() const { return Folder->Path() + Name; }
+};
+
+// Finds the files of a folder run below the chosen folder, opening each
+// folder on the way without following links, so that a sub-folder swapped
+// for a link after collection is refused instead of followed.
+class TFolderTree {
+public:
+  explicit TFolderTree(TFolderRef Root) : FRoot(std::move(Root)) {}
+  const TFolderRef& Root() const { return FRoot; }
+  // Path starts with the root's path. Raises EFOpenError naming Path and the
+  // reason when a folder on the way cannot be opened.
+  TFileRef Resolve(const std::string& Path);
+
+private:
+  TFolderRef FRoot;
+  // The files of one folder come one after another: its handle is kept.
+  std::string FLastPath;
+  TFolderRef FLast;
+};
+
+// A file named by the user: its folder is opened by its path.
+TFileRef ResolveTypedFile(const std::string& Path);
+
+// Device and inode: which file a name or a descriptor leads to.
+struct TFileId {
+  dev_t Dev = 0;
+  ino_t Ino = 0;
+  bool operator==(const TFileId&) const = default;
+};
+TFileId IdOf(int Fd);
+// Whether Name in Folder is, without following a link, the file Id.
+bool NameIsFile(const TFolder& Folder, const std::string& Name, const TFileId& Id);
+// Removes Name from Folder only while it is the file Id; answers whether it
+// did.
+bool RemoveIfSame(const TFolder& Folder, const std::string& Name, const TFileId& Id);
+// A walk holds one descriptor for each folder level it is in: lets the
+// process hold as many as the system allows, so deep trees are walked whole.
+void RaiseOpenFileLimit();
+// Makes the folder's entries durable.
+void SyncFolder(const TFolder& Folder, const std::string& Reported);
+
+}  // namespace Brenvik

@@ -1,0 +1,181 @@
+// Brenvik's runs as a user meets them when the folder is not what it seems:
+// links, leftovers of a killed run, plain files that exist already, a file
+// that would decrypt onto itself, and a close asked for during a run.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "Common.h"
+#include "WindowFixture.h"
+
+using namespace Brenvik;
+using namespace BrenvikTest;
+using TestHook::TScript;
+
+namespace {
+
+// Runs Fn once, at the first progress report of the run.
+void AtFirstProgress(TForm1& F, std::function<void()> Fn) {
+  auto Once = std::make_shared<std::function<void()>>(std::move(Fn));
+  F.CipherManager1->OnProgress.Code = [&F, Once](TObject* S, int64_t C, int64_t M) {
+    if (*Once) {
+      auto Run = std::move(*Once);
+      *Once = nullptr;
+      Run();
+    }
+    F.CipherManager1Progress(S, C, M);
+  };
+}
+
+TEST_F(WindowTest, ALinkInTheFileBoxCannotBeStarted) {
+  const std::string Target = Docs / "target.txt", Link = Docs / "link.txt";
+  WriteFile(Target, "the target");
+  ASSERT_EQ(symlink(Target.c_str(), Link.c_str()), 0);
+  ASSERT_EQ(mkfifo((Docs / "pipe").c_str(), 0600), 0);
+  TForm1& F = Open();
+  for (const std::string& P : {Link, Docs / "pipe", Docs.Path()}) {
+    TestHook::UserType(*F.OpenFile, P);
+    EXPECT_FALSE(F.Button1->Enabled()) << P;
+    EXPECT_FALSE(F.Start1->Enabled()) << P;
+  }
+  TestHook::UserType(*F.OpenFile, Target);
+  EXPECT_TRUE(F.Button1->Enabled());
+}
+
+TEST_F(WindowTest, ASubFolderSwappedForALinkAfterTheChoiceIsNotFollowed) {
+  TTempFolder Outside;
+  WriteFile(Outside / "secret.txt", "outside the chosen folder");
+  const std::string D = Docs / "box";
+  MakeFolder(D + "/sub");
+  WriteFile(D + "/sub/secret.txt", "inside");
+  TForm1& F = Open();
+  TScript Script;
+  ChooseFolder(Script, *F.SelectDirectory1, D);
+  ASSERT_EQ(FileList, std::vector<std::string>{D + "/sub/secret.txt"});
+
+  RemoveTree(D + "/sub");
+  ASSERT_EQ(symlink(Outside.Path().c_str(), (D + "/sub").c_str()), 0);
+  TestHook::UserClick(*F.Button1);
+  ASSERT_EQ(Script.Messages().size(), 1u);
+  EXPECT_NE(Script.Messages()[0].Text.find(D + "/sub/secret.txt"), std::string::npos) << Script.Messages()[0].Text;
+  EXPECT_NE(Script.Messages()[0].Text.find("symbolic link"), std::string::npos) << Script.Messages()[0].Text;
+  EXPECT_EQ(ReadFile(Outside / "secret.txt"), "outside the chosen folder");
+  EXPECT_EQ(FolderNames(Outside.Path()), std::vector<std::string>{"secret.txt"});
+  EXPECT_EQ(Status(1), "Encrypted 0 of 1 file(s)");
+  EXPECT_TRUE(Idle());
+}
+
+TEST_F(WindowTest, AFolderRunRemovesLeftoversNoRunHoldsAndNeverCodesThem) {
+  const std::string D = Docs / "box";
+  MakeFolder(D + "/sub");
+  WriteFile(D + "/a.txt", "a");
+  WriteFile(D + "/.~TempFile-AbC123", "plain text a killed run left");
+  WriteFile(D + "/sub/.~TempFile-XyZ789", "another");
+  WriteFile(D + "/.~TempFile-inuse", "held by a run going on");
+  const int Held = open((D + "/.~TempFile-inuse").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(Held, LOCK_EX), 0);
+  TForm1& F = Open();
+  TScript Script;
+  ChooseFolder(Script, *F.SelectDirectory1, D);
+  EXPECT_EQ(FileList, std::vector<std::string>{D + "/a.txt"});
+  TestHook::UserClick(*F.Button1);
+  EXPECT_EQ(Status(1), "Encrypted 1 of 1 file(s)");
+  EXPECT_EQ(FolderNames(D), (std::vector<std::string>{".~TempFile-inuse", "a.txt.Encrypted", "sub"}));
+  EXPECT_TRUE(FolderNames(D + "/sub").empty());
+  close(Held);
+}
+
+TEST_F(WindowTest, ExistingPlainFilesAreReplacedOnlyWhenTheUserSaysSo) {
+  const std::string D = Docs / "box";
+  MakeFolder(D);
+  for (const char* N : {"a", "b", "c"}) WriteFile(D + "/" + N, std::string(500, *N));
+  TForm1& F = Open();
+  TScript Script;
+  ChooseFolder(Script, *F.SelectDirectory1, D);
+  TestHook::UserClick(*F.Button1);
+  ASSERT_EQ(Status(1), "Encrypted 3 of 3 file(s)");
+
+  // Two plain files were made again meanwhile (edited copies, say).
+  WriteFile(D + "/a", "edited a");
+  WriteFile(D + "/c", "edited c");
+  ChooseFolder(Script, *F.SelectFile1, D);
+  Script.Question(false).Question(false);  // keep the plain files; keep the encrypted ones
+  TestHook::UserClick(*F.Button1);
+  const auto& Shown = Script.Shown();
+  ASSERT_GE(Shown.size(), 2u);
+  EXPECT_NE(Shown[Shown.size() - 2].Text.find("2 decrypted file(s) already exist"), std::string::npos)
+      << Shown[Shown.size() - 2].Text;
+  EXPECT_NE(Shown.back().Text.find("1 file(s) were decrypted"), std::string::npos) << Shown.back().Text;
+  EXPECT_EQ(Status(1), "Decrypted 1 of 3 file(s)") << "the files kept are not counted";
+  EXPECT_EQ(ReadFile(D + "/a"), "edited a");
+  EXPECT_EQ(ReadFile(D + "/b"), std::string(500, 'b'));
+  EXPECT_EQ(ReadFile(D + "/c"), "edited c");
+  EXPECT_TRUE(Script.Problems().empty());
+
+  // Yes replaces them.
+  ChooseFolder(Script, *F.SelectFile1, D);
+  Script.Question(true).Question(false);
+  TestHook::UserClick(*F.Button1);
+  EXPECT_EQ(Status(1), "Decrypted 3 of 3 file(s)");
+  for (const char* N : {"a", "b", "c"}) EXPECT_EQ(ReadFile(D + "/" + N), std::string(500, *N));
+}
+
+TEST_F(WindowTest, AFileThatWouldDecryptOntoItselfIsRefusedAndKept) {
+  // A bare name "Encrypted" counts as encrypted and would decrypt onto
+  // itself; the end-of-run question must not offer to delete it.
+  WriteFile(Docs / "Encrypted", "the only copy");
+  ASSERT_EQ(chdir(Docs.Path().c_str()), 0);
+  TForm1& F = Open();
+  TScript Script;
+  TestHook::UserType(*F.OpenFile, "Encrypted");
+  ASSERT_EQ(F.Button1->Caption(), "&Decrypt File");
+  TestHook::UserClick(*F.Button1);
+  ASSERT_EQ(Script.Messages().size(), 1u);
+  EXPECT_EQ(Script.Messages()[0].Text,
+            "Cannot decrypt Encrypted: its decrypted name would be the encrypted file itself.");
+  EXPECT_EQ(Status(1), "Decrypted 0 of 1 file(s)");
+  EXPECT_EQ(ReadFile(Docs / "Encrypted"), "the only copy");
+  EXPECT_EQ(Script.Shown().size(), 1u) << "no question to delete it";
+  EXPECT_EQ(chdir("/"), 0);
+}
+
+TEST_F(WindowTest, ExitDuringARunClosesOnceTheRunHasReturned) {
+  const std::string D = Docs / "box";
+  MakeFolder(D);
+  for (int I = 0; I < 5; ++I) WriteFile(D + "/f" + std::to_string(I), std::string(20000, char('a' + I)));
+  TForm1& F = Open();
+  F.Show();
+  TScript Script;
+  ChooseFolder(Script, *F.SelectDirectory1, D);
+  bool ShownAfterExit = false;
+  AtFirstProgress(F, [&] {
+    TestHook::UserChoose(*F.Exit1);
+    ShownAfterExit = F.Showing();
+  });
+  TestHook::UserClick(*F.Button1);
+  EXPECT_TRUE(ShownAfterExit) << "the window stays while the run goes on";
+  EXPECT_EQ(Status(1), "Encrypted 5 of 5 file(s)");
+  EXPECT_FALSE(F.Showing()) << "and closes once it has returned";
+}
+
+TEST_F(WindowTest, TheWindowShowsTheNameOfTheFileItCodes) {
+  const std::string P = Docs / "report.txt";
+  WriteFile(P, std::string(10000, 'r'));
+  TForm1& F = Open();
+  std::set<std::string> Shown;
+  F.CipherManager1->OnProgress.Code = [&](TObject* S, int64_t C, int64_t M) {
+    Shown.insert(F.ProgressBar1->Text());
+    F.CipherManager1Progress(S, C, M);
+  };
+  TScript Script;
+  TestHook::UserType(*F.OpenFile, P);
+  TestHook::UserClick(*F.Button1);
+  EXPECT_EQ(Shown, std::set<std::string>{"report.txt"});
+  EXPECT_EQ(F.ProgressBar1->Hint(), "report.txt");
+  EXPECT_EQ(F.ProgressBar1->Text(), "") << "nothing is coded after the run";
+}
+
+}  // namespace
