@@ -329,7 +329,7 @@ void TForm1::OfferToDeleteEncrypted() {
 
 void TForm1::EncryptOneFile(const std::string& P) {
   Label2->SetCaption("Starting Encryption...");
-  Application->ProcessMessages();
+  RefreshWindow();
   EncryptFileSafely(
       Locate(P), [this](TFileStream& S, TFileStream& D) { CipherManager1->EncipherFile(S, D, TFileSync::Written); },
       [this](TFileStream& S, TFileStream& D) { CipherManager2->EncipherFile(S, D, TFileSync::Written); });
@@ -338,7 +338,7 @@ void TForm1::EncryptOneFile(const std::string& P) {
 
 bool TForm1::DecryptOneFile(const std::string& P) {
   Label2->SetCaption("Starting Decryption...");
-  Application->ProcessMessages();
+  RefreshWindow();
   if (DecryptsOntoItself(P)) {
     ShowMessageBox("Cannot decrypt " + P + ": its decrypted name would be the encrypted file itself.",
                    TMsgIcon::Error);
@@ -365,12 +365,27 @@ bool TForm1::DecryptOneFile(const std::string& P) {
   return true;
 }
 
+bool TForm1::RefreshDue() const {
+  constexpr auto Interval = std::chrono::milliseconds(16);
+  return std::chrono::steady_clock::now() - LastRefresh >= Interval;
+}
+
+void TForm1::RefreshWindow() {
+  if (!RefreshDue()) return;
+  LastRefresh = std::chrono::steady_clock::now();
+  Application->ProcessMessages();
+}
+
 void TForm1::CipherManager1Progress(TObject*, int64_t Current, int64_t Maximal) {
+  // Between two refreshes nobody sees the bar or the time: only the last
+  // report before a refresh, and the end of each stage, which leaves the
+  // bar empty, are shown.
+  if (Maximal != 0 && !RefreshDue()) return;
   const auto Elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - RunStartTime);
   StatusBar1->Panels(0)->SetText("Duration : " + FormatDuration(Elapsed));
   ProgressBar1->SetMax(Maximal);
   ProgressBar1->SetPosition(Current);
-  Application->ProcessMessages();
+  RefreshWindow();
 }
 
 }  // namespace Brenvik

@@ -92,6 +92,13 @@ private:
   bool AskToReplacePlainFiles();
   void OfferToDeleteEncrypted();
 
+  // Lets the window process its messages, at most about 60 times a second:
+  // after every 4096-byte chunk and every small file that would cost more
+  // than the coding itself.
+  void RefreshWindow();
+  bool RefreshDue() const;
+  std::chrono::steady_clock::time_point LastRefresh;
+
   // State of the run going on.
   std::unique_ptr<TFolderTree> RunTree;  // for a folder run
   bool ReplacePlain = false;             // decrypted files replace existing plain files

@@ -28,7 +28,10 @@ TReadAheadStream::~TReadAheadStream() {
   StopHelper();
   // The blocks held the file's bytes, plain text when a run encrypts.
   for (TBlock& B : Blocks)
-    if (B.Data) SecureFill(B.Data.get(), B.Used, 0);
+    if (B.Data) {
+      SecureFill(B.Data.get(), B.Used, 0);
+      GiveBackFileBlock(std::move(B.Data));
+    }
 }
 
 void TReadAheadStream::StartHelper() { Helper = std::thread(&TReadAheadStream::RunHelper, this, Pos); }
@@ -54,7 +57,7 @@ void TReadAheadStream::RunHelper(int64_t From) {
     size_t Len = 0;
     bool Failed = false;
     try {
-      if (!B.Data) B.Data = std::make_unique_for_overwrite<uint8_t[]>(BlockSize);
+      if (!B.Data) B.Data = TakeFileBlock();
       Source.SetPosition(From);
       Len = static_cast<size_t>(Source.Read(B.Data.get(), static_cast<int64_t>(BlockSize)));
     } catch (...) {

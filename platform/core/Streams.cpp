@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "SecureMemory.h"
 
@@ -130,6 +132,31 @@ int64_t TFileStream::Size() {
 
 void TFileStream::SetSize(int64_t NewSize) {
   if (::ftruncate(Fd, NewSize) != 0) throw EWriteError(WithReason("Cannot write file %s", Name, errno));
+}
+
+namespace {
+std::mutex FreeBlocksLock;
+std::vector<std::unique_ptr<uint8_t[]>> FreeBlocks;
+// Enough for one file run's read-ahead and write-behind together.
+constexpr size_t KeptBlocks = 8;
+}  // namespace
+
+std::unique_ptr<uint8_t[]> TakeFileBlock() {
+  {
+    std::lock_guard G(FreeBlocksLock);
+    if (!FreeBlocks.empty()) {
+      std::unique_ptr<uint8_t[]> B = std::move(FreeBlocks.back());
+      FreeBlocks.pop_back();
+      return B;
+    }
+  }
+  return std::make_unique_for_overwrite<uint8_t[]>(FileBlockSize);
+}
+
+void GiveBackFileBlock(std::unique_ptr<uint8_t[]> Block) {
+  if (!Block) return;
+  std::lock_guard G(FreeBlocksLock);
+  if (FreeBlocks.size() < KeptBlocks) FreeBlocks.push_back(std::move(Block));
 }
 
 void ForceToDisk(int Fd, const std::string& Name) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Object.h"
@@ -51,6 +52,12 @@ constexpr uint16_t fmCreate = 0xFF00;          // create or empty, read and writ
 // enough that a run touches few fresh pages, the first touch of each being
 // costly.
 constexpr size_t FileBlockSize = size_t{1} << 18;
+
+// Blocks of FileBlockSize bytes for those streams. A block given back, wiped
+// by its user, serves the next file, so that a run over many files touches
+// fresh pages for its first files only.
+std::unique_ptr<uint8_t[]> TakeFileBlock();
+void GiveBackFileBlock(std::unique_ptr<uint8_t[]> Block);
 
 // Forces what was written to the file open as Fd (Name) to the disk; raises
 // EWriteError "Cannot write file %s" with the system's reason on failure.

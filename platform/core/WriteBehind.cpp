@@ -23,7 +23,10 @@ TWriteBehindStream::~TWriteBehindStream() {
   if (Helper.joinable()) Helper.join();
   // The blocks held the data in the clear when a run decrypts.
   for (TBlock& B : Blocks)
-    if (B.Data) SecureFill(B.Data.get(), B.Used, 0);
+    if (B.Data) {
+      SecureFill(B.Data.get(), B.Used, 0);
+      GiveBackFileBlock(std::move(B.Data));
+    }
 }
 
 // Called for every write: the lock is taken only once a write has failed.
@@ -44,7 +47,7 @@ int64_t TWriteBehindStream::Write(const void* Buffer, int64_t Count) {
   const auto* P = static_cast<const uint8_t*>(Buffer);
   for (int64_t Left = Count; Left > 0;) {
     TBlock& B = Blocks[Fill];
-    if (!B.Data) B.Data = std::make_unique_for_overwrite<uint8_t[]>(BlockSize);
+    if (!B.Data) B.Data = TakeFileBlock();
     const size_t N = std::min<size_t>(static_cast<size_t>(Left), BlockSize - B.Len);
     std::memcpy(B.Data.get() + B.Len, P, N);
     B.Len += N;
