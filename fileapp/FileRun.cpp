@@ -160,10 +160,12 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
   TTempFile Output(P.Folder, Final);
   Second(Intermediate.Stream(), Output.Stream());
   // The second stage read the intermediate file back from the system's
-  // cache. Had the system failed to write it out, it could have dropped
-  // those bytes and handed back others without an error: forcing it to the
-  // disk through the descriptor open since before it was written hears such
-  // a failure. By now its bytes are long on their way, so this costs little.
+  // cache. Had the system failed to write part of it out, it could have
+  // dropped those bytes and handed back others without an error. Forcing it
+  // through the descriptor open since before it was written hears such a
+  // failure; emptied first, it has nothing left to write, since its bytes
+  // are of no further use.
+  Intermediate.Stream().SetSize(0);
   ForceToDisk(Intermediate.Stream().Handle(), Final);
   if (!Unchanged(Src)) Changed(P.Path());
   // Only the permission bits: set-id bits of a file someone else left must

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QTimer>
 #include <set>
 
 #include "Common.h"
@@ -176,6 +177,31 @@ TEST_F(WindowTest, TheWindowShowsTheNameOfTheFileItCodes) {
   EXPECT_EQ(Shown, std::set<std::string>{"report.txt"});
   EXPECT_EQ(F.ProgressBar1->Hint(), "report.txt");
   EXPECT_EQ(F.ProgressBar1->Text(), "") << "nothing is coded after the run";
+}
+
+// The handler hears every chunk; the window still processes its messages
+// during the run, and every stage leaves the bar empty.
+TEST_F(WindowTest, TheWindowKeepsRespondingDuringARun) {
+  const std::string P = Docs / "big.bin";
+  WriteFile(P, std::string(4 << 20, 'b'));
+  TForm1& F = Open();
+  int64_t Reports = 0;
+  bool EventSeen = false, SeenDuringRun = false;
+  F.CipherManager1->OnProgress.Code = [&](TObject* S, int64_t C, int64_t M) {
+    if (Reports++ == 0) QTimer::singleShot(0, [&] { EventSeen = true; });
+    if (M == 0 && EventSeen) SeenDuringRun = true;
+    F.CipherManager1Progress(S, C, M);
+    if (M == 0) {
+      EXPECT_EQ(F.ProgressBar1->Max(), 0);
+      EXPECT_EQ(F.ProgressBar1->Position(), 0);
+    }
+  };
+  TScript Script;
+  TestHook::UserType(*F.OpenFile, P);
+  TestHook::UserClick(*F.Button1);
+  EXPECT_EQ(Reports, 2 + (4 << 20) / 4096) << "the stage reports every chunk";
+  EXPECT_TRUE(SeenDuringRun) << "a message posted during the run was processed before it ended";
+  EXPECT_EQ(Status(0).rfind("Duration : ", 0), 0u);
 }
 
 }  // namespace
