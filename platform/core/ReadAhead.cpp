@@ -89,6 +89,9 @@ bool TReadAheadStream::NextBlock() {
     Changed.notify_all();
   }
   if (!Helper.joinable()) {
+    // What is left fits in one block: reading it directly costs less than a
+    // thread, which matters in a run over many small files.
+    if (Source.Size() - Pos <= static_cast<int64_t>(BlockSize)) return false;
     try {
       StartHelper();
     } catch (...) {
