@@ -34,17 +34,22 @@ public:
   // Reads the keys and then the flag. A value of the wrong type raises at
   // that value, and the values after it keep their start values (empty
   // keys, special keys). A sealed key
-  // that cannot be unsealed takes its default and is named to Unreadable;
-  // it is not written back, so the stored value is not lost.
+  // that cannot be unsealed takes its default and is named to Unreadable.
   void Read(TLMDIniCtrl& Ini, const std::function<void(const std::string& ValueName)>& Unreadable);
-  // All three values, at close.
+  // At close, in one transaction: every value that was read, or that the
+  // user set since. A value that could not be read (of the wrong type, or a
+  // key that cannot be unsealed) is not written back, so what is stored
+  // there is not lost.
   void WriteAll(TLMDIniCtrl& Ini);
   // The general-keys dialog's save: the two keys take effect, then are
-  // written at once; they stay in force when the write fails.
+  // written at once, together; they stay in force when the write fails.
   void SaveGeneralKeys(TLMDIniCtrl& Ini, const std::string& Key1, const std::string& Key2);
+  // The key-source items' choice.
+  void SetUseGeneralKey(bool General);
 
 private:
-  bool Keep1 = false, Keep2 = false;  // the stored key could not be unsealed
+  // The value in memory is the stored one or the user's: writing it loses nothing.
+  bool Known1 = false, Known2 = false, KnownFlag = false;
 };
 
 // The main window's creation: reads the settings (a key that cannot be read
