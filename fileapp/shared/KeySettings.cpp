@@ -109,6 +109,23 @@ bool AskSpecialKeys(TKeyEntryForm& Dialog, const std::function<void(int, const s
   return true;
 }
 
+bool EncryptionKeysUsable(bool GeneralKeys, bool Key1Empty, bool Key2Empty,
+                          const std::function<void()>& OpenGeneralKeys) {
+  if (!Key1Empty && !Key2Empty) return true;
+  std::string Which;
+  if (Key1Empty && Key2Empty)
+    Which = GeneralKeys ? "Both general keys are" : "Both keys are";
+  else if (GeneralKeys)
+    Which = std::string("General Key ") + (Key1Empty ? "1" : "2") + " is";
+  else
+    Which = std::string(Key1Empty ? "The first key" : "The second key") + " is";
+  ShowMessageBox(Which + " empty. Anyone can decrypt what an empty key encrypts, so nothing has been encrypted.\r\n\r\n" +
+                     (GeneralKeys ? "Set both general keys, then start again." : "Type a key at both prompts."),
+                 TMsgIcon::Warning);
+  if (GeneralKeys && OpenGeneralKeys) OpenGeneralKeys();
+  return false;
+}
+
 const TComponentClassInfo TGeneralKeysForm::ClassInfo{{{"TGeneralKeysForm", &TForm::ClassInfo}, nullptr}, nullptr};
 
 void TGeneralKeysForm::BindComponents() {

@@ -82,6 +82,16 @@ protected:
 // key text). False when the user cancels; no further prompt follows then.
 bool AskSpecialKeys(TKeyEntryForm& Dialog, const std::function<void(int Stage, const std::string& Key)>& Prepare);
 
+// An encryption with an empty key protects nothing: anyone can decrypt it.
+// Called for an encryption once its two keys are known (the general keys
+// before they are prepared, special keys after both prompts) and before
+// anything is coded; a decryption needs no check, since data made with empty
+// keys must still open. True when neither key is empty. Otherwise a warning
+// box says which key is empty, and with general keys OpenGeneralKeys then
+// runs (the program's "Set General Keys" handler) so that the user can set
+// them; the answer is false and the command codes nothing.
+bool EncryptionKeysUsable(bool GeneralKeys, bool Key1Empty, bool Key2Empty, const std::function<void()>& OpenGeneralKeys);
+
 // The general-keys dialog (both programs' TForm3).
 class TGeneralKeysForm : public TForm {
 public:

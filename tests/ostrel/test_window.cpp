@@ -4,6 +4,7 @@
 #include <QMenuBar>
 
 #include "OstrelFixture.h"
+#include "textapp/Unit3.h"
 
 using namespace Ostrel;
 using namespace OstrelTest;
@@ -274,6 +275,72 @@ TEST_F(OstrelWindowTest, CancelInAKeyPromptChangesNothing) {
     }
     EXPECT_EQ(Text(), "untouched\r\ntext");
   }
+}
+
+// Out of the box the general keys are empty: an encryption is refused, the
+// text stays, and the general-keys dialog opens so the keys can be set.
+TEST_F(OstrelWindowTest, AnEncryptionWithAnEmptyGeneralKeyIsRefusedAndTheKeysDialogOpens) {
+  const struct {
+    std::string Key1, Key2;
+    const char* Says;
+    bool Save;  // in the dialog that opens
+  } Cases[] = {{"", "", "Both general keys are empty.", false},
+               {"", "second key", "General Key 1 is empty.", true},
+               {"first key", "", "General Key 2 is empty.", true}};
+  for (const auto& C : Cases) {
+    OpenWithKeys(C.Key1, C.Key2);
+    SetText("a secret");
+    TScript Script;
+    Script.Modal(C.Save ? mrOk : mrCancel, [](TForm& F) {
+      auto& D = static_cast<TForm3&>(F);
+      D.EdtKey1->SetText("new one");
+      D.EdtKey2->SetText("new two");
+    });
+    Encrypt();
+    EXPECT_EQ(Text(), "a secret") << C.Says;
+    ASSERT_EQ(Script.Shown().size(), 2u) << C.Says;
+    EXPECT_EQ(Script.Shown()[0].Text.rfind(C.Says, 0), 0u) << Script.Shown()[0].Text;
+    EXPECT_EQ(Script.Shown()[0].Icon, TMsgIcon::Warning);
+    EXPECT_EQ(Script.Shown()[1].Caption, "VEQ : Options");
+    EXPECT_TRUE(Script.Problems().empty());
+    EXPECT_EQ(Keys.GeneralKey1, C.Save ? "new one" : C.Key1);
+    EXPECT_EQ(Keys.GeneralKey2, C.Save ? "new two" : C.Key2);
+  }
+  // With the keys set, the next encryption runs with them.
+  Encrypt();
+  EXPECT_EQ(Text(), Expected("a secret", "new one", "new two"));
+}
+
+TEST_F(OstrelWindowTest, AnEmptyTypedKeyRefusesAnEncryptionAfterBothPrompts) {
+  OpenWithKeys();
+  UseSpecialKeys();
+  SetText("a secret");
+  for (const auto& [Key1, Key2] : {std::pair<std::string, std::string>{"", "s2"}, {"s1", ""}, {"", ""}}) {
+    TScript Script;
+    AnswerKeys(Script, Key1, Key2);
+    Encrypt();
+    EXPECT_EQ(Text(), "a secret");
+    EXPECT_EQ(Script.Pending(), 0u) << "both prompts come first";
+    // The two prompts, then the refusal; no dialog for typed keys.
+    ASSERT_EQ(Script.Shown().size(), 3u);
+    EXPECT_EQ(Script.Shown()[2].Kind, TestHook::TKind::Message);
+    EXPECT_NE(Script.Shown()[2].Text.find("empty"), std::string::npos) << Script.Shown()[2].Text;
+  }
+}
+
+// Data made with empty keys, by an earlier version, must still open.
+TEST_F(OstrelWindowTest, DecryptingWithEmptyKeysStillWorks) {
+  OpenWithKeys("", "");
+  SetText(Expected("made with empty keys", "", ""));
+  TScript Script;
+  Decrypt();
+  EXPECT_EQ(Text(), "made with empty keys");
+  UseSpecialKeys();
+  SetText(Expected("typed empty", "", ""));
+  AnswerKeys(Script, "", "");
+  Decrypt();
+  EXPECT_EQ(Text(), "typed empty");
+  EXPECT_TRUE(Script.Messages().empty());
 }
 
 TEST_F(OstrelWindowTest, AResultTooLargeForTheTextAreaFailsAndTheTextStays) {
