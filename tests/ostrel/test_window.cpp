@@ -1,5 +1,6 @@
 // The main window: its form data, the two-stage coding of the text area with
 // general and special keys, and what a failure leaves behind.
+#include <QAction>
 #include <QImage>
 #include <QMenuBar>
 
@@ -370,4 +371,24 @@ TEST_F(OstrelWindowTest, Screenshot) {
   EXPECT_NE(Plain, Coded) << "the window shows the new text";
   EXPECT_TRUE(Plain.save(QString::fromStdString(std::string(VX_SHOT_DIR) + "/ostrel_plain.png")));
   EXPECT_TRUE(Coded.save(QString::fromStdString(std::string(VX_SHOT_DIR) + "/ostrel_encrypted.png")));
+}
+
+// A separator is its line alone, in the main and the context menu.
+TEST_F(OstrelWindowTest, MenuSeparatorsCarryNoText) {
+  TForm1& F = Open();
+  for (TMenuItem* Separator : {F.N1, F.N2, F.N3}) {
+    EXPECT_EQ(Separator->Caption(), "-");
+    EXPECT_TRUE(Separator->Action()->isSeparator()) << Separator->Name();
+    EXPECT_TRUE(Separator->Action()->text().isEmpty()) << Separator->Name();
+  }
+}
+
+// The pictures in docs/: each menu dropped down, and the context menu.
+TEST_F(OstrelWindowTest, ScreenshotsOfTheMenus) {
+  TForm1& F = OpenWithKeys();
+  SetText("Meet me at the old mill at six.");
+  const std::string Dir = std::string(VX_SHOT_DIR) + "/";
+  for (const auto& [Item, Name] : {std::pair{F.File1, "file"}, {F.Options1, "options"}, {F.Help1, "help"}})
+    EXPECT_TRUE(TestHook::SaveScreenshot(F, Dir + "ostrel_menu_" + Name + ".png", {Item})) << Name;
+  EXPECT_TRUE(TestHook::SaveScreenshot(F, Dir + "ostrel_menu_context.png", *F.PopupMenu1, 120, 40));
 }
