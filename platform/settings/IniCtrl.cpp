@@ -108,16 +108,18 @@ void TLMDIniCtrl::Store(const std::vector<TPendingWrite>& Writes) {
 }
 
 void TLMDIniCtrl::WriteTogether(const std::function<void()>& Writes) {
-  if (FBatch) return Writes();  // already inside a batch: one transaction for all
-  std::vector<TPendingWrite> Batch;
-  FBatch = &Batch;
-  try {
+  if (FBatch) {  // inside a batch already: its transaction takes these too
     Writes();
-  } catch (...) {
-    FBatch = nullptr;
-    throw;
+    return;
   }
-  FBatch = nullptr;
+  std::vector<TPendingWrite> Batch;
+  {
+    struct TCollect {
+      std::vector<TPendingWrite>*& Into;
+      ~TCollect() { Into = nullptr; }  // also when Writes raises: then nothing is stored
+    } Collect{FBatch = &Batch};
+    Writes();
+  }
   if (!Batch.empty()) Store(Batch);
 }
 
