@@ -1,6 +1,7 @@
 #include "HCMngr.h"
 
 #include "FormData.h"
+#include "VexelConst.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ void TCipherManager::ChooseCipherClass(TCipherClass C) {
 TCipher* TCipherManager::CipherInstance() {
   if (!FCipherObject) {
     TCipher* C = TCipher::Create(CurrentCipherClass(), std::string(), nullptr);
+    // A class without objects of its own (the base) can be chosen, but not used.
+    if (!C) throw EProtection(FormatMessage(VexelConst::sNoCipherObjects, CurrentCipherClass()->ClassName));
     C->Mode = FMode;
     FCipherObject = C;
   }

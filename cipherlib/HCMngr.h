@@ -57,6 +57,7 @@ public:
   // nothing leaves no class chosen, which falls back to the default.
   void ChooseCipherClass(TCipherClass C);
   // The cipher object, made unkeyed with the manager's Mode on first need.
+  // Raises EProtection when the chosen class has no objects (TCipher itself).
   TCipher* CipherInstance();
 
   // Keys the cipher from KeyText, with the linked hash manager's class as key

@@ -45,15 +45,9 @@ void THash::FeedAll(const void* Data, size_t Size) {
 // The base has no state; with a digest size of 0 nothing is read or written here.
 uint8_t* THash::DigestBytes() { return const_cast<uint8_t*>(SelfTestInput()); }
 
-void THash::WipeDigest() {
-  if (WipeArea) SecureFill(WipeArea, WipeSize, 0);
-}
+void THash::WipeDigest(void* Area, size_t Size) { SecureFill(Area, Size, 0); }
 
 void THash::ApplyProtectionHook(bool IsStart) {
-  if (IsStart) {
-    WipeArea = DigestBytes();
-    WipeSize = DigestSize();
-  }
   TProtection* P = AttachedOrNil();
   if (!P) return;
   if (P->InheritsFrom(&TMAC::ClassInfo)) {

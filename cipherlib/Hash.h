@@ -37,7 +37,7 @@ THash* NewHashObject(TProtection* AProtection) { return new T(AProtection); }
 //   const THashClassInfo THash_X::ClassInfo{{"THash_X", &TParent::ClassInfo},
 //       &THash_X::ClassDigestSize, &THash_X::ClassReferenceDigest, &NewHashObject<THash_X>};
 //
-// The class that holds a digest state calls WipeDigest in its destructor.
+// The class that holds a digest state wipes it in its destructor (WipeDigest).
 class THash : public TProtection {
 public:
   static const THashClassInfo ClassInfo;
@@ -80,20 +80,16 @@ public:
   static std::string DigestOfText(THashClass C, const std::string& Text, TProtection* Protection, int32_t FormatId);
 
 protected:
-  // Zeroes the first DigestSize bytes at DigestBytes. Called by the
-  // destructor of the class that holds the state, the only place where the
-  // final class is still known (THash's own destructor sees only THash).
-  // The area and size are taken at each start.
-  void WipeDigest();
+  // Zeroes a digest area in a way the optimiser keeps. The class that holds
+  // the state wipes its whole area: its destructor no longer knows the final
+  // class's digest size, and a state fed without a start must go as well.
+  static void WipeDigest(void* Area, size_t Size);
 
 private:
   // Pieces of DigestSize bytes: XORed with a key stream, or replaced by a
   // chain of digests.
   void KeyStream(uint8_t* Buffer, int32_t Size);
   void DigestChain(uint8_t* Buffer, int32_t Size);
-
-  uint8_t* WipeArea = nullptr;
-  int32_t WipeSize = 0;
 };
 
 class TChecksum : public THash {

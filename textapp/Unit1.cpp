@@ -72,11 +72,19 @@ void TForm1::SetGeneralKeys1Click(TObject*) {
   KeySettings::EditGeneralKeys(*Form3, Keys, *IniCtrl);
 }
 
-bool TForm1::PrepareKeys(TForm2& Prompt) {
-  if (!Keys.UseGeneralKey)
-    return KeySettings::AskSpecialKeys(Prompt, [this](int Stage, const std::string& Key) {
-      (Stage == 1 ? CipherManager1 : CipherManager2)->PrepareKey(Key);
-    });
+bool TForm1::PrepareKeys(TForm2& Prompt, bool Encrypt) {
+  if (!Keys.UseGeneralKey) {
+    bool Empty[2] = {};
+    if (!KeySettings::AskSpecialKeys(Prompt, [&](int Stage, const std::string& Key) {
+          Empty[Stage - 1] = Key.empty();
+          (Stage == 1 ? CipherManager1 : CipherManager2)->PrepareKey(Key);
+        }))
+      return false;
+    return !Encrypt || KeySettings::EncryptionKeysUsable(false, Empty[0], Empty[1], {});
+  }
+  if (Encrypt && !KeySettings::EncryptionKeysUsable(true, Keys.GeneralKey1.empty(), Keys.GeneralKey2.empty(),
+                                                    [this] { SetGeneralKeys1Click(this); }))
+    return false;
   CipherManager1->PrepareKey(Keys.GeneralKey1);
   CipherManager2->PrepareKey(Keys.GeneralKey2);
   return true;
@@ -86,14 +94,14 @@ bool TForm1::PrepareKeys(TForm2& Prompt) {
 // area is set, so the text stays as it was.
 void TForm1::Button1Click(TObject*) {
   std::unique_ptr<TForm2> Form2(new TForm2(this));
-  if (!PrepareKeys(*Form2)) return;
+  if (!PrepareKeys(*Form2, true)) return;
   const std::string Stage1 = CipherManager1->EncipherText(Memo1->Text());
   Memo1->SetText(CipherManager2->EncipherText(Stage1));
 }
 
 void TForm1::Button2Click(TObject*) {
   std::unique_ptr<TForm2> Form2(new TForm2(this));
-  if (!PrepareKeys(*Form2)) return;
+  if (!PrepareKeys(*Form2, false)) return;
   const std::string Stage2 = CipherManager2->DecipherText(Memo1->Text());
   Memo1->SetText(CipherManager1->DecipherText(Stage2));
 }

@@ -56,8 +56,9 @@ protected:
   void BindComponents() override;
 
 private:
-  // Keys both managers for one command; false when the user cancelled.
-  bool PrepareKeys(TForm2& Prompt);
+  // Keys both managers for one command; false when the user cancelled, or
+  // when an encryption would run with an empty key (the user has been told).
+  bool PrepareKeys(TForm2& Prompt, bool Encrypt);
 };
 
 extern TForm1* Form1;

@@ -54,8 +54,8 @@ const uint8_t* THash_CRC16_CCITT::ClassReferenceDigest() { return CcittReference
 const uint8_t* Thash_CRC16_Standard::ClassReferenceDigest() { return Crc16Reference; }
 const uint8_t* THash_CRC32::ClassReferenceDigest() { return Crc32Reference; }
 
-THash_XOR16::~THash_XOR16() { WipeDigest(); }
-THash_XOR32::~THash_XOR32() { WipeDigest(); }
+THash_XOR16::~THash_XOR16() { WipeDigest(&SumValue, sizeof SumValue); }
+THash_XOR32::~THash_XOR32() { WipeDigest(&SumValue, sizeof SumValue); }
 
 // ---------------------------------------------------------------- XOR-16
 

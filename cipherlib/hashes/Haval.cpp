@@ -115,7 +115,7 @@ VX_HAVAL_CLASS_INFO(160)
 VX_HAVAL_CLASS_INFO(128)
 #undef VX_HAVAL_CLASS_INFO
 
-THash_Haval256::~THash_Haval256() { WipeDigest(); }
+THash_Haval256::~THash_Haval256() { WipeDigest(ChainState, sizeof ChainState); }
 
 void THash_Haval256::CompressBlock3(const uint8_t* Block) { Compress<3>(ChainState, Block); }
 void THash_Haval256::CompressBlock4(const uint8_t* Block) { Compress<4>(ChainState, Block); }

@@ -10,7 +10,7 @@ constexpr uint32_t EngineStart[10] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x1032
                                       0x76543210, 0xFEDCBA98, 0x89ABCDEF, 0x01234567, 0x3C2D1E0F};
 }  // namespace
 
-THash_MD4::~THash_MD4() { WipeDigest(); }
+THash_MD4::~THash_MD4() { WipeDigest(ChainState, sizeof ChainState); }
 
 void THash_MD4::LoadStartState(const uint32_t (&Words)[10]) {
   std::memset(BlockBuffer, 0, sizeof BlockBuffer);

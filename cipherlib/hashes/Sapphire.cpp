@@ -60,7 +60,7 @@ VX_SAPPHIRE_CLASS_INFO(160)
 VX_SAPPHIRE_CLASS_INFO(128)
 #undef VX_SAPPHIRE_CLASS_INFO
 
-THash_Sapphire320::~THash_Sapphire320() { WipeDigest(); }
+THash_Sapphire320::~THash_Sapphire320() { WipeDigest(DigestArea, sizeof DigestArea); }
 
 void THash_Sapphire320::StartDigest() {
   std::memset(DigestArea, 0, sizeof(DigestArea));

@@ -42,7 +42,7 @@ const uint8_t* THash_Snefru::ClassReferenceDigest() { return SnefruReference; }
 int32_t THash_Tiger::ClassDigestSize() { return 24; }
 const uint8_t* THash_Tiger::ClassReferenceDigest() { return TigerReference; }
 
-THash_Snefru::~THash_Snefru() { WipeDigest(); }
+THash_Snefru::~THash_Snefru() { WipeDigest(ChainState, sizeof ChainState); }
 
 // ---------------------------------------------------------------- Snefru
 

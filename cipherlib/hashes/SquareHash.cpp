@@ -19,7 +19,7 @@ const THashClassInfo THash_Square::ClassInfo{{"THash_Square", &THash::ClassInfo}
 int32_t THash_Square::ClassDigestSize() { return 16; }
 const uint8_t* THash_Square::ClassReferenceDigest() { return SquareReference; }
 
-THash_Square::~THash_Square() { WipeDigest(); }
+THash_Square::~THash_Square() { WipeDigest(ChainState, sizeof ChainState); }
 
 void THash_Square::StartDigest() {
   std::memset(BlockBuffer, 0, sizeof(BlockBuffer));

@@ -23,33 +23,43 @@ void TKeySettings::Read(TLMDIniCtrl& Ini, const std::function<void(const std::st
   UseGeneralKey = false;
   Wipe(GeneralKey1);
   Wipe(GeneralKey2);
-  Keep1 = Keep2 = false;
-  auto ReadKey = [&](const std::string& Name, const std::string& Default, std::string& Key, bool& Keep) {
+  Known1 = Known2 = KnownFlag = false;
+  auto ReadKey = [&](const std::string& Name, const std::string& Default, std::string& Key, bool& Known) {
     try {
       Key = Ini.ReadProtectedString(SettingsSection, Name, Default);
+      Known = true;
     } catch (const ESettingsUnreadable&) {
       Key = Default;
-      Keep = true;
       if (Unreadable) Unreadable(Name);
     }
   };
-  ReadKey(GeneralKey1Value, DefaultGeneralKey1(), GeneralKey1, Keep1);
-  ReadKey(GeneralKey2Value, DefaultGeneralKey2(), GeneralKey2, Keep2);
+  ReadKey(GeneralKey1Value, DefaultGeneralKey1(), GeneralKey1, Known1);
+  ReadKey(GeneralKey2Value, DefaultGeneralKey2(), GeneralKey2, Known2);
   UseGeneralKey = Ini.ReadBool(SettingsSection, UseGeneralKeyValue, true);
+  KnownFlag = true;
 }
 
 void TKeySettings::WriteAll(TLMDIniCtrl& Ini) {
-  if (!Keep1) Ini.WriteProtectedString(SettingsSection, GeneralKey1Value, GeneralKey1);
-  if (!Keep2) Ini.WriteProtectedString(SettingsSection, GeneralKey2Value, GeneralKey2);
-  Ini.WriteBool(SettingsSection, UseGeneralKeyValue, UseGeneralKey);
+  Ini.WriteTogether([&] {
+    if (Known1) Ini.WriteProtectedString(SettingsSection, GeneralKey1Value, GeneralKey1);
+    if (Known2) Ini.WriteProtectedString(SettingsSection, GeneralKey2Value, GeneralKey2);
+    if (KnownFlag) Ini.WriteBool(SettingsSection, UseGeneralKeyValue, UseGeneralKey);
+  });
 }
 
 void TKeySettings::SaveGeneralKeys(TLMDIniCtrl& Ini, const std::string& Key1, const std::string& Key2) {
   GeneralKey1 = Key1;
   GeneralKey2 = Key2;
-  Keep1 = Keep2 = false;  // the user has replaced what could not be read
-  Ini.WriteProtectedString(SettingsSection, GeneralKey1Value, GeneralKey1);
-  Ini.WriteProtectedString(SettingsSection, GeneralKey2Value, GeneralKey2);
+  Known1 = Known2 = true;  // the user has replaced what could not be read
+  Ini.WriteTogether([&] {
+    Ini.WriteProtectedString(SettingsSection, GeneralKey1Value, GeneralKey1);
+    Ini.WriteProtectedString(SettingsSection, GeneralKey2Value, GeneralKey2);
+  });
+}
+
+void TKeySettings::SetUseGeneralKey(bool General) {
+  UseGeneralKey = General;
+  KnownFlag = true;
 }
 
 void ReadAtCreate(TKeySettings& Keys, TLMDIniCtrl& Ini, TMenuItem& UseGeneralItem, TMenuItem& UseSpecialItem) {
@@ -74,7 +84,7 @@ void ToggleKeySource(TKeySettings& Keys, TMenuItem& UseGeneralItem, TMenuItem& U
   const bool General = !UseGeneralItem.Checked();
   UseSpecialItem.SetChecked(!General);
   UseGeneralItem.SetChecked(General);
-  Keys.UseGeneralKey = UseGeneralItem.Checked();
+  Keys.SetUseGeneralKey(UseGeneralItem.Checked());
 }
 
 const TComponentClassInfo TKeyEntryForm::ClassInfo{{{"TKeyEntryForm", &TForm::ClassInfo}, nullptr}, nullptr};
@@ -97,6 +107,23 @@ bool AskSpecialKeys(TKeyEntryForm& Dialog, const std::function<void(int, const s
     Wipe(Key);
   }
   return true;
+}
+
+bool EncryptionKeysUsable(bool GeneralKeys, bool Key1Empty, bool Key2Empty,
+                          const std::function<void()>& OpenGeneralKeys) {
+  if (!Key1Empty && !Key2Empty) return true;
+  std::string Which;
+  if (Key1Empty && Key2Empty)
+    Which = GeneralKeys ? "Both general keys are" : "Both keys are";
+  else if (GeneralKeys)
+    Which = std::string("General Key ") + (Key1Empty ? "1" : "2") + " is";
+  else
+    Which = std::string(Key1Empty ? "The first key" : "The second key") + " is";
+  ShowMessageBox(Which + " empty. Anyone can decrypt what an empty key encrypts, so nothing has been encrypted.\r\n\r\n" +
+                     (GeneralKeys ? "Set both general keys, then start again." : "Type a key at both prompts."),
+                 TMsgIcon::Warning);
+  if (GeneralKeys && OpenGeneralKeys) OpenGeneralKeys();
+  return false;
 }
 
 const TComponentClassInfo TGeneralKeysForm::ClassInfo{{{"TGeneralKeysForm", &TForm::ClassInfo}, nullptr}, nullptr};

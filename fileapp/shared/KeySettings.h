@@ -34,17 +34,22 @@ public:
   // Reads the keys and then the flag. A value of the wrong type raises at
   // that value, and the values after it keep their start values (empty
   // keys, special keys). A sealed key
-  // that cannot be unsealed takes its default and is named to Unreadable;
-  // it is not written back, so the stored value is not lost.
+  // that cannot be unsealed takes its default and is named to Unreadable.
   void Read(TLMDIniCtrl& Ini, const std::function<void(const std::string& ValueName)>& Unreadable);
-  // All three values, at close.
+  // At close, in one transaction: every value that was read, or that the
+  // user set since. A value that could not be read (of the wrong type, or a
+  // key that cannot be unsealed) is not written back, so what is stored
+  // there is not lost.
   void WriteAll(TLMDIniCtrl& Ini);
   // The general-keys dialog's save: the two keys take effect, then are
-  // written at once; they stay in force when the write fails.
+  // written at once, together; they stay in force when the write fails.
   void SaveGeneralKeys(TLMDIniCtrl& Ini, const std::string& Key1, const std::string& Key2);
+  // The key-source items' choice.
+  void SetUseGeneralKey(bool General);
 
 private:
-  bool Keep1 = false, Keep2 = false;  // the stored key could not be unsealed
+  // The value in memory is the stored one or the user's: writing it loses nothing.
+  bool Known1 = false, Known2 = false, KnownFlag = false;
 };
 
 // The main window's creation: reads the settings (a key that cannot be read
@@ -76,6 +81,16 @@ protected:
 // Asks for the two special keys in turn, handing each to Prepare (1 or 2,
 // key text). False when the user cancels; no further prompt follows then.
 bool AskSpecialKeys(TKeyEntryForm& Dialog, const std::function<void(int Stage, const std::string& Key)>& Prepare);
+
+// An encryption with an empty key protects nothing: anyone can decrypt it.
+// Called for an encryption once its two keys are known (the general keys
+// before they are prepared, special keys after both prompts) and before
+// anything is coded; a decryption needs no check, since data made with empty
+// keys must still open. True when neither key is empty. Otherwise a warning
+// box says which key is empty, and with general keys OpenGeneralKeys then
+// runs (the program's "Set General Keys" handler) so that the user can set
+// them; the answer is false and the command codes nothing.
+bool EncryptionKeysUsable(bool GeneralKeys, bool Key1Empty, bool Key2Empty, const std::function<void()>& OpenGeneralKeys);
 
 // The general-keys dialog (both programs' TForm3).
 class TGeneralKeysForm : public TForm {

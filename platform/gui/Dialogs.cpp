@@ -4,14 +4,13 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFileSystemModel>
-#include <QHeaderView>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "Forms.h"
@@ -81,46 +80,79 @@ std::optional<std::string> PromptForFileName(const std::string& Title, const std
   return FromQ(D.selectedFiles().first());
 }
 
-std::optional<std::string> BrowseForFolder(const std::string& Title, const std::string& Instruction) {
-  EnsureQt();
-  if (TestHook::TScript* S = TestHook::TScript::Current())
-    return S->AnswerChooser(TestHook::TKind::Folder, Title, Instruction);
-  QDialog D(ActiveWindow());
-  D.setWindowTitle(ToQ(Title));
-  auto* Layout = new QVBoxLayout(&D);
+namespace {
+
+// The folder chosen last since the program started; nothing is stored.
+std::string& LastFolder() {
+  static std::string Folder;
+  return Folder;
+}
+
+std::string StartFolder() {
+  const std::string& Last = LastFolder();
+  return !Last.empty() && QFileInfo(ToQ(Last)).isDir() ? Last : FromQ(QDir::homePath());
+}
+
+// Qt's own directory dialog (path field, places, keyboard navigation) with
+// the instruction above it; embedded in a frame, which only Qt's own dialog
+// allows, so the instruction can stand there.
+std::optional<std::string> RunFolderDialog(const std::string& Title, const std::string& Instruction,
+                                           const std::string& Start) {
+  QDialog Frame(ActiveWindow());
+  Frame.setWindowTitle(ToQ(Title));
+  auto* Layout = new QVBoxLayout(&Frame);
   auto* Label = new QLabel(ToQ(Instruction));
   Label->setWordWrap(true);
   Layout->addWidget(Label);
-  QFileSystemModel Model;
-  Model.setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-  Model.setRootPath("/");
-  auto* Tree = new QTreeView;
-  Tree->setModel(&Model);
-  for (int C = 1; C < Model.columnCount(); ++C) Tree->hideColumn(C);
-  Tree->header()->hide();
-  Tree->setCurrentIndex(Model.index(QDir::homePath()));
-  Layout->addWidget(Tree);
-  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-  QObject::connect(Buttons, &QDialogButtonBox::accepted, &D, &QDialog::accept);
-  QObject::connect(Buttons, &QDialogButtonBox::rejected, &D, &QDialog::reject);
-  Layout->addWidget(Buttons);
-  D.resize(360, 420);
-  if (D.exec() != QDialog::Accepted || !Tree->currentIndex().isValid()) return std::nullopt;
-  return FromQ(Model.filePath(Tree->currentIndex()));
+  auto* Chooser = new QFileDialog(&Frame, ToQ(Title), ToQ(Start));
+  Chooser->setWindowFlags(Qt::Widget);
+  Chooser->setOption(QFileDialog::DontUseNativeDialog);
+  Chooser->setFileMode(QFileDialog::Directory);
+  Chooser->setOption(QFileDialog::ShowDirsOnly);
+  Layout->addWidget(Chooser);
+  QObject::connect(Chooser, &QFileDialog::accepted, &Frame, &QDialog::accept);
+  QObject::connect(Chooser, &QFileDialog::rejected, &Frame, &QDialog::reject);
+  if (Frame.exec() != QDialog::Accepted || Chooser->selectedFiles().isEmpty()) return std::nullopt;
+  return FromQ(Chooser->selectedFiles().first());
 }
 
+}  // namespace
+
+std::optional<std::string> BrowseForFolder(const std::string& Title, const std::string& Instruction) {
+  EnsureQt();
+  std::optional<std::string> Chosen;
+  if (TestHook::TScript* S = TestHook::TScript::Current())
+    Chosen = S->AnswerChooser(TestHook::TKind::Folder, Title, Instruction, StartFolder());
+  else
+    Chosen = RunFolderDialog(Title, Instruction, StartFolder());
+  if (Chosen) LastFolder() = *Chosen;
+  return Chosen;
+}
+
+// The program's name and icon over its notice, the box as large as its
+// texts: the notice stays on one line.
 void ShowAboutBox(const std::string& Title, const std::string& Notice) {
   EnsureQt();
   if (TestHook::TScript* S = TestHook::TScript::Current()) {
     S->Record(TestHook::TKind::About, Title, Notice, TMsgIcon::None);
     return;
   }
-  QMessageBox Box(ActiveWindow());
+  QDialog Box(ActiveWindow());
   Box.setWindowTitle("About " + ToQ(Title));
-  Box.setIconPixmap(QApplication::windowIcon().pixmap(48, 48));
-  Box.setText("<b>" + ToQ(Title).toHtmlEscaped() + "</b>");
-  Box.setInformativeText(ToQ(Notice).toHtmlEscaped());
-  Box.setStandardButtons(QMessageBox::Ok);
+  auto* Grid = new QGridLayout(&Box);
+  Grid->setSizeConstraint(QLayout::SetFixedSize);
+  auto* Icon = new QLabel;
+  Icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+  Grid->addWidget(Icon, 0, 0, 2, 1, Qt::AlignTop);
+  auto* Name = new QLabel("<b>" + ToQ(Title).toHtmlEscaped() + "</b>");
+  Grid->addWidget(Name, 0, 1);
+  auto* Text = new QLabel(ToQ(Notice));
+  Text->setTextFormat(Qt::PlainText);
+  Text->setObjectName("notice");
+  Grid->addWidget(Text, 1, 1);
+  auto* Buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+  QObject::connect(Buttons, &QDialogButtonBox::accepted, &Box, &QDialog::accept);
+  Grid->addWidget(Buttons, 2, 0, 1, 2);
   Box.exec();
 }
 
@@ -166,7 +198,7 @@ std::vector<TShown> TScript::Messages() const {
 }
 
 void TScript::Record(TKind Kind, const std::string& Caption, const std::string& Text, TMsgIcon Icon) {
-  FShown.push_back({Kind, Caption, Text, Icon});
+  FShown.push_back({Kind, Caption, Text, Icon, {}});
 }
 
 bool TScript::Take(TKind Kind, const std::string& What, TAnswer& Out) {
@@ -196,8 +228,10 @@ bool TScript::AnswerQuestion(const std::string& Text, const std::string& Caption
   return Take(TKind::Question, Text, A) && A.Yes;
 }
 
-std::optional<std::string> TScript::AnswerChooser(TKind Kind, const std::string& Caption, const std::string& Text) {
+std::optional<std::string> TScript::AnswerChooser(TKind Kind, const std::string& Caption, const std::string& Text,
+                                                  const std::string& StartFolder) {
   Record(Kind, Caption, Text, TMsgIcon::None);
+  FShown.back().Folder = StartFolder;
   TAnswer A;
   if (!Take(Kind, Caption, A) || A.Path.empty()) return std::nullopt;
   return A.Path;

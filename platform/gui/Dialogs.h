@@ -19,8 +19,9 @@ bool AskYesNo(const std::string& Text, const std::string& Caption = {}, bool Def
 std::optional<std::string> PromptForFileName(const std::string& Title, const std::string& Filter,
                                              const std::string& InitialFolder);
 
-// The folder chooser: folders of the file system only, with a title and an
-// instruction above the tree. Nothing when no folder is chosen.
+// The folder chooser: Qt's directory dialog, folders only, with a title and
+// an instruction above it. It starts at the folder chosen last since the
+// program started, or at the home folder. Nothing when no folder is chosen.
 std::optional<std::string> BrowseForFolder(const std::string& Title, const std::string& Instruction);
 
 // The standard about box: the program's name, its icon and one notice line.

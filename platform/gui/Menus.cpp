@@ -28,7 +28,8 @@ TMenuItem::~TMenuItem() {
 void TMenuItem::SetCaption(const std::string& V) {
   FCaption = V;
   FAction->setSeparator(IsSeparator());
-  FAction->setText(ToQ(V));
+  // A separator's text would be drawn beside its line, as a section title.
+  FAction->setText(IsSeparator() ? QString() : ToQ(V));
   Changed();
 }
 

@@ -82,7 +82,9 @@ TLMDFileOpenEdit::TLMDFileOpenEdit(TComponent* AOwner) : TWinControl(AOwner, New
   auto* E = new QLineEdit(B);
   auto* Button = new QToolButton(B);
   Button->setText("...");
-  Button->setFocusPolicy(Qt::NoFocus);
+  // Tab goes from the text to the button (Space presses it), then on; the
+  // box's own place in the tab order is its text's.
+  Button->setFocusPolicy(Qt::TabFocus);
   B->setFocusProxy(E);
   B->OnResize = [this] { LayOut(); };
   QObject::connect(E, &QLineEdit::textEdited, [this] { Guarded(this, [this] { Change(); }); });

@@ -28,6 +28,7 @@ class TForm;
 class TButton;
 class TControl;
 class TMenuItem;
+class TPopupMenu;
 
 namespace TestHook {
 
@@ -38,6 +39,7 @@ struct TShown {
   std::string Caption;  // window caption or title
   std::string Text;     // message, instruction, notice or filter
   TMsgIcon Icon = TMsgIcon::None;
+  std::string Folder;   // where a folder chooser starts
 };
 
 class TScript {
@@ -68,7 +70,8 @@ public:
   int AnswerModal(TForm& Form);
   bool HasModalAnswer() const;
   bool AnswerQuestion(const std::string& Text, const std::string& Caption);
-  std::optional<std::string> AnswerChooser(TKind Kind, const std::string& Caption, const std::string& Text);
+  std::optional<std::string> AnswerChooser(TKind Kind, const std::string& Caption, const std::string& Text,
+                                           const std::string& StartFolder = {});
   void Record(TKind Kind, const std::string& Caption, const std::string& Text, TMsgIcon Icon);
 
 private:
@@ -94,5 +97,12 @@ void UserChoose(TMenuItem& Item);
 void UserType(TControl& Box, const std::string& Text);
 // The close box of a form's window.
 void UserClose(TForm& Form);
+
+// Pictures of the windows as the user sees them, saved as PNG files; true
+// when the file was written. Path drops menus down over the form: an item of
+// the menu bar, then items of the sub-menus, each opened beside the last.
+bool SaveScreenshot(TForm& Form, const std::string& File, const std::vector<TMenuItem*>& Path = {});
+// With a popup menu shown at (X, Y) of the form's client area.
+bool SaveScreenshot(TForm& Form, const std::string& File, TPopupMenu& Menu, int X, int Y);
 
 }  // namespace TestHook

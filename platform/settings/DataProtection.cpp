@@ -41,7 +41,16 @@ bool ReadKeyFile(const std::string& Path, TMasterKey& Key) {
   }
   struct stat St {};
   ssize_t N = -1;
-  if (fstat(Fd, &St) == 0 && St.st_size == static_cast<off_t>(KeySize)) N = read(Fd, Key.Bytes.data(), KeySize);
+  if (fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_size == static_cast<off_t>(KeySize)) {
+    // Loosened by hand or by a copy: made private again through the
+    // descriptor, so the file repaired is the file read.
+    if ((St.st_mode & 077) != 0 && fchmod(Fd, St.st_mode & 0700) != 0) {
+      const int Err = errno;
+      close(Fd);
+      Fail("Cannot make the protection key private", Path, Err);
+    }
+    N = read(Fd, Key.Bytes.data(), KeySize);
+  }
   close(Fd);
   if (N != static_cast<ssize_t>(KeySize))
     throw EDataProtection("The protection key " + Path + " is damaged (it must hold exactly 32 bytes)");

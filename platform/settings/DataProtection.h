@@ -1,6 +1,7 @@
 // Per-user data protection: seals a value so that only the current user can
 // read it back. The secret is a 32-byte master key in the user's data folder
-// ($XDG_DATA_HOME/Tessaro/protection.key, mode 0600), made on first use.
+// ($XDG_DATA_HOME/Tessaro/protection.key, mode 0600), made on first use. A
+// key file that others may read is made private again when it is used.
 #pragma once
 
 #include <string>

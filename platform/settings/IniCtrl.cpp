@@ -10,6 +10,11 @@ constexpr const char* sSetDataFailed = "Failed to set data for '%s'";
 
 std::string Quoted(const char* Fmt, const std::string& Arg) { return FormatMessage(Fmt, Arg); }
 
+// The store's own text, then what failed underneath: the file and the reason.
+ESettingsError Failure(const char* Fmt, const std::string& Arg, const Exception& Cause) {
+  return ESettingsError(Quoted(Fmt, Arg) + ": " + Cause.Message);
+}
+
 // A decimal integer with an optional sign and nothing else around it.
 bool ParseFlag(const std::string& S, bool& Out) {
   size_t I = (!S.empty() && (S[0] == '-' || S[0] == '+')) ? 1 : 0;
@@ -34,13 +39,34 @@ void TLMDIniCtrl::OpenOwnKey() {
     Registry::CreateKey(FRegPath);
   } catch (const Registry::ERegistryDamaged&) {
     throw;
+  } catch (const Exception& E) {
+    throw Failure(sCreateKeyFailed, FRegPath, E);
+  }
+}
+
+void TLMDIniCtrl::OpenOwnKeyForReading() {
+  bool Exists = false;
+  try {
+    Exists = Registry::KeyExists(FRegPath);
+  } catch (const Registry::ERegistryDamaged&) {
+    throw;
+  } catch (const Exception& E) {
+    throw Failure(sCreateKeyFailed, FRegPath, E);
+  }
+  if (Exists) return;
+  try {
+    Registry::CreateKey(FRegPath);
+  } catch (const Registry::ERegistryDamaged&) {
+    throw;
   } catch (const Exception&) {
-    throw ESettingsError(Quoted(sCreateKeyFailed, FRegPath));
+    // The registry could be read just now; that the key cannot be added is
+    // the user's choice of a read-only registry, which a read respects. A
+    // write reports it.
   }
 }
 
 std::string TLMDIniCtrl::ReadString(const std::string& Section, const std::string& Name, const std::string& Default) {
-  OpenOwnKey();
+  OpenOwnKeyForReading();
   std::optional<Registry::TValue> V = Registry::ReadValue(SectionKey(Section), Name);
   if (!V) return Default;
   if (V->Type != Registry::TValueType::String) throw ESettingsError(Quoted(sInvalidDataType, Name));
@@ -48,7 +74,7 @@ std::string TLMDIniCtrl::ReadString(const std::string& Section, const std::strin
 }
 
 bool TLMDIniCtrl::ReadBool(const std::string& Section, const std::string& Name, bool Default) {
-  OpenOwnKey();
+  OpenOwnKeyForReading();
   std::optional<Registry::TValue> V = Registry::ReadValue(SectionKey(Section), Name);
   if (!V) return Default;
   if (V->Type == Registry::TValueType::Binary) throw ESettingsError(Quoted(sInvalidDataType, Name));
@@ -57,22 +83,44 @@ bool TLMDIniCtrl::ReadBool(const std::string& Section, const std::string& Name, 
 }
 
 void TLMDIniCtrl::WriteValue(const std::string& Section, const std::string& Name, int Type, const std::string& Data) {
+  TPendingWrite W{Section, Name, Type, Data};
+  if (FBatch)
+    FBatch->push_back(std::move(W));
+  else
+    Store({std::move(W)});
+}
+
+void TLMDIniCtrl::Store(const std::vector<TPendingWrite>& Writes) {
   OpenOwnKey();
-  const std::string Key = SectionKey(Section);
+  std::vector<Registry::TValueWrite> Batch;
+  for (const TPendingWrite& W : Writes)
+    Batch.push_back({SectionKey(W.Section), W.Name, {static_cast<Registry::TValueType>(W.Type), W.Data}});
   try {
-    Registry::CreateKey(Key);
+    Registry::WriteValues(Batch);
   } catch (const Registry::ERegistryDamaged&) {
     throw;
-  } catch (const Exception&) {
-    throw ESettingsError(Quoted(sCreateKeyFailed, Section));
+  } catch (const Registry::ERegistryWriteFailed& E) {
+    const TPendingWrite& W = Writes.at(E.Index);
+    throw E.KeyFailed ? Failure(sCreateKeyFailed, W.Section, E) : Failure(sSetDataFailed, W.Name, E);
+  } catch (const Exception& E) {
+    throw Failure(sSetDataFailed, Writes.front().Name, E);
   }
-  try {
-    Registry::WriteValue(Key, Name, {static_cast<Registry::TValueType>(Type), Data});
-  } catch (const Registry::ERegistryDamaged&) {
-    throw;
-  } catch (const Exception&) {
-    throw ESettingsError(Quoted(sSetDataFailed, Name));
+}
+
+void TLMDIniCtrl::WriteTogether(const std::function<void()>& Writes) {
+  if (FBatch) {  // inside a batch already: its transaction takes these too
+    Writes();
+    return;
   }
+  std::vector<TPendingWrite> Batch;
+  {
+    struct TCollect {
+      std::vector<TPendingWrite>*& Into;
+      ~TCollect() { Into = nullptr; }  // also when Writes raises: then nothing is stored
+    } Collect{FBatch = &Batch};
+    Writes();
+  }
+  if (!Batch.empty()) Store(Batch);
 }
 
 void TLMDIniCtrl::WriteString(const std::string& Section, const std::string& Name, const std::string& Value) {
@@ -85,7 +133,7 @@ void TLMDIniCtrl::WriteBool(const std::string& Section, const std::string& Name,
 
 std::string TLMDIniCtrl::ReadProtectedString(const std::string& Section, const std::string& Name,
                                              const std::string& Default) {
-  OpenOwnKey();
+  OpenOwnKeyForReading();
   std::optional<Registry::TValue> V = Registry::ReadValue(SectionKey(Section), Name);
   if (!V) return Default;
   if (V->Type == Registry::TValueType::String) return V->Data;

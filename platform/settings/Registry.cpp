@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 #include "UserFolders.h"
 
@@ -23,27 +25,35 @@ constexpr int SchemaVersion = 1;
   throw ERegistryError("Settings database " + Path + ": " + What);
 }
 
-// One connection, open for the length of one call.
+enum class TAccess { Read, Write };
+
+// One connection, open for the length of one call. Opened for reading, it
+// changes nothing on disk; HasValues is false when there is nothing to read
+// yet (no database, or one without its tables).
 class TDatabase {
 public:
-  TDatabase() : Path(DatabasePath()) {
-    UserFolders::EnsurePrivateFolder(Path.substr(0, Path.rfind('/')));
-    UserFolders::EnsurePrivateFile(Path);
-    if (sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-      std::string Msg = Db ? sqlite3_errmsg(Db) : "out of memory";
-      sqlite3_close(Db);
-      Fail(Path, Msg);
+  explicit TDatabase(TAccess Access) : Path(DatabasePath()) {
+    if (Access == TAccess::Read) {
+      if (!UserFolders::PrivateFileExists(Path)) return;
+      Open(SQLITE_OPEN_READONLY);
+    } else {
+      UserFolders::EnsurePrivateFolder(Path.substr(0, Path.rfind('/')));
+      UserFolders::EnsurePrivateFile(Path);
+      Open(SQLITE_OPEN_READWRITE);
     }
-    sqlite3_busy_timeout(Db, BusyTimeoutMs);
-    sqlite3_extended_result_codes(Db, 0);
     try {
-      EnsureSchema();
+      // What a write replaces or deletes, such as a plain key of an earlier
+      // version that is sealed now, is overwritten in the file, whatever
+      // the library's build default.
+      Exec("PRAGMA secure_delete = ON");
+      EnsureSchema(Access);
     } catch (...) {
       sqlite3_close(Db);  // the destructor does not run for a failed constructor
       throw;
     }
   }
   ~TDatabase() { sqlite3_close(Db); }
+  bool HasValues() const { return HasTables; }
   TDatabase(const TDatabase&) = delete;
   TDatabase& operator=(const TDatabase&) = delete;
 
@@ -58,14 +68,31 @@ public:
   void Check(int Rc, std::string Msg = {}) {
     if (Rc == SQLITE_OK || Rc == SQLITE_ROW || Rc == SQLITE_DONE) return;
     if (Msg.empty()) Msg = sqlite3_errmsg(Db);
-    Fail(Path, Msg, Rc == SQLITE_NOTADB || Rc == SQLITE_CORRUPT);
+    Fail(Path, WithSystemReason(Rc, Msg), Rc == SQLITE_NOTADB || Rc == SQLITE_CORRUPT);
   }
 
   sqlite3* Db = nullptr;
   std::string Path;
 
 private:
-  void EnsureSchema();
+  void Open(int Flags) {
+    if (sqlite3_open_v2(Path.c_str(), &Db, Flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      std::string Msg = Db ? WithSystemReason(sqlite3_errcode(Db), sqlite3_errmsg(Db)) : "out of memory";
+      sqlite3_close(Db);
+      Fail(Path, Msg);
+    }
+    sqlite3_busy_timeout(Db, BusyTimeoutMs);
+    sqlite3_extended_result_codes(Db, 0);
+  }
+  // The library's text for a failed open or input/output says what failed;
+  // the system's reason says why.
+  std::string WithSystemReason(int Rc, std::string Msg) const {
+    const int Err = sqlite3_system_errno(Db);
+    if ((Rc == SQLITE_CANTOPEN || Rc == SQLITE_IOERR) && Err != 0) Msg += std::string(" (") + std::strerror(Err) + ")";
+    return Msg;
+  }
+  void EnsureSchema(TAccess Access);
+  bool HasTables = false;
 };
 
 // A prepared statement with text and blob bindings.
@@ -103,15 +130,18 @@ private:
   TDatabase& Owner;
 };
 
-void TDatabase::EnsureSchema() {
+void TDatabase::EnsureSchema(TAccess Access) {
   int Version = 0;
   {
     TStatement Q(*this, "PRAGMA user_version");
     if (Q.Step()) Version = Q.ColumnInt(0);
   }
-  if (Version == SchemaVersion) return;
   if (Version > SchemaVersion)
     Fail(Path, "written by a newer version of the programs (format " + std::to_string(Version) + ")");
+  HasTables = Version == SchemaVersion;
+  // An empty database gets its tables at the first write; a read finds nothing.
+  if (HasTables || Access == TAccess::Read) return;
+  HasTables = true;
   Exec("BEGIN IMMEDIATE");
   Exec(
       "CREATE TABLE IF NOT EXISTS keys(path TEXT PRIMARY KEY COLLATE NOCASE);"
@@ -179,7 +209,8 @@ std::string NormalizeKey(const std::string& Key) {
 }
 
 bool KeyExists(const std::string& Key) {
-  TDatabase D;
+  TDatabase D(TAccess::Read);
+  if (!D.HasValues()) return NormalizeKey(Key).empty();
   TTransaction T(D, false);
   bool Found = KeyExistsIn(D, NormalizeKey(Key));
   T.Commit();
@@ -189,14 +220,15 @@ bool KeyExists(const std::string& Key) {
 void CreateKey(const std::string& Key) {
   std::string K = NormalizeKey(Key);
   if (K.empty()) return;
-  TDatabase D;
+  TDatabase D(TAccess::Write);
   TTransaction T(D, true);
   CreateKeyIn(D, K);
   T.Commit();
 }
 
 std::optional<TValue> ReadValue(const std::string& Key, const std::string& Name) {
-  TDatabase D;
+  TDatabase D(TAccess::Read);
+  if (!D.HasValues()) return std::nullopt;
   TTransaction T(D, false);
   TStatement Q(D, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
   Q.Text(1, NormalizeKey(Key));
@@ -213,23 +245,46 @@ std::optional<TValue> ReadValue(const std::string& Key, const std::string& Name)
 }
 
 void WriteValue(const std::string& Key, const std::string& Name, const TValue& Value) {
-  if (Value.Type == TValueType::Number && !IsNumber(Value.Data))
-    throw ERegistryError("A number value needs a decimal integer, not '" + Value.Data + "'");
-  std::string K = NormalizeKey(Key);
-  TDatabase D;
+  WriteValues({{Key, Name, Value}});
+}
+
+void WriteValues(const std::vector<TValueWrite>& Writes) {
+  for (const TValueWrite& W : Writes)
+    if (W.Value.Type == TValueType::Number && !IsNumber(W.Value.Data))
+      throw ERegistryError("A number value needs a decimal integer, not '" + W.Value.Data + "'");
+  if (Writes.empty()) return;
+  TDatabase D(TAccess::Write);
   TTransaction T(D, true);
-  if (!K.empty()) CreateKeyIn(D, K);
+  // Which write a failure belongs to, so the caller can name its key or value.
+  auto At = [](size_t Index, bool AtKey, const std::function<void()>& Step) {
+    try {
+      Step();
+    } catch (const ERegistryDamaged&) {
+      throw;
+    } catch (const ERegistryError& E) {
+      throw ERegistryWriteFailed(E.Message, Index, AtKey);
+    }
+  };
   TStatement Q(D, "INSERT OR REPLACE INTO vals(key, name, type, data) VALUES(?, ?, ?, ?)");
-  Q.Text(1, K);
-  Q.Text(2, Name);
-  Q.Int(3, static_cast<int>(Value.Type));
-  Q.Blob(4, Value.Data);
-  Q.Step();
-  T.Commit();
+  for (size_t I = 0; I < Writes.size(); ++I) {
+    const TValueWrite& W = Writes[I];
+    const std::string K = NormalizeKey(W.Key);
+    if (!K.empty()) At(I, true, [&] { CreateKeyIn(D, K); });
+    At(I, false, [&] {
+      Q.Text(1, K);
+      Q.Text(2, W.Name);
+      Q.Int(3, static_cast<int>(W.Value.Type));
+      Q.Blob(4, W.Value.Data);
+      Q.Step();
+      sqlite3_reset(Q.S);
+    });
+  }
+  // The values take effect here; a failure is the first value's to name.
+  At(0, false, [&] { T.Commit(); });
 }
 
 bool DeleteValue(const std::string& Key, const std::string& Name) {
-  TDatabase D;
+  TDatabase D(TAccess::Write);
   TTransaction T(D, true);
   TStatement Q(D, "DELETE FROM vals WHERE key = ? AND name = ?");
   Q.Text(1, NormalizeKey(Key));

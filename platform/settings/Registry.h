@@ -1,6 +1,8 @@
 // The per-user registry: a tree of keys holding typed values, kept in one
 // SQLite database per user. Every call opens the database, does its work in
-// one transaction and closes it again, so two programs can share it.
+// one transaction and closes it again, so two programs can share it. Reads
+// open it read-only and create nothing, so a database the user keeps
+// read-only is still read; a missing one holds no values.
 //
 // Keys are paths below the user's root such as "Software\Tessaro"; a leading
 // or trailing "\" is ignored and key and value names compare without regard
@@ -9,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Object.h"
 
@@ -23,6 +26,22 @@ enum class TValueType { String = 1, Binary = 3, Number = 4 };
 struct TValue {
   TValueType Type = TValueType::String;
   std::string Data;  // the text, the bytes, or the number's decimal form
+};
+
+// One value of a batch of writes.
+struct TValueWrite {
+  std::string Key, Name;
+  TValue Value;
+};
+
+// A batch of writes that failed at one of its writes: at making that write's
+// key, or at storing its value. The message says why.
+class ERegistryWriteFailed : public ERegistryError {
+public:
+  ERegistryWriteFailed(std::string Msg, size_t AIndex, bool AtKey)
+      : ERegistryError(std::move(Msg)), Index(AIndex), KeyFailed(AtKey) {}
+  size_t Index;
+  bool KeyFailed;
 };
 
 // $XDG_CONFIG_HOME/Tessaro/registry.db, or ~/.config/Tessaro/registry.db.
@@ -40,6 +59,9 @@ std::optional<TValue> ReadValue(const std::string& Key, const std::string& Name)
 // Creates the key when it is missing, then stores the value (replacing one
 // of the same name, whatever its type).
 void WriteValue(const std::string& Key, const std::string& Name, const TValue& Value);
+// WriteValue for each in one transaction: all of them take effect or none.
+// A failure in the batch raises ERegistryWriteFailed naming the write.
+void WriteValues(const std::vector<TValueWrite>& Writes);
 // True when a value was there.
 bool DeleteValue(const std::string& Key, const std::string& Name);
 

@@ -1,4 +1,8 @@
 // The per-user folders of the settings and the key file, kept private.
+//
+// Private means that the group and others have no rights; what the owner
+// may do is the owner's choice, so a folder or file the user has made
+// read-only stays so.
 #pragma once
 
 #include <string>
@@ -10,10 +14,15 @@ namespace UserFolders {
 std::string ConfigHome();
 std::string DataHome();
 
-// Creates the folder (and the folders above it) when missing and makes it
-// 0700; raises Exception when that fails.
+// Creates the folder (and the folders above it, 0700) when missing and
+// makes it private; raises Exception naming the folder and the reason.
 void EnsurePrivateFolder(const std::string& Path);
-// Creates the file empty when missing and makes it 0600; refuses a link.
+// Creates the file empty (0600) when missing and makes it private; refuses
+// a link and anything that is not a regular file.
 void EnsurePrivateFile(const std::string& Path);
+// For a read: false when the file is missing. A file that is there must be
+// a regular file; it and its folder are made private, nothing is created
+// and nothing needs write access.
+bool PrivateFileExists(const std::string& Path);
 
 }  // namespace UserFolders

@@ -6,12 +6,17 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <map>
 
 #include "DataProtection.h"
 #include "KeySettings.h"
 #include "Registry.h"
 #include "TempFolder.h"
+#include "TestHook.h"
 
 using namespace KeySettings;
 using namespace BrenvikTest;
@@ -168,6 +173,126 @@ TEST_F(SettingsTest, AValueOfTheWrongTypeStopsTheReadAtThatValue) {
   }
 }
 
+// A read stopped by a value of the wrong type leaves the values after it
+// unread: the close writes back only what was read or what the user set
+// since, so stored keys that files depend on survive.
+TEST_F(SettingsTest, ValuesThatWereNotReadAreNotWrittenBack) {
+  const std::string Sealed2 = DataProtection::Seal("stored two");
+  const struct {
+    std::string Wrong;  // the value of the wrong type
+    TValueType Type;
+    std::vector<std::string> Read;  // the values read before it, which the close writes back
+  } Cases[] = {{GeneralKey1Value, TValueType::Number, {}},
+               {GeneralKey2Value, TValueType::Number, {GeneralKey1Value}},
+               {UseGeneralKeyValue, TValueType::Binary, {GeneralKey1Value, GeneralKey2Value}}};
+  for (const auto& C : Cases) {
+    Put(GeneralKey1Value, TValueType::String, "plain one");
+    Put(GeneralKey2Value, TValueType::Binary, Sealed2);
+    Put(UseGeneralKeyValue, TValueType::String, "1");
+    Put(C.Wrong, C.Type, "7");
+    std::map<std::string, TValue> Before;
+    for (const auto* Name : {&GeneralKey1Value, &GeneralKey2Value, &UseGeneralKeyValue}) Before[*Name] = *Stored(*Name);
+    TKeySettings S;
+    EXPECT_THROW(S.Read(Ini, nullptr), ESettingsError) << C.Wrong;
+    S.WriteAll(Ini);
+    for (const auto& [Name, Old] : Before) {
+      if (std::count(C.Read.begin(), C.Read.end(), Name) > 0) continue;
+      const TValue Now = *Stored(Name);
+      EXPECT_TRUE(Now.Type == Old.Type && Now.Data == Old.Data) << C.Wrong << " wrong, " << Name << " overwritten";
+    }
+    for (const std::string& Name : C.Read)
+      EXPECT_EQ(Unsealed(Name), Name == GeneralKey1Value ? "plain one" : "stored two") << C.Wrong << " wrong";
+  }
+  // What the user sets afterwards is written: the key source when chosen,
+  // the keys when saved.
+  TKeySettings S;
+  EXPECT_THROW(S.Read(Ini, nullptr), ESettingsError);
+  S.SetUseGeneralKey(false);
+  S.WriteAll(Ini);
+  EXPECT_EQ(Stored(UseGeneralKeyValue)->Data, "0");
+  S.SaveGeneralKeys(Ini, "new one", "new two");
+  EXPECT_EQ(Unsealed(GeneralKey1Value), "new one");
+  EXPECT_EQ(Unsealed(GeneralKey2Value), "new two");
+}
+
+// Two programs closing (or saving) at once: each writes its pair of keys in
+// one transaction, so no moment shows one program's first key beside the
+// other's second. A reader watches the stored pair while two processes
+// write theirs over and over.
+TEST_F(SettingsTest, TwoProgramsWritingAtOnceNeverLeaveAMixedPair) {
+  DataProtection::Seal("");  // one master key for all three processes
+  Registry::CreateKey(OwnKey);
+  enum class TWay { Close, Save };
+  for (TWay Way : {TWay::Close, TWay::Save}) {
+    int Go[2];
+    ASSERT_EQ(pipe(Go), 0);
+    auto Writer = [&](char Tag) {
+      close(Go[1]);
+      char Start;
+      if (read(Go[0], &Start, 1) != 0) _exit(2);  // the end of the pipe is the start signal
+      try {
+        TKeySettings S;
+        S.Read(Ini, nullptr);
+        const std::string One = std::string(1, Tag) + " one", Two = std::string(1, Tag) + " two";
+        for (int I = 0; I < 200; ++I) {
+          if (Way == TWay::Save) {
+            S.SaveGeneralKeys(Ini, One, Two);
+          } else {
+            S.GeneralKey1 = One;
+            S.GeneralKey2 = Two;
+            S.WriteAll(Ini);
+          }
+        }
+      } catch (...) {
+        _exit(1);
+      }
+      _exit(0);
+    };
+    pid_t Children[2];
+    for (int I = 0; I < 2; ++I)
+      if ((Children[I] = fork()) == 0) Writer(I == 0 ? 'a' : 'b');
+    close(Go[0]);
+    close(Go[1]);  // both start now
+
+    sqlite3* Db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((Home / "config/Tessaro/registry.db").c_str(), &Db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_busy_timeout(Db, 10000);
+    sqlite3_stmt* Pair = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(Db,
+                                 "SELECT a.data, b.data FROM vals a, vals b WHERE a.name = 'General Key 1' "
+                                 "AND b.name = 'General Key 2' AND a.key = b.key",
+                                 -1, &Pair, nullptr),
+              SQLITE_OK);
+    int Seen = 0, Mixed = 0, Running = 2;
+    while (Running > 0) {
+      for (pid_t& P : Children) {
+        int Status = 0;
+        if (P > 0 && waitpid(P, &Status, WNOHANG) == P) {
+          EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "a writer failed";
+          P = 0;
+          --Running;
+        }
+      }
+      if (sqlite3_step(Pair) == SQLITE_ROW) {
+        auto Column = [&](int I) {
+          return std::string(static_cast<const char*>(sqlite3_column_blob(Pair, I)),
+                             static_cast<size_t>(sqlite3_column_bytes(Pair, I)));
+        };
+        const std::string One = DataProtection::Unseal(Column(0)), Two = DataProtection::Unseal(Column(1));
+        ++Seen;
+        if (One[0] != Two[0] && One.size() == 5 && Two.size() == 5) ++Mixed;
+      }
+      sqlite3_reset(Pair);
+    }
+    sqlite3_finalize(Pair);
+    sqlite3_close(Db);
+    EXPECT_GT(Seen, 0);
+    EXPECT_EQ(Mixed, 0) << Mixed << " mixed pairs in " << Seen << (Way == TWay::Save ? " saves" : " closes");
+    EXPECT_EQ(Unsealed(GeneralKey1Value)[0], Unsealed(GeneralKey2Value)[0]);
+  }
+}
+
 TEST_F(SettingsTest, FailedWritesReportTheStoreMessagesAndSavedKeysStayInForce) {
   // The component's own key cannot be created when the database cannot open.
   MakeFolder(Home / "config/Tessaro/registry.db");
@@ -176,7 +301,8 @@ TEST_F(SettingsTest, FailedWritesReportTheStoreMessagesAndSavedKeysStayInForce) 
     S.SaveGeneralKeys(Ini, "kept one", "kept two");
     ADD_FAILURE() << "the save did not fail";
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message, "Failed to create key " + OwnKey);
+    EXPECT_EQ(E.Message, "Failed to create key " + OwnKey + ": Cannot open " + Home / "config/Tessaro/registry.db" +
+                             ": Is a directory");
   }
   EXPECT_EQ(S.GeneralKey1, "kept one");
   EXPECT_EQ(S.GeneralKey2, "kept two");
@@ -197,9 +323,39 @@ TEST_F(SettingsTest, FailedWritesReportTheStoreMessagesAndSavedKeysStayInForce) 
     S.WriteAll(Ini);
     ADD_FAILURE() << "the close did not fail";
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message, "Failed to set data for 'General Key 2'");
+    EXPECT_EQ(E.Message, "Failed to set data for 'General Key 2': Settings database " + Db + ": refused");
   }
-  EXPECT_EQ(Unsealed(GeneralKey1Value), "kept one");
+  // The close is one transaction: the first key is not written without the second.
+  EXPECT_FALSE(Stored(GeneralKey1Value));
+}
+
+// The check both programs make before an encryption codes anything.
+TEST(EncryptionKeys, AnEmptyKeyIsRefusedAndGeneralKeysAreOfferedForSetting) {
+  const struct {
+    bool General, Empty1, Empty2;
+    const char* Names;  // how the box names the empty key; null: no box
+  } Cases[] = {
+      {true, false, false, nullptr},           {false, false, false, nullptr},
+      {true, true, false, "General Key 1 is"}, {true, false, true, "General Key 2 is"},
+      {true, true, true, "Both general keys are"}, {false, true, false, "The first key is"},
+      {false, false, true, "The second key is"},   {false, true, true, "Both keys are"},
+  };
+  for (const auto& C : Cases) {
+    TestHook::TScript Script;
+    int Opened = 0;
+    const bool Usable = EncryptionKeysUsable(C.General, C.Empty1, C.Empty2, [&] { ++Opened; });
+    const std::string Case = std::string(C.General ? "general " : "special ") + (C.Empty1 ? "empty " : "set ") +
+                             (C.Empty2 ? "empty" : "set");
+    EXPECT_EQ(Usable, C.Names == nullptr) << Case;
+    const auto Boxes = Script.Messages();
+    ASSERT_EQ(Boxes.size(), C.Names ? 1u : 0u) << Case;
+    // Only general keys can be set in a dialog; typed keys are typed again.
+    EXPECT_EQ(Opened, C.Names && C.General ? 1 : 0) << Case;
+    if (!C.Names) continue;
+    EXPECT_EQ(Boxes[0].Text.rfind(std::string(C.Names) + " empty.", 0), 0u) << Boxes[0].Text;
+    EXPECT_NE(Boxes[0].Text.find("nothing has been encrypted"), std::string::npos) << Boxes[0].Text;
+    EXPECT_EQ(Boxes[0].Icon, TMsgIcon::Warning);
+  }
 }
 
 TEST_F(SettingsTest, BothProgramsShareTheValues) {

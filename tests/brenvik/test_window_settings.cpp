@@ -155,6 +155,13 @@ TEST_F(WindowSettingsTest, AValueOfTheWrongTypeIsShownAndTheWindowStillOpens) {
   EXPECT_FALSE(Keys.UseGeneralKey);
   EXPECT_TRUE(F.UseSpecialKeys1->Checked()) << "the form data's marks stay";
   EXPECT_FALSE(F.UseGeneralKeys1->Checked());
+
+  // The close writes back what was read, and nothing of what was not.
+  Put(UseGeneralKeyValue, TValueType::String, "1");
+  CloseByMenu();
+  EXPECT_EQ(Unsealed(GeneralKey1Value), "read before the fault");
+  EXPECT_EQ(Stored(GeneralKey2Value)->Type, TValueType::Number);
+  EXPECT_EQ(Stored(UseGeneralKeyValue)->Data, "1");
 }
 
 TEST_F(WindowSettingsTest, AKeyThatCannotBeUnsealedIsReportedAndKeptAsStored) {
@@ -180,13 +187,15 @@ TEST_F(WindowSettingsTest, WhenTheSettingsCannotBeWrittenTheErrorIsShown) {
   TScript Script;
   Script.Modal(mrOk, [](TForm& D) { static_cast<TForm3&>(D).EdtKey1->SetText("new key"); });
   TestHook::UserChoose(*F.SetGeneralKeys1);
+  // The store's text, then the file and the system's reason.
+  const std::string Failure = "Failed to create key \\Software\\Tessaro\\Brenvik: Cannot open " + Db + ": Is a directory";
   ASSERT_EQ(Script.Messages().size(), 1u);
-  EXPECT_EQ(Script.Messages()[0].Text, "Failed to create key \\Software\\Tessaro\\Brenvik");
+  EXPECT_EQ(Script.Messages()[0].Text, Failure);
   EXPECT_EQ(Keys.GeneralKey1, "new key") << "the new keys stay in force";
 
   CloseByMenu();
   ASSERT_EQ(Script.Messages().size(), 2u);
-  EXPECT_EQ(Script.Messages()[1].Text, "Failed to create key \\Software\\Tessaro\\Brenvik");
+  EXPECT_EQ(Script.Messages()[1].Text, Failure);
   EXPECT_FALSE(F.Showing()) << "the window closes all the same";
 }
 

@@ -3,7 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QWidget>
 #include <map>
 #include <set>
@@ -455,6 +460,66 @@ TEST_F(WindowTest, ScreenshotOfTheMainWindow) {
   EXPECT_GE(Shot.width(), 290);
   EXPECT_GE(Shot.height(), 133);
   EXPECT_TRUE(Shot.save(QString::fromStdString(std::string(VX_SHOT_DIR) + "/brenvik_main.png")));
+}
+
+// A separator is its line alone: no text that a style would draw beside it.
+TEST_F(WindowTest, MenuSeparatorsCarryNoText) {
+  TForm1& F = Open();
+  for (TMenuItem* Separator : {F.N1, F.N2, F.N3}) {
+    EXPECT_EQ(Separator->Caption(), "-");
+    EXPECT_TRUE(Separator->Action()->isSeparator()) << Separator->Name();
+    EXPECT_TRUE(Separator->Action()->text().isEmpty()) << Separator->Name();
+  }
+}
+
+// Tab reaches the browse button after the file box; Space presses it.
+TEST_F(WindowTest, TabReachesTheBrowseButtonOfTheFileBox) {
+  TForm1& F = Open();
+  F.Show();
+  F.Window()->activateWindow();
+  QApplication::setActiveWindow(F.Window());
+  auto* Text = F.OpenFile->Handle()->findChild<QLineEdit*>();
+  auto* Browse = F.OpenFile->Handle()->findChild<QToolButton*>();
+  ASSERT_TRUE(Text && Browse);
+  Text->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), Text);
+  QKeyEvent Tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QApplication::sendEvent(Text, &Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Browse);
+
+  const std::string P = Docs / "chosen.txt";
+  WriteFile(P, "x");
+  TScript Script;
+  Script.OpenFile(P);
+  for (QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent Space(Type, Qt::Key_Space, Qt::NoModifier, " ");
+    QApplication::sendEvent(Browse, &Space);
+  }
+  EXPECT_EQ(F.OpenFile->Text(), P);
+  EXPECT_TRUE(F.Button1->Enabled());
+}
+
+// The chooser opens where the last folder was chosen.
+TEST_F(WindowTest, TheFolderChooserStartsAtTheFolderChosenLast) {
+  TForm1& F = Open();
+  const std::string Folder = Docs.Path().substr(0, Docs.Path().size() - 1);
+  TScript Script;
+  ChooseFolder(Script, *F.SelectDirectory1, Folder);
+  ChooseFolder(Script, *F.SelectFile1, "");
+  ASSERT_EQ(Script.Shown().size(), 2u);
+  EXPECT_EQ(Script.Shown()[1].Kind, TKind::Folder);
+  EXPECT_EQ(Script.Shown()[1].Caption, "Decrypt Folder");
+  EXPECT_EQ(Script.Shown()[1].Folder, Folder);
+}
+
+// The pictures in docs/: each menu dropped down, the folder menu opened.
+TEST_F(WindowTest, ScreenshotsOfTheMenus) {
+  TForm1& F = Open();
+  const std::string Dir = std::string(VX_SHOT_DIR) + "/";
+  const std::pair<std::vector<TMenuItem*>, const char*> Shots[] = {
+      {{F.File1, F.SelectFiles1}, "file"}, {{F.Options1}, "options"}, {{F.Help1}, "help"}};
+  for (const auto& [Path, Name] : Shots)
+    EXPECT_TRUE(TestHook::SaveScreenshot(F, Dir + "brenvik_menu_" + Name + ".png", Path)) << Name;
 }
 
 }  // namespace

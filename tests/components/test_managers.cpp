@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -172,6 +173,30 @@ TEST_F(ManagerTest, AlgorithmChoosesByNameAndFreesOnlyForAnotherClass) {
   M.PrepareKey("key");
   M.SetAlgorithm("NoSuchCipher");
   EXPECT_EQ(M.CipherObject(), nullptr);
+}
+
+// The base class can be chosen, but it has no objects: every use that needs
+// one is refused with a message that names it, and nothing is created.
+TEST_F(ManagerTest, TheBaseClassWithoutObjectsIsRefusedClearly) {
+  TCipherManager M;
+  M.ChooseCipherClass(&TCipher::ClassInfo);
+  const std::function<void()> Uses[] = {[&] { M.PrepareKey("key"); }, [&] { M.EncipherText("text"); },
+                                        [&] { M.EncipherFile(Path("none"), Path("out")); }};
+  for (const auto& Use : Uses) {
+    try {
+      Use();
+      ADD_FAILURE() << "no exception";
+    } catch (const EProtection& E) {
+      EXPECT_EQ(std::string(E.what()).rfind("TCipher is the base of the cipher classes and cannot code", 0), 0u)
+          << E.what();
+    }
+    EXPECT_EQ(M.CipherObject(), nullptr);
+  }
+  EXPECT_FALSE(fs::exists(Path("out")));
+  // A real class afterwards works as ever.
+  M.ChooseCipherClass(Blowfish());
+  M.PrepareKey("key");
+  EXPECT_EQ(M.DecipherText(M.EncipherText("text")), "text");
 }
 
 TEST_F(ManagerTest, ModeReachesTheCipherObject) {

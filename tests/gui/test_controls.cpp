@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -215,6 +221,129 @@ void PressInNextModal(int Key) {
   Timer->start();
 }
 }  // namespace
+
+// The chooser starts where the user chose last since the program started,
+// also when the test hook answered it; at the home folder when that folder
+// is gone.
+TEST_F(ControlTest, FolderChooserStartsAtTheLastChoiceElseAtHome) {
+  QTemporaryDir A, B;
+  const std::string PathA = A.path().toStdString();
+  TLMDBrowseDlg& Dlg = *Form->BrowseDlg;
+  TestHook::TScript Script;
+  Script.Folder(PathA).Folder("").Folder(B.path().toStdString()).Folder("");
+  for (int I = 0; I < 3; ++I) Dlg.Execute();
+  B.remove();
+  Dlg.Execute();
+  const auto& S = Script.Shown();
+  ASSERT_EQ(S.size(), 4u);
+  EXPECT_EQ(S[1].Folder, PathA);
+  EXPECT_EQ(S[2].Folder, PathA) << "a cancelled choice changes nothing";
+  EXPECT_EQ(S[3].Folder, QDir::homePath().toStdString()) << "the last folder is gone";
+  EXPECT_TRUE(Script.Problems().empty());
+}
+
+namespace {
+// Runs Look on the next modal window that opens, as soon as it is there.
+void InNextModal(std::function<void(QWidget&)> Look) {
+  auto* Timer = new QTimer;
+  Timer->setInterval(10);
+  QObject::connect(Timer, &QTimer::timeout, [Timer, Look] {
+    QWidget* W = QApplication::activeModalWidget();
+    if (!W) return;
+    Timer->stop();
+    Timer->deleteLater();
+    Look(*W);
+  });
+  Timer->start();
+}
+}  // namespace
+
+// Qt's own directory dialog: a path field to type into, places, the title
+// and instruction, and the start at the last folder chosen.
+TEST(RealDialogTest, FolderChooserIsQtsDirectoryDialog) {
+  QTemporaryDir First, Second;
+  for (const QTemporaryDir* Pick : {&First, &Second}) {
+    const std::string Before = Pick == &Second ? First.path().toStdString() : std::string();
+    std::string Started, Instruction;
+    bool Directories = false, Places = false;
+    InNextModal([&](QWidget& W) {
+      auto* Chooser = W.findChild<QFileDialog*>();
+      if (!Chooser) return void(W.close());
+      Started = Chooser->directory().absolutePath().toStdString();
+      Directories = Chooser->fileMode() == QFileDialog::Directory && Chooser->testOption(QFileDialog::ShowDirsOnly);
+      Places = Chooser->findChild<QWidget*>("sidebar") != nullptr;
+      for (QLabel* L : W.findChildren<QLabel*>())
+        if (L->text().startsWith("Any file")) Instruction = L->text().toStdString();
+      // Typed into the path field and taken with Enter, as a user does.
+      auto* Field = Chooser->findChild<QLineEdit*>("fileNameEdit");
+      if (!Field) return void(W.close());
+      Field->setFocus();
+      Field->setText(Pick->path());
+      QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(Field, &Enter);
+    });
+    const auto Chosen = BrowseForFolder("Encrypt Folder", "Any file that is not encrypted will be included in selection.");
+    ASSERT_TRUE(Chosen);
+    EXPECT_EQ(*Chosen, Pick->path().toStdString());
+    EXPECT_TRUE(Directories);
+    EXPECT_TRUE(Places);
+    EXPECT_EQ(Instruction, "Any file that is not encrypted will be included in selection.");
+    if (!Before.empty()) {
+      EXPECT_EQ(Started, Before);
+    }
+  }
+}
+
+// The picture in docs/: the chooser over a folder with a few sub-folders.
+TEST(RealDialogTest, ScreenshotOfTheFolderChooser) {
+  QTemporaryDir Home;
+  const QString Documents = Home.path() + "/Documents";
+  for (const char* Sub : {"", "/Letters", "/Photos", "/Tax returns"}) ASSERT_TRUE(QDir().mkdir(Documents + Sub));
+  // Chosen once through the hook, so the chooser opens there.
+  {
+    TestHook::TScript Script;
+    Script.Folder(Documents.toStdString());
+    ASSERT_TRUE(BrowseForFolder("Encrypt Folder", ""));
+  }
+  bool Saved = false;
+  InNextModal([&](QWidget& W) {
+    W.resize(620, 420);
+    // The folder list fills in the background; give it a moment.
+    for (int I = 0; I < 50; ++I) {
+      QApplication::processEvents();
+      QThread::msleep(10);
+    }
+    Saved = W.grab().save(QString(VX_SHOT_DIR) + "/folder_chooser.png");
+    W.close();
+  });
+  BrowseForFolder("Encrypt Folder", "Any file that is not encrypted will be included in selection.");
+  EXPECT_TRUE(Saved);
+}
+
+// The notice stands on one line, and the box is wide enough for it.
+TEST(RealDialogTest, AboutBoxIsSizedToItsNotice) {
+  for (const std::string Notice : {"Ostrel encrypts and decrypts the text of its window in two cipher stages.",
+                                   "Brenvik encrypts and decrypts files and folders in two cipher stages, "
+                                   "one file or a whole folder at a time."}) {
+    int Width = 0, Needed = -1, Height = 0, Line = 0;
+    bool Inside = false;
+    InNextModal([&](QWidget& W) {
+      for (QLabel* L : W.findChildren<QLabel*>()) {
+        if (L->text().toStdString() != Notice) continue;
+        Width = L->width();
+        Height = L->height();
+        Needed = L->fontMetrics().horizontalAdvance(L->text());
+        Line = L->fontMetrics().lineSpacing();
+        Inside = W.rect().contains(L->mapTo(&W, L->rect().bottomRight()));
+      }
+      W.close();
+    });
+    ShowAboutBox("Veltrano", Notice);
+    EXPECT_GE(Width, Needed) << Notice;
+    EXPECT_LT(Height, 2 * Line) << Notice;
+    EXPECT_TRUE(Inside) << Notice;
+  }
+}
 
 TEST(RealDialogTest, DialogsOpenAndTakeTheUsersKeys) {
   PressInNextModal(Qt::Key_Return);

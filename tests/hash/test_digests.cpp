@@ -163,21 +163,24 @@ TEST(Engine, RipeMD256IgnoresTheLastTwoStateWords) {
 }
 
 // The state of a destroyed object is inspected in storage the test owns.
-TEST_P(EngineClass, DestructorZeroesTheDigestOfTheFinalClass) {
+// The whole ten-word area goes, also the words beyond a shorter digest, and
+// also when the object was fed without ever being started.
+TEST_P(EngineClass, DestructorZeroesTheWholeDigestAreaStartedOrNot) {
   const TClassCase& P = GetParam();
-  alignas(std::max_align_t) uint8_t Storage[512];
-  static_assert(sizeof(THash_RipeMD320) <= sizeof Storage);
-  THash* Placed = P.Place(Storage);
-  Placed->StartDigest();
-  Placed->Feed("abc", 3);
-  Placed->FinishDigest();
-  const size_t Offset = Placed->DigestBytes() - Storage;
-  std::string Before(reinterpret_cast<char*>(Storage + Offset), 40);
-  Placed->~THash();
-  const std::string After(reinterpret_cast<char*>(Storage + Offset), 40);
-  EXPECT_EQ(After.substr(0, P.Size), std::string(P.Size, '\0'));
-  // Words beyond the digest are left as they were.
-  EXPECT_EQ(After.substr(P.Size), Before.substr(P.Size));
+  const std::string Data = Noise(200, 3);  // more than a block, so a fed state changes
+  for (bool Started : {true, false}) {
+    alignas(std::max_align_t) uint8_t Storage[512];
+    static_assert(sizeof(THash_RipeMD320) <= sizeof Storage);
+    THash* Placed = P.Place(Storage);
+    if (Started) Placed->StartDigest();
+    Placed->Feed(Data.data(), static_cast<int32_t>(Data.size()));
+    if (Started) Placed->FinishDigest();
+    const size_t Offset = Placed->DigestBytes() - Storage;
+    const std::string Zeros(40, '\0');
+    ASSERT_NE(std::string(reinterpret_cast<char*>(Storage + Offset), P.Size), Zeros.substr(0, P.Size));
+    Placed->~THash();
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(Storage + Offset), 40), Zeros) << (Started ? "started" : "fed only");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, EngineClass, testing::ValuesIn(EngineClasses), CaseName);

@@ -27,15 +27,17 @@ const THashClass FamilyClasses[] = {
 
 const Bytes SelfTest() { return Bytes(reinterpret_cast<const char*>(SelfTestInput()), 32); }
 
-// Runs a digest in an object built in our own storage, destroys it and
-// reports whether its digest bytes were left as zeros.
+// Runs a digest in an object built in our own storage (or only feeds it,
+// never started), destroys it and reports whether its digest bytes were
+// left as zeros.
 template <class T>
-bool DigestZeroedOnDestruction() {
+bool DigestZeroedOnDestruction(bool Started) {
   alignas(T) unsigned char Storage[sizeof(T)];
   T* H = new (Storage) T;
-  H->StartDigest();
-  H->Feed("abc", 3);
-  H->FinishDigest();
+  const Bytes Data = Pattern(200, 5);  // more than any block, so a fed state changes
+  if (Started) H->StartDigest();
+  H->Feed(Data.data(), static_cast<int32_t>(Data.size()));
+  if (Started) H->FinishDigest();
   const size_t Offset = H->DigestBytes() - Storage;
   const int32_t Size = H->DigestSize();
   bool AnyNonZero = false;
@@ -105,15 +107,20 @@ TEST(HashFamilies, StartDigestForgetsTheLastRun) {
   }
 }
 
-TEST(HashFamilies, DestructionZeroesTheDigest) {
-  EXPECT_TRUE(DigestZeroedOnDestruction<THash_SHA1>());
-  EXPECT_TRUE(DigestZeroedOnDestruction<THash_Tiger>());
-  EXPECT_TRUE(DigestZeroedOnDestruction<THash_Haval160>());
-  EXPECT_TRUE(DigestZeroedOnDestruction<THash_Sapphire224>());
-  EXPECT_TRUE(DigestZeroedOnDestruction<THash_Snefru>());
-  EXPECT_TRUE(DigestZeroedOnDestruction<THash_Square>());
-  EXPECT_TRUE(DigestZeroedOnDestruction<THash_XOR16>());
-  EXPECT_TRUE(DigestZeroedOnDestruction<THash_CRC32>());
+TEST(HashFamilies, DestructionZeroesTheDigestStartedOrNot) {
+  for (bool Started : {true, false}) {
+    EXPECT_TRUE(DigestZeroedOnDestruction<THash_SHA1>(Started)) << Started;
+    EXPECT_TRUE(DigestZeroedOnDestruction<THash_Tiger>(Started)) << Started;
+    EXPECT_TRUE(DigestZeroedOnDestruction<THash_Haval160>(Started)) << Started;
+    // Sapphire writes its digest area only when it finishes.
+    if (Started) {
+      EXPECT_TRUE(DigestZeroedOnDestruction<THash_Sapphire224>(Started));
+    }
+    EXPECT_TRUE(DigestZeroedOnDestruction<THash_Snefru>(Started)) << Started;
+    EXPECT_TRUE(DigestZeroedOnDestruction<THash_Square>(Started)) << Started;
+    EXPECT_TRUE(DigestZeroedOnDestruction<THash_XOR16>(Started)) << Started;
+    EXPECT_TRUE(DigestZeroedOnDestruction<THash_CRC32>(Started)) << Started;
+  }
 }
 
 namespace {

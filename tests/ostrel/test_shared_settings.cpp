@@ -129,9 +129,10 @@ TEST_F(SharedSettingsTest, OstrelsGeneralKeysDialogWritesAtOnceAndCancelChangesN
   EXPECT_EQ(::Brenvik::Keys.GeneralKey1, "");
   EXPECT_EQ(::Brenvik::Keys.GeneralKey2, "gamma");
 
-  SetText("empty first key");
-  Encrypt();
-  EXPECT_EQ(Text(), Expected("empty first key", "", "gamma"));
+  // Encrypting with it is refused, but what an empty key encrypted opens.
+  SetText(Expected("empty first key", "", "gamma"));
+  Decrypt();
+  EXPECT_EQ(Text(), "empty first key");
 }
 
 TEST_F(SharedSettingsTest, TheProgramClosedLastLeavesItsKeys) {

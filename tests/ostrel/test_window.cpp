@@ -1,9 +1,11 @@
 // The main window: its form data, the two-stage coding of the text area with
 // general and special keys, and what a failure leaves behind.
+#include <QAction>
 #include <QImage>
 #include <QMenuBar>
 
 #include "OstrelFixture.h"
+#include "textapp/Unit3.h"
 
 using namespace Ostrel;
 using namespace OstrelTest;
@@ -276,6 +278,72 @@ TEST_F(OstrelWindowTest, CancelInAKeyPromptChangesNothing) {
   }
 }
 
+// Out of the box the general keys are empty: an encryption is refused, the
+// text stays, and the general-keys dialog opens so the keys can be set.
+TEST_F(OstrelWindowTest, AnEncryptionWithAnEmptyGeneralKeyIsRefusedAndTheKeysDialogOpens) {
+  const struct {
+    std::string Key1, Key2;
+    const char* Says;
+    bool Save;  // in the dialog that opens
+  } Cases[] = {{"", "", "Both general keys are empty.", false},
+               {"", "second key", "General Key 1 is empty.", true},
+               {"first key", "", "General Key 2 is empty.", true}};
+  for (const auto& C : Cases) {
+    OpenWithKeys(C.Key1, C.Key2);
+    SetText("a secret");
+    TScript Script;
+    Script.Modal(C.Save ? mrOk : mrCancel, [](TForm& F) {
+      auto& D = static_cast<TForm3&>(F);
+      D.EdtKey1->SetText("new one");
+      D.EdtKey2->SetText("new two");
+    });
+    Encrypt();
+    EXPECT_EQ(Text(), "a secret") << C.Says;
+    ASSERT_EQ(Script.Shown().size(), 2u) << C.Says;
+    EXPECT_EQ(Script.Shown()[0].Text.rfind(C.Says, 0), 0u) << Script.Shown()[0].Text;
+    EXPECT_EQ(Script.Shown()[0].Icon, TMsgIcon::Warning);
+    EXPECT_EQ(Script.Shown()[1].Caption, "VEQ : Options");
+    EXPECT_TRUE(Script.Problems().empty());
+    EXPECT_EQ(Keys.GeneralKey1, C.Save ? "new one" : C.Key1);
+    EXPECT_EQ(Keys.GeneralKey2, C.Save ? "new two" : C.Key2);
+  }
+  // With the keys set, the next encryption runs with them.
+  Encrypt();
+  EXPECT_EQ(Text(), Expected("a secret", "new one", "new two"));
+}
+
+TEST_F(OstrelWindowTest, AnEmptyTypedKeyRefusesAnEncryptionAfterBothPrompts) {
+  OpenWithKeys();
+  UseSpecialKeys();
+  SetText("a secret");
+  for (const auto& [Key1, Key2] : {std::pair<std::string, std::string>{"", "s2"}, {"s1", ""}, {"", ""}}) {
+    TScript Script;
+    AnswerKeys(Script, Key1, Key2);
+    Encrypt();
+    EXPECT_EQ(Text(), "a secret");
+    EXPECT_EQ(Script.Pending(), 0u) << "both prompts come first";
+    // The two prompts, then the refusal; no dialog for typed keys.
+    ASSERT_EQ(Script.Shown().size(), 3u);
+    EXPECT_EQ(Script.Shown()[2].Kind, TestHook::TKind::Message);
+    EXPECT_NE(Script.Shown()[2].Text.find("empty"), std::string::npos) << Script.Shown()[2].Text;
+  }
+}
+
+// Data made with empty keys, by an earlier version, must still open.
+TEST_F(OstrelWindowTest, DecryptingWithEmptyKeysStillWorks) {
+  OpenWithKeys("", "");
+  SetText(Expected("made with empty keys", "", ""));
+  TScript Script;
+  Decrypt();
+  EXPECT_EQ(Text(), "made with empty keys");
+  UseSpecialKeys();
+  SetText(Expected("typed empty", "", ""));
+  AnswerKeys(Script, "", "");
+  Decrypt();
+  EXPECT_EQ(Text(), "typed empty");
+  EXPECT_TRUE(Script.Messages().empty());
+}
+
 TEST_F(OstrelWindowTest, AResultTooLargeForTheTextAreaFailsAndTheTextStays) {
   OpenWithKeys();
   // 37 MiB of text fits; its encrypted form (16/9 as long) does not.
@@ -303,4 +371,24 @@ TEST_F(OstrelWindowTest, Screenshot) {
   EXPECT_NE(Plain, Coded) << "the window shows the new text";
   EXPECT_TRUE(Plain.save(QString::fromStdString(std::string(VX_SHOT_DIR) + "/ostrel_plain.png")));
   EXPECT_TRUE(Coded.save(QString::fromStdString(std::string(VX_SHOT_DIR) + "/ostrel_encrypted.png")));
+}
+
+// A separator is its line alone, in the main and the context menu.
+TEST_F(OstrelWindowTest, MenuSeparatorsCarryNoText) {
+  TForm1& F = Open();
+  for (TMenuItem* Separator : {F.N1, F.N2, F.N3}) {
+    EXPECT_EQ(Separator->Caption(), "-");
+    EXPECT_TRUE(Separator->Action()->isSeparator()) << Separator->Name();
+    EXPECT_TRUE(Separator->Action()->text().isEmpty()) << Separator->Name();
+  }
+}
+
+// The pictures in docs/: each menu dropped down, and the context menu.
+TEST_F(OstrelWindowTest, ScreenshotsOfTheMenus) {
+  TForm1& F = OpenWithKeys();
+  SetText("Meet me at the old mill at six.");
+  const std::string Dir = std::string(VX_SHOT_DIR) + "/";
+  for (const auto& [Item, Name] : {std::pair{F.File1, "file"}, {F.Options1, "options"}, {F.Help1, "help"}})
+    EXPECT_TRUE(TestHook::SaveScreenshot(F, Dir + "ostrel_menu_" + Name + ".png", {Item})) << Name;
+  EXPECT_TRUE(TestHook::SaveScreenshot(F, Dir + "ostrel_menu_context.png", *F.PopupMenu1, 120, 40));
 }

@@ -104,21 +104,122 @@ TEST_F(IniCtrlTest, ProtectedTextsAreSealedAndPlainOnesStillRead) {
   EXPECT_EQ(M.rfind("The stored value 'General Key 2' cannot be read", 0), 0u) << M;
 }
 
-TEST_F(IniCtrlTest, WriteFailuresUseTheStoreMessages) {
-  // A folder where the database file should be: nothing can be opened.
+TEST_F(IniCtrlTest, FailuresUseTheStoreMessagesWithTheFileAndTheReason) {
+  const std::string Db = Registry::DatabasePath();
+  // A folder where the database file should be: nothing can be opened, for
+  // reading or for writing.
   Ini.WriteString(Section, "X", "1");
-  std::filesystem::remove(Registry::DatabasePath());
-  std::filesystem::create_directory(Registry::DatabasePath());
-  EXPECT_EQ(Message([&] { Ini.WriteString(Section, "X", "2"); }), "Failed to create key \\Software\\Tessaro\\Brenvik");
-  std::filesystem::remove(Registry::DatabasePath());
+  std::filesystem::remove(Db);
+  std::filesystem::create_directory(Db);
+  const std::string NoFile = "Failed to create key \\Software\\Tessaro\\Brenvik: Cannot open " + Db + ": Is a directory";
+  EXPECT_EQ(Message([&] { Ini.WriteString(Section, "X", "2"); }), NoFile);
+  EXPECT_EQ(Message([&] { Ini.ReadString(Section, "X", ""); }), NoFile);
+  std::filesystem::remove(Db);
 
   // Keys can be made but values cannot be stored.
   Ini.WriteString(Section, "X", "1");
-  sqlite3* Db = nullptr;
-  ASSERT_EQ(sqlite3_open(Registry::DatabasePath().c_str(), &Db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(Db, "DROP TABLE vals", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(Db);
-  EXPECT_EQ(Message([&] { Ini.WriteBool(Section, "Use General Key", true); }), "Failed to set data for 'Use General Key'");
+  sqlite3* Handle = nullptr;
+  ASSERT_EQ(sqlite3_open(Db.c_str(), &Handle), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(Handle, "DROP TABLE vals", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(Handle);
+  EXPECT_EQ(Message([&] { Ini.WriteBool(Section, "Use General Key", true); }),
+            "Failed to set data for 'Use General Key': Settings database " + Db + ": no such table: vals");
+}
+
+// What the user may read but not change is read; a write says which file
+// and why. The test runs as an ordinary user, since root may write anything.
+TEST_F(IniCtrlTest, ARegistryTheUserCannotChangeIsReadAndAWriteSaysWhy) {
+  const std::string Db = Registry::DatabasePath(), Folder = Root + "/config/Tessaro";
+  const struct {
+    const char* What;
+    std::string Chmod;  // made read-only after the first write
+    mode_t Mode;
+    const char* Read;  // what a read finds
+    std::string Failure, Reason;
+  } Cases[] = {
+      {"a read-only registry.db", Db, 0400, "stored",
+       "Failed to create key \\Software\\Tessaro\\Brenvik: Cannot open " + Db, "Permission denied"},
+      {"a read-only settings folder", Folder, 0500, "stored", "Failed to set data for 'X': Settings database " + Db,
+       "readonly database"},
+      {"a read-only config folder", Root + "/config", 0500, "default",
+       "Failed to create key \\Software\\Tessaro\\Brenvik: Cannot create the folder " + Folder, "Permission denied"},
+  };
+  for (const auto& C : Cases) {
+    std::filesystem::remove_all(Root + "/config");
+    if (C.Read == std::string("stored")) {
+      Ini.WriteString(Section, "X", "stored");
+    } else {
+      std::filesystem::create_directory(Root + "/config");
+    }
+    ASSERT_EQ(chmod(C.Chmod.c_str(), C.Mode), 0);
+    const auto Out = AsOrdinaryUser([&] {
+      const std::string Read = Ini.ReadString(Section, "X", "default");
+      return Read + "|" + Message([&] { Ini.WriteString(Section, "X", "new"); });
+    });
+    if (!Out) GTEST_SKIP() << "cannot run as an ordinary user here";
+    EXPECT_EQ(Out->substr(0, Out->find('|')), C.Read) << C.What;
+    const std::string Written = Out->substr(Out->find('|') + 1);
+    EXPECT_EQ(Written.rfind(C.Failure, 0), 0u) << C.What << ": " << Written;
+    EXPECT_NE(Written.find(C.Reason), std::string::npos) << C.What << ": " << Written;
+    chmod(C.Chmod.c_str(), 0700);
+  }
+}
+
+// Writes made together are stored in one transaction: when one of them is
+// refused, none takes effect.
+TEST_F(IniCtrlTest, WritesMadeTogetherTakeEffectTogether) {
+  Ini.WriteTogether([&] {
+    Ini.WriteString(Section, "First", "old 1");
+    Ini.WriteString(Section, "Second", "old 2");
+    EXPECT_FALSE(Registry::ReadValue("Software\\Tessaro", "First")) << "stored before the batch ended";
+  });
+  EXPECT_EQ(Ini.ReadString(Section, "First", ""), "old 1");
+  sqlite3* Handle = nullptr;
+  ASSERT_EQ(sqlite3_open(Registry::DatabasePath().c_str(), &Handle), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(Handle,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON vals WHEN NEW.name = 'Second' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(Handle);
+  const std::string M = Message([&] {
+    Ini.WriteTogether([&] {
+      Ini.WriteString(Section, "First", "new 1");
+      Ini.WriteString(Section, "Second", "new 2");
+    });
+  });
+  EXPECT_EQ(M.rfind("Failed to set data for 'Second': ", 0), 0u) << M;
+  EXPECT_EQ(Ini.ReadString(Section, "First", ""), "old 1");
+  EXPECT_EQ(Ini.ReadString(Section, "Second", ""), "old 2");
+  // A batch whose own code fails stores nothing.
+  EXPECT_THROW(Ini.WriteTogether([&] {
+    Ini.WriteString(Section, "Third", "3");
+    throw ESettingsError("stopped");
+  }),
+               ESettingsError);
+  EXPECT_FALSE(Registry::ReadValue("Software\\Tessaro", "Third"));
+}
+
+namespace {
+// Stands for a library built without secure delete: every new connection
+// starts with it off.
+int SecureDeleteOff(sqlite3* Db, char**, const sqlite3_api_routines*) {
+  return sqlite3_exec(Db, "PRAGMA secure_delete = OFF", nullptr, nullptr, nullptr);
+}
+}  // namespace
+
+TEST_F(IniCtrlTest, APlainKeyIsGoneFromTheFileOnceSealed) {
+  ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&SecureDeleteOff)), SQLITE_OK);
+  struct TCancel {
+    ~TCancel() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&SecureDeleteOff)); }
+  } Cancel;
+  const std::string Plain = "Unmistakable plain key of an earlier version";
+  Registry::WriteValue("Software\\Tessaro", "General Key 1", {TValueType::String, Plain});
+  Registry::WriteValue("Software\\Tessaro", "Use General Key", {TValueType::String, "1"});
+  ASSERT_NE(Slurp(Registry::DatabasePath()).find(Plain), std::string::npos);
+  Ini.WriteProtectedString(Section, "General Key 1", Ini.ReadProtectedString(Section, "General Key 1", ""));
+  EXPECT_EQ(Ini.ReadProtectedString(Section, "General Key 1", ""), Plain);
+  EXPECT_EQ(Slurp(Registry::DatabasePath()).find(Plain), std::string::npos);
 }
 
 TEST_F(IniCtrlTest, DamagedDatabaseIsReportedAsSuch) {

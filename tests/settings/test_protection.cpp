@@ -37,6 +37,21 @@ TEST_F(ProtectionTest, MasterKeyFileIsMadeOnceAndPrivate) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Root + "/data/Tessaro"), {}), 1);
 }
 
+TEST_F(ProtectionTest, AKeyFileOthersMayReadIsMadePrivateAgainWhenUsed) {
+  const std::string S = Seal("general key");
+  const std::string Key = Slurp(MasterKeyPath());
+  for (mode_t Loose : {0644, 0604, 0640}) {
+    ASSERT_EQ(chmod(MasterKeyPath().c_str(), Loose), 0);
+    EXPECT_EQ(Unseal(S), "general key");
+    EXPECT_EQ(Mode(MasterKeyPath()), 0600u) << std::oct << Loose;
+  }
+  // A key file the user made read-only stays read-only, and works.
+  ASSERT_EQ(chmod(MasterKeyPath().c_str(), 0444), 0);
+  EXPECT_EQ(Unseal(Seal("again")), "again");
+  EXPECT_EQ(Mode(MasterKeyPath()), 0400u);
+  EXPECT_EQ(Slurp(MasterKeyPath()), Key);
+}
+
 TEST_F(ProtectionTest, AnotherMasterKeyCannotUnseal) {
   std::string S = Seal("general key");
   std::filesystem::remove(MasterKeyPath());  // the next call makes a new key
