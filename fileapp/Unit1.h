@@ -27,6 +27,8 @@ extern KeySettings::TKeySettings Keys;     // UseGeneralKey, GeneralKey1, Genera
 // Elapsed time as "HH:MM:SS" within one day (25 hours show as 01:00:00).
 std::string FormatDuration(std::chrono::seconds Elapsed);
 
+class TForm2;
+
 class TForm1 : public TForm {
 public:
   static const TComponentClassInfo ClassInfo;
@@ -85,6 +87,7 @@ private:
   void SetFileBoxQuietly(const std::string& Text);
   void SetReady(bool Encrypt, const std::string& ButtonCaption);
   void SetChoosing(bool Enabled);
+  bool PrepareKeys(TForm2& Prompt, bool Encrypt);
   void EndRun();
   // The file of the work list named P, looked up below the chosen folder.
   TFileRef Locate(const std::string& P);

@@ -27,6 +27,13 @@ protected:
     Form = std::make_unique<Brenvik::TForm1>(nullptr);
     return *Form;
   }
+  // A window whose general keys are set, as an encryption needs them.
+  Brenvik::TForm1& OpenWithKeys(const std::string& Key1 = "first key", const std::string& Key2 = "second key") {
+    Open();
+    Brenvik::Keys.GeneralKey1 = Key1;
+    Brenvik::Keys.GeneralKey2 = Key2;
+    return *Form;
+  }
   // The text of status panel I.
   std::string Status(int I) const { return Form->StatusBar1->Panels(I)->Text(); }
   bool Idle() const {

@@ -31,12 +31,41 @@ void AtFirstProgress(TForm1& F, std::function<void()> Fn) {
   };
 }
 
+// Out of the box the general keys are empty: an encryption with them would
+// protect nothing, so it does not start; decrypting stays possible.
+TEST_F(WindowTest, AnEncryptionWithAnEmptyKeyDoesNotStart) {
+  const std::string P = Docs / "plain.txt";
+  WriteFile(P, "plain");
+  TForm1& F = Open();
+  ASSERT_TRUE(Keys.GeneralKey1.empty() && Keys.GeneralKey2.empty());
+  TScript Script;
+  Script.Modal(mrCancel);  // Set General Keys, opened by the refusal
+  TestHook::UserType(*F.OpenFile, P);
+  TestHook::UserClick(*F.Button1);
+  ASSERT_EQ(Script.Shown().size(), 2u);
+  EXPECT_EQ(Script.Shown()[0].Text.rfind("Both general keys are empty.", 0), 0u) << Script.Shown()[0].Text;
+  EXPECT_EQ(Script.Shown()[1].Caption, "VEQ : Options");
+  EXPECT_EQ(ReadFile(P), "plain");
+  EXPECT_FALSE(FileExists(P + ".Encrypted"));
+  EXPECT_TRUE(Idle());
+
+  // Special keys: a key left empty at a prompt is refused after both.
+  UseSpecialKeys();
+  AnswerKeys(Script, "a key", "");
+  TestHook::UserType(*F.OpenFile, P);
+  TestHook::UserClick(*F.Button1);
+  EXPECT_EQ(Script.Shown().back().Text.rfind("The second key is empty.", 0), 0u) << Script.Shown().back().Text;
+  EXPECT_EQ(ReadFile(P), "plain");
+  EXPECT_FALSE(FileExists(P + ".Encrypted"));
+  EXPECT_TRUE(Script.Problems().empty());
+}
+
 TEST_F(WindowTest, ALinkInTheFileBoxCannotBeStarted) {
   const std::string Target = Docs / "target.txt", Link = Docs / "link.txt";
   WriteFile(Target, "the target");
   ASSERT_EQ(symlink(Target.c_str(), Link.c_str()), 0);
   ASSERT_EQ(mkfifo((Docs / "pipe").c_str(), 0600), 0);
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   for (const std::string& P : {Link, Docs / "pipe", Docs.Path()}) {
     TestHook::UserType(*F.OpenFile, P);
     EXPECT_FALSE(F.Button1->Enabled()) << P;
@@ -52,7 +81,7 @@ TEST_F(WindowTest, ASubFolderSwappedForALinkAfterTheChoiceIsNotFollowed) {
   const std::string D = Docs / "box";
   MakeFolder(D + "/sub");
   WriteFile(D + "/sub/secret.txt", "inside");
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   TScript Script;
   ChooseFolder(Script, *F.SelectDirectory1, D);
   ASSERT_EQ(FileList, std::vector<std::string>{D + "/sub/secret.txt"});
@@ -78,7 +107,7 @@ TEST_F(WindowTest, AFolderRunRemovesLeftoversNoRunHoldsAndNeverCodesThem) {
   WriteFile(D + "/.~TempFile-inuse", "held by a run going on");
   const int Held = open((D + "/.~TempFile-inuse").c_str(), O_RDONLY);
   ASSERT_EQ(flock(Held, LOCK_EX), 0);
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   TScript Script;
   ChooseFolder(Script, *F.SelectDirectory1, D);
   EXPECT_EQ(FileList, std::vector<std::string>{D + "/a.txt"});
@@ -93,7 +122,7 @@ TEST_F(WindowTest, ExistingPlainFilesAreReplacedOnlyWhenTheUserSaysSo) {
   const std::string D = Docs / "box";
   MakeFolder(D);
   for (const char* N : {"a", "b", "c"}) WriteFile(D + "/" + N, std::string(500, *N));
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   TScript Script;
   ChooseFolder(Script, *F.SelectDirectory1, D);
   TestHook::UserClick(*F.Button1);
@@ -129,7 +158,7 @@ TEST_F(WindowTest, AFileThatWouldDecryptOntoItselfIsRefusedAndKept) {
   // itself; the end-of-run question must not offer to delete it.
   WriteFile(Docs / "Encrypted", "the only copy");
   ASSERT_EQ(chdir(Docs.Path().c_str()), 0);
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   TScript Script;
   TestHook::UserType(*F.OpenFile, "Encrypted");
   ASSERT_EQ(F.Button1->Caption(), "&Decrypt File");
@@ -147,7 +176,7 @@ TEST_F(WindowTest, ExitDuringARunClosesOnceTheRunHasReturned) {
   const std::string D = Docs / "box";
   MakeFolder(D);
   for (int I = 0; I < 5; ++I) WriteFile(D + "/f" + std::to_string(I), std::string(20000, char('a' + I)));
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   F.Show();
   TScript Script;
   ChooseFolder(Script, *F.SelectDirectory1, D);
@@ -165,7 +194,7 @@ TEST_F(WindowTest, ExitDuringARunClosesOnceTheRunHasReturned) {
 TEST_F(WindowTest, TheWindowShowsTheNameOfTheFileItCodes) {
   const std::string P = Docs / "report.txt";
   WriteFile(P, std::string(10000, 'r'));
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   std::set<std::string> Shown;
   F.CipherManager1->OnProgress.Code = [&](TObject* S, int64_t C, int64_t M) {
     Shown.insert(F.ProgressBar1->Text());
@@ -184,7 +213,7 @@ TEST_F(WindowTest, TheWindowShowsTheNameOfTheFileItCodes) {
 TEST_F(WindowTest, TheWindowKeepsRespondingDuringARun) {
   const std::string P = Docs / "big.bin";
   WriteFile(P, std::string(4 << 20, 'b'));
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   int64_t Reports = 0;
   bool EventSeen = false, SeenDuringRun = false;
   F.CipherManager1->OnProgress.Code = [&](TObject* S, int64_t C, int64_t M) {

@@ -102,16 +102,30 @@ TEST_F(WindowSettingsTest, SavedGeneralKeysAreWrittenAtOnceAndAnEmptyKeyWorks) {
   EXPECT_EQ(Unsealed(GeneralKey2Value), "second general key");
   EXPECT_FALSE(Stored(UseGeneralKeyValue));
 
-  // The next start reads the empty key, and runs code with it.
-  Open();
+  // The next start reads the empty key. An encryption with it protects
+  // nothing and does not start; a file encrypted with it still decrypts.
+  TForm1& G = Open();
   EXPECT_EQ(Keys.GeneralKey1, "");
   EXPECT_EQ(Keys.GeneralKey2, "second general key");
-  const std::string P = Docs / "memo.txt";
-  WriteFile(P, "with an empty first key");
+  const std::string P = Docs / "memo.txt", Plain = "with an empty first key";
+  WriteFile(P, Plain);
+  Script.Modal(mrCancel);  // the general-keys dialog that the refusal opens
   RunOn(P);
+  ASSERT_FALSE(Script.Messages().empty());
+  EXPECT_EQ(Script.Messages().back().Text.rfind("General Key 1 is empty.", 0), 0u) << Script.Messages().back().Text;
+  EXPECT_EQ(Script.Shown().back().Caption, "VEQ : Options");
+  EXPECT_EQ(ReadFile(P), Plain);
+  EXPECT_FALSE(FileExists(P + ".Encrypted"));
+  EXPECT_TRUE(Idle());
+
+  G.CipherManager1->PrepareKey("");
+  G.CipherManager2->PrepareKey("second general key");
+  EncryptFileSafely(
+      ResolveTypedFile(P), [&](TFileStream& S, TFileStream& D) { G.CipherManager1->EncipherFile(S, D); },
+      [&](TFileStream& S, TFileStream& D) { G.CipherManager2->EncipherFile(S, D); });
   Script.Question(false);
   RunOn(P + ".Encrypted");
-  EXPECT_EQ(ReadFile(P), "with an empty first key");
+  EXPECT_EQ(ReadFile(P), Plain);
   EXPECT_TRUE(Script.Problems().empty());
 }
 

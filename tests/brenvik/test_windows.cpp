@@ -42,7 +42,7 @@ TEST(Duration, ShownAsHoursMinutesSecondsWithinOneDay) {
 }
 
 TEST_F(WindowTest, FormDataBuildsTheWindowInItsIdleState) {
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   EXPECT_EQ(F.Caption(), "Veltrano");
   EXPECT_EQ(F.ClientWidth(), 290);
   EXPECT_EQ(F.ClientHeight(), 133);
@@ -106,7 +106,7 @@ TEST_F(WindowTest, TypingEnablesTheStartControlsExactlyWhileTheTextNamesAFile) {
   const std::string Path = Docs / "notes.txt";
   WriteFile(Path, "x");
   MakeFolder(Docs / "notes.txt.d");
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   std::vector<std::pair<std::string, bool>> Seen;
   const TNotifyEvent Handler = F.OpenFile->OnChange;
   F.OpenFile->OnChange.Code = [&](TObject* Sender) {
@@ -142,7 +142,7 @@ TEST_F(WindowTest, TheLastExtensionDecidesTheDirectionCaseSensitively) {
                {"report.ENCRYPTED", true, "report.ENCRYPTED.Encrypted"},
                {"a.b/file", true, "a.b/file.Encrypted"},
                {"archive.Encrypted.txt", true, "archive.Encrypted.txt.Encrypted"}};
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   ASSERT_TRUE(Keys.UseGeneralKey);
   for (const auto& C : Cases) {
     const std::string Content = Sample(777, C.Encrypt);
@@ -164,7 +164,7 @@ TEST_F(WindowTest, TheLastExtensionDecidesTheDirectionCaseSensitively) {
 }
 
 TEST_F(WindowTest, FilesRoundTripWithGeneralKeysAndTheEncryptedFileGoesOnlyWhenTheUserSaysSo) {
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   for (size_t Size : {size_t(0), size_t(1), size_t(5000), size_t(70001)}) {
     const std::string P = Docs / "report.txt", E = P + ".Encrypted";
     const std::string Plain = Sample(Size, 3);
@@ -212,7 +212,7 @@ TEST_F(WindowTest, AFolderOf300FilesIsEncryptedWholeAndDecryptedBack) {
     Files[D + "/" + Name] = Sample(I * 13, I);
   }
   for (const auto& [P, Data] : Files) WriteFile(P, Data);
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   std::set<std::string> Counts;
   F.CipherManager1->OnProgress.Code = [&](TObject* S, int64_t C, int64_t M) {
     Counts.insert(Status(1));
@@ -252,7 +252,7 @@ TEST_F(WindowTest, AFolderOf300FilesIsEncryptedWholeAndDecryptedBack) {
 }
 
 TEST_F(WindowTest, AnEmptyFolderChoiceRunsOverNothing) {
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   UseSpecialKeys();
   TScript Script;
   ChooseFolder(Script, *F.SelectFile1, Docs.Path());
@@ -274,7 +274,7 @@ TEST_F(WindowTest, AnEmptyFolderChoiceRunsOverNothing) {
 TEST_F(WindowTest, CancelInTheSecondKeyPromptTouchesNothing) {
   const std::string P = Docs / "keep.txt";
   WriteFile(P, "untouched");
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   UseSpecialKeys();
   TScript Script;
   Script.Modal(mrOk, [&](TForm& D) {
@@ -316,7 +316,7 @@ TEST_F(WindowTest, CancelInTheSecondKeyPromptTouchesNothing) {
 TEST_F(WindowTest, WrongSpecialKeysDecryptWithoutAnyErrorIntoOtherBytes) {
   const std::string P = Docs / "letter.txt", Plain = Sample(3000, 9);
   WriteFile(P, Plain);
-  Open();
+  OpenWithKeys();
   UseSpecialKeys();
   TScript Script;
   AnswerKeys(Script, "right one", "right two");
@@ -350,7 +350,7 @@ TEST_F(WindowTest, ADecryptionFailureIsShownAndTheRunGoesOnAndCountsIt) {
   const std::string D = Docs / "box";
   MakeFolder(D);
   for (const char* N : {"a", "b", "c"}) WriteFile(D + "/" + N, std::string(100, *N));
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   TScript Script;
   ChooseFolder(Script, *F.SelectDirectory1, D);
   TestHook::UserClick(*F.Button1);
@@ -394,7 +394,7 @@ struct TSmallDisk {
 };
 
 TEST_F(WindowTest, AnEncryptionFailureEndsTheRunShowsTheErrorAndKeepsThePlainFiles) {
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   // A file that vanishes before the run cannot be opened.
   {
     const std::string D = Docs / "gone";
@@ -453,7 +453,7 @@ TEST_F(WindowTest, AnEncryptionFailureEndsTheRunShowsTheErrorAndKeepsThePlainFil
 }
 
 TEST_F(WindowTest, ScreenshotOfTheMainWindow) {
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   F.Show();
   Application->ProcessMessages();
   const QImage Shot = F.Window()->grab().toImage();
@@ -464,7 +464,7 @@ TEST_F(WindowTest, ScreenshotOfTheMainWindow) {
 
 // A separator is its line alone: no text that a style would draw beside it.
 TEST_F(WindowTest, MenuSeparatorsCarryNoText) {
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   for (TMenuItem* Separator : {F.N1, F.N2, F.N3}) {
     EXPECT_EQ(Separator->Caption(), "-");
     EXPECT_TRUE(Separator->Action()->isSeparator()) << Separator->Name();
@@ -474,7 +474,7 @@ TEST_F(WindowTest, MenuSeparatorsCarryNoText) {
 
 // Tab reaches the browse button after the file box; Space presses it.
 TEST_F(WindowTest, TabReachesTheBrowseButtonOfTheFileBox) {
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   F.Show();
   F.Window()->activateWindow();
   QApplication::setActiveWindow(F.Window());
@@ -501,7 +501,7 @@ TEST_F(WindowTest, TabReachesTheBrowseButtonOfTheFileBox) {
 
 // The chooser opens where the last folder was chosen.
 TEST_F(WindowTest, TheFolderChooserStartsAtTheFolderChosenLast) {
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   const std::string Folder = Docs.Path().substr(0, Docs.Path().size() - 1);
   TScript Script;
   ChooseFolder(Script, *F.SelectDirectory1, Folder);
@@ -514,7 +514,7 @@ TEST_F(WindowTest, TheFolderChooserStartsAtTheFolderChosenLast) {
 
 // The pictures in docs/: each menu dropped down, the folder menu opened.
 TEST_F(WindowTest, ScreenshotsOfTheMenus) {
-  TForm1& F = Open();
+  TForm1& F = OpenWithKeys();
   const std::string Dir = std::string(VX_SHOT_DIR) + "/";
   const std::pair<std::vector<TMenuItem*>, const char*> Shots[] = {
       {{F.File1, F.SelectFiles1}, "file"}, {{F.Options1}, "options"}, {{F.Help1}, "help"}};
