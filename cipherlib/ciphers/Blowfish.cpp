@@ -16,8 +16,11 @@ constexpr int PWords = 18;
 // otherwise fold it into the chain of operations each round waits for.
 [[gnu::always_inline]] inline void MixKey(uint32_t& H, uint32_t Subkey) { H = Held(H ^ Subkey); }
 
+// Each S-box is its own base pointer, so that its offset goes into the
+// load's address instead of an addition on the way to it.
 inline uint32_t Round(const uint32_t* S, uint32_t X) {
-  return ((S[X >> 24] + S[256 + ((X >> 16) & 255)]) ^ S[512 + ((X >> 8) & 255)]) + S[768 + (X & 255)];
+  const uint32_t *S1 = S + 256, *S2 = S + 512, *S3 = S + 768;
+  return ((S[X >> 24] + S1[(X >> 16) & 255]) ^ S2[(X >> 8) & 255]) + S3[X & 255];
 }
 
 // Each step below does one published round; L and R trade roles between
@@ -97,8 +100,8 @@ struct TBlowfishForms {
   static void CodeWith(TCipher_Blowfish* C, bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
     const uint32_t* K = C->ScheduleWords();
     C->template RunModes<8>(
-        Decrypt, Source, Dest, Size, [K](uint8_t* B) { EncryptBytes<Swap>(K, B); },
-        [K](uint8_t* B) { DecryptBytes<Swap>(K, B); });
+        Decrypt, Source, Dest, Size, [K](uint8_t* B) __attribute__((always_inline)) { EncryptBytes<Swap>(K, B); },
+        [K](uint8_t* B) __attribute__((always_inline)) { DecryptBytes<Swap>(K, B); });
   }
 
   template <uint32_t (*Swap)(uint32_t)>
