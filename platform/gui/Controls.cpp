@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -452,8 +453,34 @@ namespace {
 class TQtMemo : public QPlainTextEdit {
 public:
   bool WantReturns = true;
+  const std::vector<int>* RowStarts = nullptr;  // the memo's
 
 protected:
+  // What is copied or dragged: the breaks between the rows of a long line
+  // are the box's own, so the selection goes out without them.
+  QMimeData* createMimeDataFromSelection() const override {
+    const QTextCursor C = textCursor();
+    if (!RowStarts || RowStarts->empty() || !C.hasSelection()) return QPlainTextEdit::createMimeDataFromSelection();
+    const QString Selected = C.selectedText();  // a block separator comes as U+2029
+    const int From = C.selectionStart(), To = C.selectionEnd();
+    QString Text;
+    Text.reserve(Selected.size());
+    qsizetype Taken = 0;
+    for (auto It = std::upper_bound(RowStarts->begin(), RowStarts->end(), From);
+         It != RowStarts->end() && *It <= To; ++It) {
+      const qsizetype Break = *It - 1 - From;
+      Text += QStringView(Selected).mid(Taken, Break - Taken);
+      Taken = Break + 1;
+    }
+    Text += QStringView(Selected).mid(Taken);
+    Text.replace(QChar::ParagraphSeparator, u'\n');
+    Text.replace(QChar::LineSeparator, u'\n');
+    Text.replace(QChar::Nbsp, u' ');
+    auto* Data = new QMimeData;
+    Data->setText(Text);
+    return Data;
+  }
+
   void keyPressEvent(QKeyEvent* E) override {
     if (!WantReturns && (E->key() == Qt::Key_Return || E->key() == Qt::Key_Enter)) {
       E->ignore();
@@ -466,6 +493,7 @@ protected:
 
 TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner, NewWidget<TQtMemo>()) {
   auto* M = static_cast<TQtMemo*>(Handle());
+  M->RowStarts = &FRowStarts;
   M->setTabChangesFocus(true);
   M->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   M->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

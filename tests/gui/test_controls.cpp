@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTimer>
@@ -110,6 +112,15 @@ TEST_F(ControlTest, MemoShowsLongLinesInRowsAndReadsThemWhole) {
     const std::string Before = std::string(K.What) == "typed before the line" ? "h##ead\r\n" : Head;
     EXPECT_EQ(M.Text(), Before + K.Line + Tail) << K.What;
   }
+
+  // Copied, the rows are one line again; a real break stays one.
+  M.SetText(Head + Line + Tail);
+  QTextCursor Part(Q->document());
+  Part.setPosition(2);
+  Part.setPosition(Start + 5, QTextCursor::KeepAnchor);
+  Q->setTextCursor(Part);
+  Q->copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "ad\n" + Line.substr(0, Row + 5));
 }
 
 TEST_F(ControlTest, MemoCapacity) {
