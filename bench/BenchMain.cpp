@@ -22,9 +22,7 @@
 #include "Hash.h"
 #include "FileRun.h"
 #include "Peers.h"
-#ifdef VX_BENCH_WINDOWS
 #include "TextRun.h"
-#endif
 
 namespace {
 
@@ -248,18 +246,13 @@ void RegisterTextFormats() {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], FileRunChildFlag) == 0) return FileRunChild(argc - 2, argv + 2);
-#ifdef VX_BENCH_WINDOWS
-  if (argc >= 2 && std::strcmp(argv[1], TextRunChildFlag) == 0) return TextRunChild(argc - 2, argv + 2);
-#endif
   LoadOpenSSLProviders();
   RegisterCiphers();
   RegisterHashes();
   RegisterTextFormats();
   RegisterRow();
   RegisterFileRuns();
-#ifdef VX_BENCH_WINDOWS
   RegisterTextRuns();
-#endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

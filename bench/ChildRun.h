@@ -1,5 +1,5 @@
-// Runs this benchmark program again as a child process, so that the peak
-// memory of a piece of work is its own.
+// Runs a piece of work in a child process (this benchmark program again, or
+// a helper program beside it), so that its peak memory is its own.
 #pragma once
 
 #include <string>
