@@ -562,11 +562,16 @@ std::string TMemo::ReadDocument() const {
 
 void TMemo::TrackEdit(int Position, int Removed, int Added) {
   if (FSetting || FRowStarts.empty()) return;
+  const QTextDocument* D = static_cast<QPlainTextEdit*>(Handle())->document();
   // A row whose break (the separator just before its start) was removed is
-  // gone; the starts behind the change move with it.
-  auto First = std::upper_bound(FRowStarts.begin(), FRowStarts.end(), Position);
-  auto Last = std::upper_bound(First, FRowStarts.end(), Position + Removed);
-  for (auto It = FRowStarts.erase(First, Last); It != FRowStarts.end(); ++It) *It += Added - Removed;
+  // gone; the starts behind the change move with it. A change that keeps
+  // the length may only have set formats: a start in it that still starts
+  // a block stays.
+  const auto First = std::upper_bound(FRowStarts.begin(), FRowStarts.end(), Position);
+  const auto Last = std::upper_bound(First, FRowStarts.end(), Position + Removed);
+  const auto Kept = std::remove_if(
+      First, Last, [&](int Start) { return Removed != Added || D->findBlock(Start).position() != Start; });
+  for (auto It = FRowStarts.erase(Kept, Last); It != FRowStarts.end(); ++It) *It += Added - Removed;
 }
 
 // Text's lines (held with CR LF) go to the box with LF. A line longer than
@@ -649,7 +654,7 @@ std::vector<std::string> TMemo::Lines() const {
 void TMemo::SetLines(const std::vector<std::string>& V) {
   std::string T;
   for (size_t I = 0; I < V.size(); ++I) T += (I ? "\r\n" : "") + V[I];
-  SetText(T);
+  SetText(std::move(T));
 }
 
 void TMemo::SetScrollBars(TScrollStyle S) {

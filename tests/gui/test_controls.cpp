@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -103,6 +104,14 @@ TEST_F(ControlTest, MemoShowsLongLinesInRowsAndReadsThemWhole) {
        },
        Line.substr(0, Row - 2) + Line.substr(Row + 2)},
       {"the row break itself removed", [&](QTextCursor& C) { C.setPosition(Start); C.deletePreviousChar(); }, Line},
+      {"a format set across a row break", [&](QTextCursor& C) {
+         C.setPosition(Start - 3);
+         C.setPosition(Start + 3, QTextCursor::KeepAnchor);
+         QTextCharFormat Bold;
+         Bold.setFontWeight(QFont::Bold);
+         C.mergeCharFormat(Bold);
+       },
+       Line},
       {"typed before the line", [&](QTextCursor& C) { C.setPosition(1); C.insertText("##"); }, Line},
   };
   for (const Case& K : Cases) {
