@@ -110,9 +110,8 @@ template <uint32_t (*Swap)(uint32_t), bool BitField>
 // CBC or CTS encryption of whole blocks with the chain value at Chain. The
 // chain stays in the words the rounds work on, so the byte reversals of the
 // block's loads and stores are off the path each block waits on.
-template <uint32_t (*Swap)(uint32_t), bool BitField>
-void EncryptChained(const uint32_t* K, bool Cts, uint8_t* Chain, const uint8_t* Source, uint8_t* Dest,
-                    int32_t Size) {
+template <uint32_t (*Swap)(uint32_t), bool BitField, bool Cts>
+void EncryptChained(const uint32_t* K, uint8_t* Chain, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   if (Size <= 0) return;
   uint32_t CL = LoadBig<Swap>(Chain), CR = LoadBig<Swap>(Chain + 4);
   for (int32_t I = 0; I < Size; I += 8) {
@@ -140,7 +139,12 @@ struct TBlowfishForms {
     const uint32_t* K = C->ScheduleWords();
     if (!Decrypt && (C->Mode == cmCBC || C->Mode == cmCTS)) {
       const int32_t Whole = Size & ~7;
-      EncryptChained<Swap, BitField>(K, C->Mode == cmCTS, C->ChainValue(), Source, Dest, Whole);
+      // One loop for each mode: the mode's test would take the register
+      // that the chain's second word needs.
+      if (C->Mode == cmCTS)
+        EncryptChained<Swap, BitField, true>(K, C->ChainValue(), Source, Dest, Whole);
+      else
+        EncryptChained<Swap, BitField, false>(K, C->ChainValue(), Source, Dest, Whole);
       Source += Whole;
       Dest += Whole;
       Size -= Whole;
