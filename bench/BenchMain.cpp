@@ -253,6 +253,7 @@ int main(int argc, char** argv) {
   RegisterRow();
   RegisterFileRuns();
   RegisterTextRuns();
+  benchmark::AddCustomContext("vx_build", VX_BUILD);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -36,15 +36,15 @@ def clean(name):
 
 def load(path):
     """One pass: run name -> entry, in the order of registration, and the
-    machine's load when the pass started."""
+    run's context (the machine's load when it started, the build)."""
     with open(path) as f:
         data = json.load(f)
     runs = OrderedDict()
     for b in data["benchmarks"]:
         if b.get("run_type") != "aggregate":
             runs.setdefault(clean(b.get("run_name", b["name"])), b)
-    load_avg = data.get("context", {}).get("load_avg", [])
-    return runs, load_avg
+    context = data.get("context", {})
+    return runs, context
 
 
 def rate(b):
@@ -186,8 +186,11 @@ def report_text_runs(passes, lines, short):
         lines.append(line)
 
 
-def report(passes, loads):
+def report(passes, contexts):
     short, lines = [], []
+    builds = sorted(set(c.get("vx_build", "not known") for c in contexts))
+    lines.append("Build measured: %s" % "; ".join(builds))
+    loads = [c.get("load_avg", []) for c in contexts]
     lines.append("%d pass(es); load at the start of each: %s" % (
         len(passes), "; ".join(" ".join("%.1f" % v for v in l) for l in loads if l) or "not known"))
     table = report_rows(passes, lines, short)
