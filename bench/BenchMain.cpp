@@ -1,6 +1,7 @@
 // The benchmarks: every cipher class in four modes, every hash class, key
 // set-up, base 64, and the two-stage file run, each of ours beside the same
-// work in Crypto++ and OpenSSL where they have the algorithm.
+// work in Crypto++ and OpenSSL where they have the algorithm; with the
+// windows built, Ostrel's text coding in its window.
 //
 // Names are kind/algorithm/operation/library; scripts/bench_report.py reads
 // the JSON output, prints ours/theirs and draws the chart.
@@ -8,7 +9,10 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,6 +22,7 @@
 #include "Hash.h"
 #include "FileRun.h"
 #include "Peers.h"
+#include "TextRun.h"
 
 namespace {
 
@@ -106,13 +111,32 @@ std::vector<uint8_t> OurDigest(THashClass C, const uint8_t* Data, size_t Size) {
 
 // ---------------------------------------------------------------- registration
 
+// The benchmarks of one row (ours and the peers' for the same work, named
+// alike but for the library) are registered one after the other, ours first
+// or, with VX_BENCH_THEIRS_FIRST set, last. scripts/bench.sh runs every row
+// once per pass and alternates the order, so that each pass gives pairs
+// measured side by side and neither side always runs first.
+struct TEntry {
+  std::string Name;
+  std::function<void(benchmark::State&)> Run;
+};
+std::vector<TEntry> Row;
+
+std::string RowOf(const std::string& Name) { return Name.substr(0, Name.rfind('/')); }
+
+void RegisterRow() {
+  if (std::getenv("VX_BENCH_THEIRS_FIRST")) std::rotate(Row.begin(), Row.begin() + 1, Row.end());
+  for (const TEntry& E : Row) benchmark::RegisterBenchmark(E.Name.c_str(), E.Run)->Unit(benchmark::kMicrosecond);
+  Row.clear();
+}
+
 template <class Fn>
 void Add(const std::string& Name, Fn&& F, const std::string& Label = {}) {
-  auto* B = benchmark::RegisterBenchmark(Name.c_str(), [F, Label](benchmark::State& S) {
-    if (!Label.empty()) S.SetLabel(Label);
-    F(S);
-  });
-  B->Unit(benchmark::kMicrosecond);
+  if (!Row.empty() && RowOf(Row.front().Name) != RowOf(Name)) RegisterRow();
+  Row.push_back({Name, [F, Label](benchmark::State& S) {
+                   if (!Label.empty()) S.SetLabel(Label);
+                   F(S);
+                 }});
 }
 
 void RegisterCiphers() {
@@ -194,10 +218,6 @@ void RegisterTextFormats() {
     for (auto _ : S) benchmark::DoNotOptimize(BytesToText(Data.data(), static_cast<int32_t>(Data.size()), Id));
     Counted(S);
   });
-  Add("text/MIME64/parse/ours", [=](benchmark::State& S) {
-    for (auto _ : S) benchmark::DoNotOptimize(TextToBytes(Text.data(), static_cast<int32_t>(Text.size()), Id));
-    Counted(S);
-  });
   // OpenSSL writes and reads the same text (no line breaks); parsing there
   // skips no separators.
   Add("text/MIME64/render/OpenSSL", [=](benchmark::State& S) {
@@ -206,6 +226,10 @@ void RegisterTextFormats() {
       EVP_EncodeBlock(Out.data(), Data.data(), static_cast<int>(Data.size()));
       benchmark::ClobberMemory();
     }
+    Counted(S);
+  });
+  Add("text/MIME64/parse/ours", [=](benchmark::State& S) {
+    for (auto _ : S) benchmark::DoNotOptimize(TextToBytes(Text.data(), static_cast<int32_t>(Text.size()), Id));
     Counted(S);
   });
   Add("text/MIME64/parse/OpenSSL", [=](benchmark::State& S) {
@@ -226,7 +250,10 @@ int main(int argc, char** argv) {
   RegisterCiphers();
   RegisterHashes();
   RegisterTextFormats();
+  RegisterRow();
   RegisterFileRuns();
+  RegisterTextRuns();
+  benchmark::AddCustomContext("vx_build", VX_BUILD);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -3,9 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,10 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
 #include "Cipher.h"
 #include "HCMngr.h"
-
-extern char** environ;
 
 namespace {
 
@@ -112,37 +109,11 @@ struct TChildResult {
 };
 
 TChildResult Spawn(const std::string& Program, const std::vector<std::string>& Args) {
-  std::vector<char*> Argv;
-  std::vector<std::string> All{Program, FileRunChildFlag};
-  All.insert(All.end(), Args.begin(), Args.end());
-  for (std::string& A : All) Argv.push_back(A.data());
-  Argv.push_back(nullptr);
-
-  int Pipe[2];
-  if (::pipe(Pipe) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
-  posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
-  pid_t Pid;
-  const int Err = posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Argv.data(), environ);
-  posix_spawn_file_actions_destroy(&Actions);
-  ::close(Pipe[1]);
-  if (Err != 0) {
-    ::close(Pipe[0]);
-    throw std::runtime_error("cannot start " + Program);
-  }
-  std::string Text;
-  char Buf[256];
-  for (ssize_t N; (N = ::read(Pipe[0], Buf, sizeof Buf)) > 0;) Text.append(Buf, N);
-  ::close(Pipe[0]);
-  int Status = 0;
-  struct rusage Usage {};
-  if (::wait4(Pid, &Status, 0, &Usage) != Pid || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-    throw std::runtime_error("the file run failed: " + Text);
+  const TChildRun R = SpawnChild(Program, FileRunChildFlag, Args);
   TTimes T{};
-  if (std::sscanf(Text.c_str(), "%lf %lf", &T.Wall, &T.Cpu) != 2) throw std::runtime_error("the file run said: " + Text);
-  return {T, Usage.ru_maxrss};
+  if (std::sscanf(R.Output.c_str(), "%lf %lf", &T.Wall, &T.Cpu) != 2)
+    throw std::runtime_error("the file run said: " + R.Output);
+  return {T, R.PeakKiB};
 }
 
 fs::path DataDir;

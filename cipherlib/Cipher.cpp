@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "CipherModes.h"
+#include "CpuId.h"
 #include "Module.h"
 #include "VexelConst.h"
 #include "ciphers/Blowfish.h"
@@ -313,7 +314,7 @@ void DropModuleCipherClasses(TModuleHandle Module) {
 
 void CipherUnitInitialize() {
   if (StartCount++ > 0) return;
-  ChooseBlowfishRoutines(CpuClass());
+  ChooseBlowfishRoutines(CpuClass(), ProcessorHasBitFieldExtract());
   AddModuleUnloadProc(DropModuleCipherClasses);
   for (const TStartEntry& E : StartClasses) AddCipherClass(E.Class, E.Name, E.Description);
 }

@@ -120,12 +120,13 @@ protected:
   // The mode engine; defined in CipherModes.h. Enc and Dec are callables
   // taking the address of one block. A class that knows its block size
   // passes it as BS, so that only the engine for that size is built;
-  // 0 chooses by the object's block size at run time.
-  template <int BS = 0, class Enc, class Dec>
+  // 0 chooses by the object's block size at run time. TWord is the word
+  // the block routines load and store, in which the engine keeps a chain.
+  template <int BS = 0, class TWord = uint32_t, class Enc, class Dec>
   void RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D);
   // The same with E2 and D2, which code two consecutive blocks in place at
   // once, for the modes whose blocks do not wait on each other.
-  template <int BS = 0, class Enc, class Dec, class Enc2, class Dec2>
+  template <int BS = 0, class TWord = uint32_t, class Enc, class Dec, class Enc2, class Dec2>
   void RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D, Enc2 E2, Dec2 D2);
 
 private:

@@ -84,10 +84,42 @@ struct TWorkSpace {
   uint8_t Prev[Local ? BS : 1];  // the chain value before the last block
 };
 
+// CBC or CTS encryption of the whole blocks from P to End with the chain
+// value C. Each block waits on the one before it, so the chain stays in
+// words held in general registers and moves word by word: the compiler
+// would otherwise join the words into vector operations, or into wider
+// words put together through memory, at every block. TWord is the width the
+// block routine loads and stores. Block is where E codes a block; it is
+// local, so with E inlined it lives in registers too.
+template <int BS, class TWord, class Enc>
+[[gnu::always_inline]] inline void EncryptChained(bool Cts, uint8_t* C, uint8_t* Block, uint8_t* P,
+                                                  const uint8_t* End, Enc& E) {
+  constexpr int W = sizeof(TWord), N = BS / W;
+  static_assert(BS % W == 0);
+  TWord Chain[N];
+  for (int I = 0; I < N; ++I) std::memcpy(&Chain[I], C + W * I, W);
+  for (; P != End; P += BS) {
+    for (int I = 0; I < N; ++I) {
+      TWord X;
+      std::memcpy(&X, P + W * I, W);
+      X = Held(X) ^ Chain[I];
+      std::memcpy(Block + W * I, &X, W);
+    }
+    E(Block);
+    for (int I = 0; I < N; ++I) {
+      TWord X;
+      std::memcpy(&X, Block + W * I, W);
+      std::memcpy(P + W * I, &X, W);
+      Chain[I] = Held(Cts ? X ^ Chain[I] : X);
+    }
+  }
+  for (int I = 0; I < N; ++I) std::memcpy(C + W * I, &Chain[I], W);
+}
+
 // The five coding modes, in place over Data. E2 and D2, when given, code
 // two consecutive blocks at once; the modes whose blocks do not wait on
 // each other (ECB, CBC and CTS decryption) use them.
-template <int BS, class Enc, class Dec, class Enc2, class Dec2>
+template <int BS, class TWord, class Enc, class Dec, class Enc2, class Dec2>
 void Code(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, TBlock<BS> K, uint8_t* Data, int32_t Size, Enc& E,
           Dec& D, Enc2& E2, Dec2& D2) {
   const int32_t B = K.Size();
@@ -140,15 +172,18 @@ void Code(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, TBlock<BS> K, 
   // cmCTS and cmCBC.
   const bool Cts = Mode == cmCTS;
   if (!Decrypt) {
-    for (; P != End; P += B) {
-      uint8_t* const X = L.Local ? L.Block : P;
-      K.Xor(P, C, X);
-      E(X);
-      if (L.Local) K.Copy(P, X);
-      if (Cts)
-        K.Xor(X, C, C);
-      else
-        K.Copy(C, X);
+    if constexpr (TWorkSpace<BS>::Local) {
+      EncryptChained<BS, TWord>(Cts, C, L.Block, P, End, E);
+      P = End;
+    } else {
+      for (; P != End; P += B) {
+        K.Xor(P, F, P);
+        E(P);
+        if (Cts)
+          K.Xor(P, F, F);
+        else
+          K.Copy(F, P);
+      }
     }
   } else if (L.Local) {
     if constexpr (BS != 0 && HasPairs<Dec2>) {
@@ -242,7 +277,7 @@ void Measure(TCipherMode Mode, uint8_t* F, uint8_t* W, TBlock<BS> K, const uint8
   }
 }
 
-template <int BS, class Enc, class Dec, class Enc2, class Dec2>
+template <int BS, class TWord, class Enc, class Dec, class Enc2, class Dec2>
 void Run(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, int32_t B, const uint8_t* Source, uint8_t* Dest,
          int32_t Size, Enc& E, Dec& D, Enc2& E2, Dec2& D2) {
   const TBlock<BS> K{B};
@@ -251,37 +286,37 @@ void Run(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, int32_t B, cons
     return;
   }
   if (Source != Dest) std::memcpy(Dest, Source, Size);
-  Code(Mode, Decrypt, F, W, K, Dest, Size, E, D, E2, D2);
+  Code<BS, TWord>(Mode, Decrypt, F, W, K, Dest, Size, E, D, E2, D2);
 }
 
 }  // namespace CipherModes
 
-template <int BS, class Enc, class Dec>
+template <int BS, class TWord, class Enc, class Dec>
 void TCipher::RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D) {
-  RunModes<BS>(Decrypt, Source, Dest, Size, E, D, CipherModes::TNoPairs{}, CipherModes::TNoPairs{});
+  RunModes<BS, TWord>(Decrypt, Source, Dest, Size, E, D, CipherModes::TNoPairs{}, CipherModes::TNoPairs{});
 }
 
-template <int BS, class Enc, class Dec, class Enc2, class Dec2>
+template <int BS, class TWord, class Enc, class Dec, class Enc2, class Dec2>
 void TCipher::RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D, Enc2 E2,
                        Dec2 D2) {
   uint8_t* F = ChainValue();
   uint8_t* W = Scratch();
   if constexpr (BS != 0) {
     assert(FBlockSize == BS);
-    CipherModes::Run<BS>(Mode, Decrypt, F, W, BS, Source, Dest, Size, E, D, E2, D2);
+    CipherModes::Run<BS, TWord>(Mode, Decrypt, F, W, BS, Source, Dest, Size, E, D, E2, D2);
   } else {
     switch (FBlockSize) {
       case 8:
-        CipherModes::Run<8>(Mode, Decrypt, F, W, 8, Source, Dest, Size, E, D, E2, D2);
+        CipherModes::Run<8, TWord>(Mode, Decrypt, F, W, 8, Source, Dest, Size, E, D, E2, D2);
         break;
       case 12:
-        CipherModes::Run<12>(Mode, Decrypt, F, W, 12, Source, Dest, Size, E, D, E2, D2);
+        CipherModes::Run<12, TWord>(Mode, Decrypt, F, W, 12, Source, Dest, Size, E, D, E2, D2);
         break;
       case 16:
-        CipherModes::Run<16>(Mode, Decrypt, F, W, 16, Source, Dest, Size, E, D, E2, D2);
+        CipherModes::Run<16, TWord>(Mode, Decrypt, F, W, 16, Source, Dest, Size, E, D, E2, D2);
         break;
       default:
-        CipherModes::Run<0>(Mode, Decrypt, F, W, FBlockSize, Source, Dest, Size, E, D, E2, D2);
+        CipherModes::Run<0, TWord>(Mode, Decrypt, F, W, FBlockSize, Source, Dest, Size, E, D, E2, D2);
         break;
     }
   }

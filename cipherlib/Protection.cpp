@@ -1,6 +1,8 @@
 // The protection base: attaching, forwarding and the coding pipeline for
 // buffers, streams, files and texts.
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -255,6 +257,40 @@ void TProtection::CodeFile(TFileStream& Source, TFileStream* Dest, TProcessActio
   if (Failure) std::rethrow_exception(Failure);
 }
 
+namespace {
+// A text's bytes as a stream of fixed size, so that the pipeline codes them
+// in place: a large text then needs no second buffer, whose fresh pages
+// would cost more than the ciphers.
+class TBytesStream : public TStream {
+public:
+  explicit TBytesStream(std::string& ABytes) : Bytes(ABytes) {}
+  int64_t Read(void* Buffer, int64_t Count) override {
+    const int64_t N = std::clamp<int64_t>(Size() - Pos, 0, Count);
+    if (N > 0) std::memcpy(Buffer, Bytes.data() + Pos, static_cast<size_t>(N));
+    Pos += N;
+    return N;
+  }
+  int64_t Write(const void* Buffer, int64_t Count) override {
+    if (Count <= 0) return 0;
+    if (Pos + Count > Size()) throw EWriteError("Stream write error");
+    std::memcpy(Bytes.data() + Pos, Buffer, static_cast<size_t>(Count));
+    Pos += Count;
+    return Count;
+  }
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+    const int64_t Base = Origin == TSeekOrigin::Beginning ? 0 : Origin == TSeekOrigin::Current ? Pos : Size();
+    if (Base + Offset < 0) throw EStreamError("Invalid stream position");
+    return Pos = Base + Offset;
+  }
+  void SetSize(int64_t) override { throw EStreamError("Invalid stream size"); }
+  int64_t Size() override { return static_cast<int64_t>(Bytes.size()); }
+
+private:
+  std::string& Bytes;
+  int64_t Pos = 0;
+};
+}  // namespace
+
 std::string TProtection::ProcessText(const std::string& Source, TProcessAction Action, int32_t FormatId) {
   if (Source.empty()) return {};
   if (Source.size() > INT32_MAX) {
@@ -262,14 +298,18 @@ std::string TProtection::ProcessText(const std::string& Source, TProcessAction A
     throw EStringFormat(FormatMessage(VexelConst::sInvalidFormatInput, F ? F->FormatName() : std::string()));
   }
   const int32_t Len = static_cast<int32_t>(Source.size());
+  // The one working copy: decoded text, or the plain text to encode. It
+  // holds plain data, so it is wiped unless it is the result.
   std::string Bytes = Action == acDecode ? TextToBytes(Source.data(), Len, FormatId) : Source;
-  TMemoryStream Stream;
-  Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
-  SecureFill(Bytes.data(), Bytes.size(), 0);
-  Stream.SetPosition(0);
-  ProcessStream(&Stream, &Stream, Stream.Size(), Action);
-  const auto* Coded = Stream.Memory();
-  const auto Size = static_cast<int32_t>(Stream.Size());
-  if (Action == acDecode) return std::string(reinterpret_cast<const char*>(Coded), static_cast<size_t>(Size));
-  return BytesToText(Coded, Size, FormatId);
+  try {
+    TBytesStream Stream(Bytes);
+    ProcessStream(&Stream, &Stream, Stream.Size(), Action);
+    if (Action == acDecode) return Bytes;
+    std::string Text = BytesToText(Bytes.data(), static_cast<int32_t>(Bytes.size()), FormatId);
+    SecureFill(Bytes.data(), Bytes.size(), 0);
+    return Text;
+  } catch (...) {
+    SecureFill(Bytes.data(), Bytes.size(), 0);
+    throw;
+  }
 }

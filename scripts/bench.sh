@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench/ and runs them: every cipher, hash and
-# text format of ours beside Crypto++ and OpenSSL, and the two-stage file run.
-# Prints the medians with ours/theirs and writes docs/bench.svg.
-#   scripts/bench.sh                       everything, 5 repetitions
+# text format of ours beside Crypto++ and OpenSSL, the two-stage file run and
+# Ostrel's text coding in its window. The build is the one scripts/start.sh
+# makes (same build type and flags), with the benchmarks added.
+# Every row runs once per pass, ours and the peers' one right after the
+# other, ours first in odd passes and last in even ones; the report gives the
+# median of the per-pass ratios with their spread and writes docs/bench.svg.
+#   scripts/bench.sh                       everything, 5 passes
 #   REPS=3 FILTER='cipher/Blowfish' scripts/bench.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 trap 'echo "error: scripts/bench.sh failed at: $BASH_COMMAND" >&2' ERR
 scripts/deps.sh
 BUILD_DIR=${BUILD_DIR:-build-bench}
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=ON -DVX_TESTS=OFF -DVX_GUI=OFF >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=ON -DVX_TESTS=OFF -DVX_GUI=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
-OUT="$BUILD_DIR/bench-results.json"
-"$BUILD_DIR/bench/vx_bench" \
-  --benchmark_filter="${FILTER:-.}" \
-  --benchmark_repetitions="${REPS:-5}" \
-  --benchmark_enable_random_interleaving=true \
-  --benchmark_report_aggregates_only=true \
-  --benchmark_min_time="${MIN_TIME:-0.1}" \
-  --benchmark_out="$OUT" --benchmark_out_format=json >/dev/null
-python3 scripts/bench_report.py "$OUT" "${CHART:-docs/bench.svg}"
+REPS=${REPS:-5}
+rm -f "$BUILD_DIR"/bench-pass-*.json
+for ((i = 1; i <= REPS; i++)); do
+  if ((i % 2 == 0)); then export VX_BENCH_THEIRS_FIRST=1; else unset VX_BENCH_THEIRS_FIRST; fi
+  echo "pass $i of $REPS, load $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+  "$BUILD_DIR/bench/vx_bench" \
+    --benchmark_filter="${FILTER:-.}" \
+    --benchmark_min_time="${MIN_TIME:-0.1}" \
+    --benchmark_out="$BUILD_DIR/bench-pass-$i.json" --benchmark_out_format=json >/dev/null
+done
+python3 scripts/bench_report.py "${CHART:-docs/bench.svg}" "$BUILD_DIR"/bench-pass-*.json

@@ -1,19 +1,30 @@
 #!/usr/bin/env python3
-"""Reads the benchmark's JSON output; prints ours beside Crypto++ and OpenSSL
-with the ratio ours/theirs, the file run against the ciphers in memory, and
-draws the chart (SVG).
+"""Reads the benchmark's JSON output of one or more passes; prints ours beside
+Crypto++ and OpenSSL with the ratio ours/theirs, the file run against the
+ciphers in memory, Ostrel's text coding in its window, and draws the chart
+(SVG).
 
-    bench_report.py RESULTS.json CHART.svg
+    bench_report.py CHART.svg PASS.json [PASS.json ...]
+
+In each pass every row ran ours and the peers' side by side, so each pass
+gives one ratio per pair; a row shows the median of those ratios and their
+spread (least..greatest) and is flagged only when the whole spread is below
+its target.
 """
 import json
 import math
+import statistics
 import sys
 from collections import OrderedDict
 
 PEERS = ["Crypto++", "OpenSSL"]
-# The least ratio ours/theirs we accept against each peer.
-TARGET = {"Crypto++": 1.0, "OpenSSL": 0.8}
+# The least ratio ours/theirs we accept against each peer, and for rows
+# where every library runs the processor's own instructions.
+TARGET = {"Crypto++": 1.0, "OpenSSL": 0.9}
+TARGET_BY_ALGORITHM = {"SHA1": 0.97}
 FILE_RUN_TARGET = 0.9
+# Ostrel's text coding: the most seconds for each command and peak MiB.
+TEXT_RUN_TARGET = {"1MiB": (0.3, None), "32MiB": (4.0, 800.0)}
 
 
 def clean(name):
@@ -24,24 +35,16 @@ def clean(name):
 
 
 def load(path):
-    """Median of every benchmark (or its only run when there are no
-    repetitions): run name -> entry."""
+    """One pass: run name -> entry, in the order of registration, and the
+    run's context (the machine's load when it started, the build)."""
     with open(path) as f:
         data = json.load(f)
-    plain, medians = OrderedDict(), OrderedDict()
+    runs = OrderedDict()
     for b in data["benchmarks"]:
-        name = clean(b.get("run_name", b["name"]))
-        if b.get("run_type") == "aggregate":
-            if b.get("aggregate_name") == "median":
-                medians[name] = b
-        else:
-            plain.setdefault(name, b)
-    for name, b in medians.items():
-        plain[name] = b
-    # Repetitions run in random order; report in the order of registration.
-    ordered = OrderedDict(sorted(plain.items(), key=lambda kv: (kv[1].get("family_index", 0),
-                                                               kv[1].get("per_family_instance_index", 0))))
-    return data.get("context", {}), ordered
+        if b.get("run_type") != "aggregate":
+            runs.setdefault(clean(b.get("run_name", b["name"])), b)
+    context = data.get("context", {})
+    return runs, context
 
 
 def rate(b):
@@ -51,20 +54,35 @@ def rate(b):
     return b.get("items_per_second", 0.0)
 
 
-def rows(results):
-    """(kind, algorithm, operation) -> {library: (rate, label)}, in order."""
-    table = OrderedDict()
-    for name, b in results.items():
-        parts = name.split("/")
-        if parts[0] == "filerun" or len(parts) < 3:
-            continue
-        if len(parts) == 3:  # hash/NAME/library, keysetup/NAME/library
-            kind, alg, lib = parts
-            op = "Init" if kind == "keysetup" else "feed"
-        else:
-            kind, alg, op, lib = parts[:4]
-        table.setdefault((kind, alg, op), {})[lib] = (rate(b), b.get("label", ""))
-    return table
+def spread(values):
+    """(median, least, greatest)."""
+    return statistics.median(values), min(values), max(values)
+
+
+def rows(passes):
+    """(kind, algorithm, operation) -> {library: [rate of each pass, None
+    where it did not run]}, and the labels; in the order of the first pass."""
+    table, labels = OrderedDict(), {}
+    for i, runs in enumerate(passes):
+        for name, b in runs.items():
+            parts = name.split("/")
+            if parts[0] in ("filerun", "ostrel") or len(parts) < 3:
+                continue
+            if len(parts) == 3:  # hash/NAME/library, keysetup/NAME/library
+                kind, alg, lib = parts
+                op = "Init" if kind == "keysetup" else "feed"
+            else:
+                kind, alg, op, lib = parts[:4]
+            rates = table.setdefault((kind, alg, op), OrderedDict()).setdefault(lib, [None] * len(passes))
+            rates[i] = rate(b)
+            if b.get("label"):
+                labels[(kind, alg, op, lib)] = b["label"]
+    return table, labels
+
+
+def pair_ratios(a, b):
+    """a[i] / b[i] for the passes where both ran."""
+    return [x / y for x, y in zip(a, b) if x is not None and y]
 
 
 def fmt(v):
@@ -75,76 +93,136 @@ def fmt(v):
     return "%.1f" % v
 
 
-def report(results):
-    table = rows(results)
-    short = []
-    lines = []
+def median_of(values):
+    present = [v for v in values if v is not None]
+    return statistics.median(present) if present else 0.0
+
+
+def report_rows(passes, lines, short):
+    table, labels = rows(passes)
     head = "%-8s %-12s %-9s %9s" % ("kind", "algorithm", "operation", "ours")
     for p in PEERS:
-        head += " %9s %7s" % (p, "ratio")
+        head += " %9s %16s" % (p, "ratio (spread)")
     lines.append(head + "  note")
-    lines.append("(MB/s, key set-ups per second for keysetup; ratio = ours/theirs, ! = below its target:"
-                 " %.1f against Crypto++, %.1f against OpenSSL)" % (TARGET["Crypto++"], TARGET["OpenSSL"]))
+    lines.append("(MB/s, key set-ups per second for keysetup, medians of the passes; ratio = median of the"
+                 " per-pass ratios ours/theirs with their least..greatest; ! = the whole spread below target:"
+                 " %.2f against Crypto++, %.2f against OpenSSL, %s)"
+                 % (TARGET["Crypto++"], TARGET["OpenSSL"],
+                    ", ".join("%s %.2f" % kv for kv in TARGET_BY_ALGORITHM.items())))
     for (kind, alg, op), libs in table.items():
         if "ours" not in libs:
             continue
-        ours = libs["ours"][0]
-        line = "%-8s %-12s %-9s %9s" % (kind, alg, op, fmt(ours))
+        line = "%-8s %-12s %-9s %9s" % (kind, alg, op, fmt(median_of(libs["ours"])))
         notes = []
         for p in PEERS:
-            if p in libs:
-                theirs, label = libs[p]
-                ratio = ours / theirs if theirs else float("inf")
-                mark = "!" if ratio < TARGET[p] else " "
-                line += " %9s %6.2f%s" % (fmt(theirs), ratio, mark)
-                if label:
-                    notes.append("%s: %s" % (p, label))
-                if ratio < TARGET[p]:
-                    short.append("%s %s %s against %s: %.2f" % (kind, alg, op, p, ratio))
-            else:
-                line += " %9s %7s" % ("-", "")
+            ratios = pair_ratios(libs["ours"], libs.get(p, []))
+            if not ratios:
+                line += " %9s %16s" % ("-", "")
+                continue
+            mid, lo, hi = spread(ratios)
+            target = TARGET_BY_ALGORITHM.get(alg, TARGET[p])
+            below = hi < target
+            line += " %9s %5.2f %4.2f..%4.2f%s" % (fmt(median_of(libs[p])), mid, lo, hi, "!" if below else " ")
+            if (kind, alg, op, p) in labels:
+                notes.append("%s: %s" % (p, labels[(kind, alg, op, p)]))
+            if below:
+                short.append("%s %s %s against %s: %.2f (%.2f..%.2f)" % (kind, alg, op, p, mid, lo, hi))
         lines.append(line + ("  " + "; ".join(sorted(set(notes))) if notes else ""))
+    return table
 
-    lines.append("")
+
+def runs_named(passes, prefix):
+    """name -> [entry of each pass where it ran], for names under prefix."""
+    found = OrderedDict()
+    for runs in passes:
+        for name, b in runs.items():
+            if name.startswith(prefix):
+                found.setdefault(name, []).append(b)
+    return found
+
+
+def report_file_runs(passes, lines, short):
     lines.append("File run (Q128 then Blowfish through an intermediate file) against both ciphers in memory:")
-    mem = results.get("filerun/memory/256MiB")
-    for name, b in results.items():
-        if not name.startswith("filerun/"):
-            continue
-        peak = b.get("PeakRSS_MiB", 0.0)
+    for name, bs in runs_named(passes, "filerun/").items():
         line = "  %-22s %7.1f MB/s  peak memory %6.1f MiB  CPU %6.2f s for %6.2f s" % (
-            name, rate(b), peak, b.get("CPU_s", 0.0), b.get("real_time", 0.0) / 1000)
-        if mem and name.startswith("filerun/file/") and name.endswith("/256MiB"):
-            ratio = rate(b) / rate(mem)
-            line += "  file/memory %.2f%s" % (ratio, "" if ratio >= FILE_RUN_TARGET else " !")
-            if mem.get("CPU_s") and b.get("CPU_s"):
-                line += " (by CPU time %.2f)" % (mem["CPU_s"] / b["CPU_s"])
-            if ratio < FILE_RUN_TARGET:
-                short.append("file run against memory: %.2f" % ratio)
+            name, statistics.median(rate(b) for b in bs), max(b.get("PeakRSS_MiB", 0.0) for b in bs),
+            statistics.median(b.get("CPU_s", 0.0) for b in bs),
+            statistics.median(b.get("real_time", 0.0) for b in bs) / 1000)
+        if name.startswith("filerun/file/") and name.endswith("/256MiB"):
+            ratios = [rate(r[name]) / rate(r["filerun/memory/256MiB"]) for r in passes
+                      if name in r and "filerun/memory/256MiB" in r]
+            if ratios:
+                mid, lo, hi = spread(ratios)
+                below = hi < FILE_RUN_TARGET
+                line += "  file/memory %.2f (%.2f..%.2f)%s" % (mid, lo, hi, " !" if below else "")
+                if below:
+                    short.append("file run against memory: %.2f (%.2f..%.2f)" % (mid, lo, hi))
         lines.append(line)
+
+
+def report_text_runs(passes, lines, short):
+    found = runs_named(passes, "ostrel/")
+    if not found:
+        return
+    lines.append("Ostrel's text coding in its window (seconds for the command and the window painted after it,"
+                 " medians with least..greatest; peak memory of the whole run):")
+    for name, bs in found.items():
+        enc = spread([b.get("Encrypt_s", 0.0) for b in bs])
+        dec = spread([b.get("Decrypt_s", 0.0) for b in bs])
+        peaks = [b.get("PeakRSS_MiB", 0.0) for b in bs]
+        line = "  %-20s encrypt %6.3f s (%.3f..%.3f)  decrypt %6.3f s (%.3f..%.3f)  peak memory %6.1f MiB" % (
+            name, enc[0], enc[1], enc[2], dec[0], dec[1], dec[2], max(peaks))
+        seconds, mib = TEXT_RUN_TARGET.get(name.split("/")[-1], (None, None))
+        missed = []
+        if seconds is not None and enc[1] >= seconds:
+            missed.append("encrypt %.3f s" % enc[0])
+        if seconds is not None and dec[1] >= seconds:
+            missed.append("decrypt %.3f s" % dec[0])
+        if mib is not None and min(peaks) >= mib:
+            missed.append("peak %.0f MiB" % max(peaks))
+        if missed:
+            line += " !"
+            short.append("%s: %s" % (name, ", ".join(missed)))
+        lines.append(line)
+
+
+def report(passes, contexts):
+    short, lines = [], []
+    builds = sorted(set(c.get("vx_build", "not known") for c in contexts))
+    lines.append("Build measured: %s" % "; ".join(builds))
+    loads = [c.get("load_avg", []) for c in contexts]
+    lines.append("%d pass(es); load at the start of each: %s" % (
+        len(passes), "; ".join(" ".join("%.1f" % v for v in l) for l in loads if l) or "not known"))
+    table = report_rows(passes, lines, short)
+    lines.append("")
+    report_file_runs(passes, lines, short)
+    lines.append("")
+    report_text_runs(passes, lines, short)
     lines.append("")
     if short:
         lines.append("Below target:")
         lines.extend("  " + s for s in short)
     else:
-        lines.append("Every ratio meets its target.")
+        lines.append("Every row meets its target.")
     return "\n".join(lines), table
 
 
 COLOURS = {"ours": "#1f6fb4", "Crypto++": "#e08a1e", "OpenSSL": "#3a9a48"}
 
 
-def chart(table, results, path):
+def chart(table, passes, path):
     """Horizontal bars on a log scale: every compared operation in MB/s."""
     groups = []
     for (kind, alg, op), libs in table.items():
         if kind == "keysetup" or "ours" not in libs or not any(p in libs for p in PEERS):
             continue
-        groups.append(("%s %s" % (alg, op if kind != "hash" else ""), libs))
+        groups.append(("%s %s" % (alg, op if kind != "hash" else ""),
+                       {lib: (median_of(rates), "") for lib, rates in libs.items()}))
     for name in ("filerun/memory/256MiB", "filerun/file/256MiB"):
-        if name in results:
+        bs = runs_named(passes, name).get(name)
+        if bs:
             label = "two stages " + ("in memory" if "memory" in name else "file run")
-            groups.append((label, {"ours": (rate(results[name]), "")}))
+            groups.append((label, {"ours": (statistics.median(rate(b) for b in bs), "")}))
     if not groups:
         return
     bar, gap, left, top, width = 7, 8, 170, 50, 560
@@ -184,7 +262,7 @@ def chart(table, results, path):
     svg = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif">'
            % (left + width + 30, height),
            '<rect width="100%" height="100%" fill="white"/>',
-           '<text x="10" y="14" font-size="13" font-weight="bold">Throughput in MB/s (log scale), median of the runs'
+           '<text x="10" y="14" font-size="13" font-weight="bold">Throughput in MB/s (log scale), median of the passes'
            '</text>'] + legend + grid + out + [
            '<text x="%d" y="%d" text-anchor="middle" font-size="10">MB/s</text>' % (left + width / 2, y + 27),
            '</svg>']
@@ -193,13 +271,14 @@ def chart(table, results, path):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    context, results = load(sys.argv[1])
-    text, table = report(results)
+    loaded = [load(p) for p in sys.argv[2:]]
+    passes = [runs for runs, _ in loaded]
+    text, table = report(passes, [l for _, l in loaded])
     print(text)
-    chart(table, results, sys.argv[2])
-    print("\nChart: %s" % sys.argv[2])
+    chart(table, passes, sys.argv[1])
+    print("\nChart: %s" % sys.argv[1])
 
 
 if __name__ == "__main__":

@@ -16,33 +16,55 @@ constexpr int PWords = 18;
 // otherwise fold it into the chain of operations each round waits for.
 [[gnu::always_inline]] inline void MixKey(uint32_t& H, uint32_t Subkey) { H = Held(H ^ Subkey); }
 
-inline uint32_t Round(const uint32_t* S, uint32_t X) {
-  return ((S[X >> 24] + S[256 + ((X >> 16) & 255)]) ^ S[512 + ((X >> 8) & 255)]) + S[768 + (X & 255)];
+// Bits 16 to 23 of X as an index: a shift and a zero-extension, or with the
+// bit-field extraction instruction (BMI1) one instruction of one cycle. Its
+// look-up is the first addition's late operand, so that cycle is one less
+// on the path from a round's new half to the next round.
+template <bool BitField>
+[[gnu::always_inline]] inline uint64_t SecondByte(uint32_t X) {
+#if defined(__x86_64__)
+  if constexpr (BitField) {
+    uint64_t B;
+    __asm__("bextr %2, %q1, %0" : "=r"(B) : "r"(X), "r"(uint64_t{0x810}));
+    return B;
+  }
+#endif
+  return (X >> 16) & 255;
+}
+
+// Each S-box is its own base pointer, so that its offset goes into the
+// load's address instead of an addition on the way to it.
+template <bool BitField>
+[[gnu::always_inline]] inline uint32_t Round(const uint32_t* S, uint32_t X) {
+  const uint32_t *S1 = S + 256, *S2 = S + 512, *S3 = S + 768;
+  return ((S[X >> 24] + S1[SecondByte<BitField>(X)]) ^ S2[(X >> 8) & 255]) + S3[X & 255];
 }
 
 // Each step below does one published round; L and R trade roles between
 // steps instead of being swapped.
+template <bool BitField = false>
 [[gnu::always_inline]] inline void EncryptWords(const uint32_t* K, uint32_t& L, uint32_t& R) {
   const uint32_t* P = K + SBoxWords;
   uint32_t A = L ^ P[0], B = R;
   for (int I = 1; I < 17; I += 2) {
     MixKey(B, P[I]);
-    B ^= Round(K, A);
+    B ^= Round<BitField>(K, A);
     MixKey(A, P[I + 1]);
-    A ^= Round(K, B);
+    A ^= Round<BitField>(K, B);
   }
   L = B ^ P[17];
   R = A;
 }
 
+template <bool BitField = false>
 [[gnu::always_inline]] inline void DecryptWords(const uint32_t* K, uint32_t& L, uint32_t& R) {
   const uint32_t* P = K + SBoxWords;
   uint32_t A = L ^ P[17], B = R;
   for (int I = 16; I > 0; I -= 2) {
     MixKey(B, P[I]);
-    B ^= Round(K, A);
+    B ^= Round<BitField>(K, A);
     MixKey(A, P[I - 1]);
-    A ^= Round(K, B);
+    A ^= Round<BitField>(K, B);
   }
   L = B ^ P[0];
   R = A;
@@ -69,20 +91,39 @@ inline void StoreBig(uint8_t* P, uint32_t V) {
   std::memcpy(P, &V, 4);
 }
 
-template <uint32_t (*Swap)(uint32_t)>
+template <uint32_t (*Swap)(uint32_t), bool BitField>
 [[gnu::always_inline]] inline void EncryptBytes(const uint32_t* K, uint8_t* Block) {
   uint32_t L = LoadBig<Swap>(Block), R = LoadBig<Swap>(Block + 4);
-  EncryptWords(K, L, R);
+  EncryptWords<BitField>(K, L, R);
   StoreBig<Swap>(Block, L);
   StoreBig<Swap>(Block + 4, R);
 }
 
-template <uint32_t (*Swap)(uint32_t)>
+template <uint32_t (*Swap)(uint32_t), bool BitField>
 [[gnu::always_inline]] inline void DecryptBytes(const uint32_t* K, uint8_t* Block) {
   uint32_t L = LoadBig<Swap>(Block), R = LoadBig<Swap>(Block + 4);
-  DecryptWords(K, L, R);
+  DecryptWords<BitField>(K, L, R);
   StoreBig<Swap>(Block, L);
   StoreBig<Swap>(Block + 4, R);
+}
+
+// CBC or CTS encryption of whole blocks with the chain value at Chain. The
+// chain stays in the words the rounds work on, so the byte reversals of the
+// block's loads and stores are off the path each block waits on.
+template <uint32_t (*Swap)(uint32_t), bool BitField, bool Cts>
+void EncryptChained(const uint32_t* K, uint8_t* Chain, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
+  if (Size <= 0) return;
+  uint32_t CL = LoadBig<Swap>(Chain), CR = LoadBig<Swap>(Chain + 4);
+  for (int32_t I = 0; I < Size; I += 8) {
+    uint32_t L = LoadBig<Swap>(Source + I) ^ CL, R = LoadBig<Swap>(Source + I + 4) ^ CR;
+    EncryptWords<BitField>(K, L, R);
+    StoreBig<Swap>(Dest + I, L);
+    StoreBig<Swap>(Dest + I + 4, R);
+    CL = Cts ? CL ^ L : L;
+    CR = Cts ? CR ^ R : R;
+  }
+  StoreBig<Swap>(Chain, CL);
+  StoreBig<Swap>(Chain + 4, CR);
 }
 
 }  // namespace
@@ -93,23 +134,37 @@ struct TBlowfishForms {
   void (*Decrypt)(const uint32_t* K, uint8_t* Block);
   void (*Code)(TCipher_Blowfish* C, bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size);
 
-  template <uint32_t (*Swap)(uint32_t)>
+  template <uint32_t (*Swap)(uint32_t), bool BitField>
   static void CodeWith(TCipher_Blowfish* C, bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
     const uint32_t* K = C->ScheduleWords();
+    if (!Decrypt && (C->Mode == cmCBC || C->Mode == cmCTS)) {
+      const int32_t Whole = Size & ~7;
+      // One loop for each mode: the mode's test would take the register
+      // that the chain's second word needs.
+      if (C->Mode == cmCTS)
+        EncryptChained<Swap, BitField, true>(K, C->ChainValue(), Source, Dest, Whole);
+      else
+        EncryptChained<Swap, BitField, false>(K, C->ChainValue(), Source, Dest, Whole);
+      Source += Whole;
+      Dest += Whole;
+      Size -= Whole;
+      if (Size == 0) return;
+    }
     C->template RunModes<8>(
-        Decrypt, Source, Dest, Size, [K](uint8_t* B) { EncryptBytes<Swap>(K, B); },
-        [K](uint8_t* B) { DecryptBytes<Swap>(K, B); });
+        Decrypt, Source, Dest, Size, [K](uint8_t* B) __attribute__((always_inline)) { EncryptBytes<Swap, BitField>(K, B); },
+        [K](uint8_t* B) __attribute__((always_inline)) { DecryptBytes<Swap, BitField>(K, B); });
   }
 
-  template <uint32_t (*Swap)(uint32_t)>
+  template <uint32_t (*Swap)(uint32_t), bool BitField = false>
   static constexpr TBlowfishForms Make() {
-    return {EncryptBytes<Swap>, DecryptBytes<Swap>, CodeWith<Swap>};
+    return {EncryptBytes<Swap, BitField>, DecryptBytes<Swap, BitField>, CodeWith<Swap, BitField>};
   }
 };
 
 namespace {
 constexpr TBlowfishForms InstructionForms = TBlowfishForms::Make<SwapByInstruction>();
 constexpr TBlowfishForms ExchangeForms = TBlowfishForms::Make<SwapByExchange>();
+constexpr TBlowfishForms BitFieldForms = TBlowfishForms::Make<SwapByInstruction, true>();
 const TBlowfishForms* Forms = &InstructionForms;
 
 TCipherGeometry Geometry() { return {8, 56, (SBoxWords + PWords) * 4}; }
@@ -118,7 +173,9 @@ TCipherGeometry Geometry() { return {8, 56, (SBoxWords + PWords) * 4}; }
 const TCipherClassInfo TCipher_Blowfish::ClassInfo = {{"TCipher_Blowfish", &TCipher::ClassInfo, MainModule}, Geometry,
                                                       KnownAnswerOf<TCipher_Blowfish>, NewCipher<TCipher_Blowfish>};
 
-void ChooseBlowfishRoutines(int32_t CpuClass) { Forms = CpuClass <= 3 ? &ExchangeForms : &InstructionForms; }
+void ChooseBlowfishRoutines(int32_t CpuClass, bool BitField) {
+  Forms = CpuClass <= 3 ? &ExchangeForms : BitField ? &BitFieldForms : &InstructionForms;
+}
 
 void TCipher_Blowfish::EncryptBlock(uint8_t* Block) { Forms->Encrypt(ScheduleWords(), Block); }
 void TCipher_Blowfish::DecryptBlock(uint8_t* Block) { Forms->Decrypt(ScheduleWords(), Block); }

@@ -19,6 +19,8 @@ protected:
 };
 
 // Chooses the block-routine forms for the processor class: processors of
-// class 3 or less have no byte-swap instruction. Both forms give the same
-// results. Called once by the cipher unit's start.
-void ChooseBlowfishRoutines(int32_t CpuClass);
+// class 3 or less have no byte-swap instruction; above that, BitField takes
+// the form with the bit-field extraction instruction, which the processor
+// must have. Every form gives the same results. Called once by the cipher
+// unit's start.
+void ChooseBlowfishRoutines(int32_t CpuClass, bool BitField);

@@ -109,8 +109,8 @@ void TCipher_Gost::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* D
   // encryption the block then stays in registers from one block to the next.
   RunModes<8>(
       Decrypting, Source, Dest, Size, [K](uint8_t* B) __attribute__((always_inline)) { Encrypt(K, B); },
-      [K](uint8_t* B) __attribute__((always_inline)) { Decrypt(K, B); }, [K](uint8_t* B) { Code<false, 2>(K, B, B); },
-      [K](uint8_t* B) { Code<true, 2>(K, B, B); });
+      [K](uint8_t* B) __attribute__((always_inline)) { Decrypt(K, B); }, [K](uint8_t* B) __attribute__((always_inline)) { Code<false, 2>(K, B, B); },
+      [K](uint8_t* B) __attribute__((always_inline)) { Code<true, 2>(K, B, B); });
 }
 
 void TCipher_Gost::Init(const void* Key, int32_t Size, const void* IV) {

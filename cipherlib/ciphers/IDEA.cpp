@@ -73,8 +73,8 @@ void TCipher_IDEA::DecryptBlock(uint8_t* Block) {
 void TCipher_IDEA::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const TSubkey* Z = SubkeysOf(Schedule());
   RunModes<8>(
-      Decrypting, Source, Dest, Size, [Z](uint8_t* B) { IdeaCipher(B, Z); },
-      [Z](uint8_t* B) { IdeaCipher(B, Z + SubkeyCount); });
+      Decrypting, Source, Dest, Size, [Z](uint8_t* B) __attribute__((always_inline, flatten)) { IdeaCipher(B, Z); },
+      [Z](uint8_t* B) __attribute__((always_inline, flatten)) { IdeaCipher(B, Z + SubkeyCount); });
 }
 
 void TCipher_IDEA::Init(const void* Key, int32_t Size, const void* IV) {

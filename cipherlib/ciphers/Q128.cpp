@@ -109,7 +109,7 @@ void TCipher_Q128::DecryptBlock(uint8_t* Block) { DecryptBytes(ScheduleWords(), 
 void TCipher_Q128::CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint32_t* K = ScheduleWords();
   RunModes<16>(
-      Decrypt, Source, Dest, Size, [K](uint8_t* B) { EncryptBytes(K, B); }, [K](uint8_t* B) { DecryptBytes(K, B); });
+      Decrypt, Source, Dest, Size, [K](uint8_t* B) __attribute__((always_inline)) { EncryptBytes(K, B); }, [K](uint8_t* B) __attribute__((always_inline)) { DecryptBytes(K, B); });
 }
 
 void TCipher_Q128::Init(const void* Key, int32_t Size, const void* IV) {

@@ -123,34 +123,42 @@ void TCipher_SAFER::ChooseRounds(int32_t N) {
   FRoundCount = N;
 }
 
-// Sixteen lanes at once (plain SSE2 on x86-64, which every such processor has).
-typedef int16_t TLanes __attribute__((vector_size(32)));
+// The exponent and logarithm tables are the same for every key: they are
+// made once at compile time by the recurrence and copied into the schedule
+// at each set-up, which gives the same bytes for less work than making them
+// again. So are the key schedule's bias bytes E[E[18b + i + 1]] and
+// E[E[18b + i + 10]].
+struct TSaferConstants {
+  uint8_t E[256], L[256];  // as in the schedule, in this order
+  uint8_t Bias[14][16];    // row b: the eight bytes for K(2b), then for K(2b+1)
+};
+
+constexpr TSaferConstants MakeSaferConstants() {
+  TSaferConstants C{};
+  uint32_t V = 1;
+  for (int x = 0; x < 256; ++x) {
+    C.E[x] = uint8_t(V);  // 45^128 = 256 is stored as 0
+    C.L[V & 0xFF] = uint8_t(x);
+    V = V * 45 % 257;
+  }
+  for (int b = 1; b <= 13; ++b)
+    for (int i = 0; i < 8; ++i) {
+      C.Bias[b][i] = C.E[C.E[18 * b + i + 1]];
+      C.Bias[b][8 + i] = C.E[C.E[18 * b + i + 10]];
+    }
+  return C;
+}
+
+constinit const TSaferConstants SaferConstants = MakeSaferConstants();
+static_assert(TCipher_SAFER::LogOffset == TCipher_SAFER::ExpOffset + 256);
+
+// Sixteen bytes at once (plain SSE2 on x86-64, which every such processor has).
 typedef uint8_t TLaneBytes __attribute__((vector_size(16)));
 typedef uint8_t TEightBytes __attribute__((vector_size(8)));
 
-void TCipher_SAFER::BuildSaferTables() {
-  uint8_t* E = Schedule() + ExpOffset;
-  uint8_t* L = Schedule() + LogOffset;
-  // E[x] = 45^x mod 257, with 45^128 = 256 stored as 0. The first sixteen
-  // powers come one multiplication by 45 after the other; as 45^16 = 8
-  // (mod 257), every further row of sixteen is the row before times 8, all
-  // sixteen lanes at once instead of one long chain.
-  TLanes V;
-  V[0] = 1;
-  for (int j = 1; j < 16; ++j) V[j] = int16_t(V[j - 1] * 45 % 257);
-  for (int x = 0; x < 256; x += 16) {
-    const TLaneBytes Row = __builtin_convertvector(V, TLaneBytes);
-    std::memcpy(E + x, &Row, 16);
-    // V * 8 mod 257 for V <= 256, from 256 = -1 (mod 257).
-    const TLanes P = V << 3;
-    const TLanes R = (P & 0xFF) - (P >> 8);
-    V = R + ((R >> 15) & 257);
-  }
-  for (int x = 0; x < 256; ++x) L[E[x]] = uint8_t(x);
-}
+void TCipher_SAFER::BuildSaferTables() { std::memcpy(Schedule() + ExpOffset, SaferConstants.E, 512); }
 
 void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
-  const uint8_t* E = Schedule() + ExpOffset;
   uint8_t* K = Schedule() + SubkeyOffset;
   const bool Strong = FSaferVariant >= 5;
   uint8_t A[9] = {}, B[9] = {};
@@ -195,10 +203,8 @@ void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
     TEightBytes Even, Odd, BiasEven, BiasOdd;
     std::memcpy(&Even, Strong ? LA + (2 * b - 1) % 9 : LA, 8);
     std::memcpy(&Odd, Strong ? LB + (2 * b) % 9 : LB, 8);
-    for (int i = 0; i < 8; ++i) {
-      BiasEven[i] = E[E[18 * b + i + 1]];
-      BiasOdd[i] = E[E[18 * b + i + 10]];
-    }
+    std::memcpy(&BiasEven, SaferConstants.Bias[b], 8);
+    std::memcpy(&BiasOdd, SaferConstants.Bias[b] + 8, 8);
     Even += BiasEven;
     Odd += BiasOdd;
     std::memcpy(K + 8 * (2 * b - 1), &Even, 8);  // K(2b)

@@ -107,6 +107,6 @@ void TCipher_SCOP::DecryptBlock(uint8_t* Block) { CodeBlock<true>(Block); }
 
 void TCipher_SCOP::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   RunModes(
-      Decrypting, Source, Dest, Size, [this](uint8_t* B) { CodeBlock<false>(B); },
-      [this](uint8_t* B) { CodeBlock<true>(B); });
+      Decrypting, Source, Dest, Size, [this](uint8_t* B) __attribute__((always_inline)) { CodeBlock<false>(B); },
+      [this](uint8_t* B) __attribute__((always_inline)) { CodeBlock<true>(B); });
 }

@@ -80,11 +80,11 @@ inline uint64_t Crypt(const uint64_t (&T)[8][256], const uint8_t* Box, TKeys K, 
 // The schedule holds each value as its low word, then its high word.
 inline uint64_t KeyAt(const uint32_t* S, int i) { return uint64_t(S[2 * i + 1]) << 32 | S[2 * i]; }
 
-inline void Encrypt(const uint32_t* S, uint8_t* Block) {
+[[gnu::always_inline]] inline void Encrypt(const uint32_t* S, uint8_t* Block) {
   StoreLE64(Block, Crypt(Tables.E, SquareTables.S, [S](int i) { return KeyAt(S, i); }, LoadLE64(Block)));
 }
 
-inline void Decrypt(const uint32_t* S, uint8_t* Block) {
+[[gnu::always_inline]] inline void Decrypt(const uint32_t* S, uint8_t* Block) {
   const uint32_t* L = S + 2 * (Rounds + 1);
   StoreLE64(Block, Crypt(Tables.D, SquareTables.SInverse, [L](int i) { return KeyAt(L, i); }, LoadLE64(Block)));
 }
@@ -106,8 +106,8 @@ void TCipher_Shark::DecryptBlock(uint8_t* Block) { Decrypt(ScheduleWords(), Bloc
 
 void TCipher_Shark::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   const uint32_t* S = ScheduleWords();
-  RunModes<8>(
-      Decrypting, Source, Dest, Size, [S](uint8_t* B) { Encrypt(S, B); }, [S](uint8_t* B) { Decrypt(S, B); });
+  RunModes<8, uint64_t>(
+      Decrypting, Source, Dest, Size, [S](uint8_t* B) __attribute__((always_inline)) { Encrypt(S, B); }, [S](uint8_t* B) __attribute__((always_inline)) { Decrypt(S, B); });
 }
 
 void TCipher_Shark::Init(const void* Key, int32_t Size, const void* IV) {

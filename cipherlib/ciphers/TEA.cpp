@@ -13,7 +13,7 @@ using TWordRoutine = TCipher_TEA::TWordRoutine;
 
 // Key words and block halves are little-endian.
 template <TWordRoutine Routine>
-inline void CodeBlock(uint8_t* Block, const uint8_t* Schedule, int32_t Cycles) {
+[[gnu::always_inline]] inline void CodeBlock(uint8_t* Block, const uint8_t* Schedule, int32_t Cycles) {
   uint32_t K[4], Y = LoadLE32(Block), Z = LoadLE32(Block + 4);
   for (int i = 0; i < 4; ++i) K[i] = LoadLE32(Schedule + 4 * i);
   Routine(Y, Z, K, Cycles);
@@ -91,8 +91,8 @@ void TCipher_TEA::CodeWith(bool Decrypting, const uint8_t* Source, uint8_t* Dest
   const uint8_t* S = Schedule();
   const int32_t R = RoundCount();
   RunModes<8>(
-      Decrypting, Source, Dest, Size, [S, R](uint8_t* B) { CodeBlock<Encrypt>(B, S, R); },
-      [S, R](uint8_t* B) { CodeBlock<Decrypt>(B, S, R); });
+      Decrypting, Source, Dest, Size, [S, R](uint8_t* B) __attribute__((always_inline)) { CodeBlock<Encrypt>(B, S, R); },
+      [S, R](uint8_t* B) __attribute__((always_inline)) { CodeBlock<Decrypt>(B, S, R); });
 }
 
 void TCipher_TEA::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {

@@ -100,14 +100,14 @@ constexpr std::array<TState, Rounds + 1> ThetaOfMirroredDecryptionConstants = Th
 
 // The 11 rounds and the final key addition and theta; ThetaKey is theta of
 // the encryption key.
-inline TState Encrypt(TState a, TState ThetaKey) {
+[[gnu::always_inline]] inline TState Encrypt(TState a, TState ThetaKey) {
 #pragma GCC unroll 11
   for (int i = 0; i < Rounds; ++i) a = Pi1GammaPi2(Theta<8>(a) ^ RoundKey(ThetaKey, ThetaOfEncryptionConstants[i]));
   return Theta<8>(a) ^ RoundKey(ThetaKey, ThetaOfEncryptionConstants[Rounds]);
 }
 
 // ThetaKey: mirrored theta of the mirrored inverse key.
-inline TState Decrypt(TState b, TState ThetaKey) {
+[[gnu::always_inline]] inline TState Decrypt(TState b, TState ThetaKey) {
 #pragma GCC unroll 11
   for (int i = 0; i < Rounds; ++i)
     b = MirroredPi1GammaPi2(Theta<24>(b) ^ RoundKey(ThetaKey, ThetaOfMirroredDecryptionConstants[i]));
@@ -128,8 +128,8 @@ inline TState DecryptionKeyTheta(const uint32_t* S) {
   return Theta<24>(Mu(Load(S + TCipher_3Way::DecryptionKey)));
 }
 
-inline void Encrypt(TState ThetaKey, uint8_t* Block) { Store(Block, Encrypt(Load(Block), ThetaKey)); }
-inline void Decrypt(TState ThetaKey, uint8_t* Block) { Store(Block, Decrypt(Load(Block), ThetaKey)); }
+[[gnu::always_inline]] inline void Encrypt(TState ThetaKey, uint8_t* Block) { Store(Block, Encrypt(Load(Block), ThetaKey)); }
+[[gnu::always_inline]] inline void Decrypt(TState ThetaKey, uint8_t* Block) { Store(Block, Decrypt(Load(Block), ThetaKey)); }
 
 TCipherGeometry Geometry() { return {12, 12, 120}; }
 
@@ -147,7 +147,8 @@ void TCipher_3Way::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* D
   // partial-block rule in decryption.
   TState E = EncryptionKeyTheta(S), D = Decrypting ? DecryptionKeyTheta(S) : TState{};
   RunModes<12>(
-      Decrypting, Source, Dest, Size, [E](uint8_t* B) { Encrypt(E, B); }, [D](uint8_t* B) { Decrypt(D, B); });
+      Decrypting, Source, Dest, Size, [E](uint8_t* B) __attribute__((always_inline)) { Encrypt(E, B); },
+      [D](uint8_t* B) __attribute__((always_inline)) { Decrypt(D, B); });
   SecureFill(&E, sizeof E, 0);
   SecureFill(&D, sizeof D, 0);
 }

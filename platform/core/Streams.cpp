@@ -169,8 +169,13 @@ void ForceToDisk(int Fd, const std::string& Name) {
 
 TMemoryStream::~TMemoryStream() { Clear(); }
 
+// The bytes behind Len hold nothing of a user's: they were never written
+// since their block was allocated, or were wiped when the stream shrank. So
+// only the first Len bytes are wiped when a block is let go of, and a fresh
+// block is not zero-filled: the pages of a large one are then touched once,
+// by the bytes written into them.
 void TMemoryStream::Clear() {
-  SecureFill(Data, static_cast<size_t>(Capacity), 0);
+  SecureFill(Data, static_cast<size_t>(Len), 0);
   delete[] Data;
   Data = nullptr;
   Len = Capacity = Pos = 0;
@@ -180,9 +185,9 @@ void TMemoryStream::Reserve(int64_t NewCapacity) {
   if (NewCapacity <= Capacity) return;
   int64_t Cap = Capacity ? Capacity : 256;
   while (Cap < NewCapacity) Cap = Cap > (INT64_MAX / 2) ? NewCapacity : Cap * 2;
-  auto* Fresh = new uint8_t[static_cast<size_t>(Cap)]();
+  auto* Fresh = new uint8_t[static_cast<size_t>(Cap)];
   if (Len) std::memcpy(Fresh, Data, static_cast<size_t>(Len));
-  SecureFill(Data, static_cast<size_t>(Capacity), 0);
+  SecureFill(Data, static_cast<size_t>(Len), 0);
   delete[] Data;
   Data = Fresh;
   Capacity = Cap;
@@ -192,11 +197,19 @@ void TMemoryStream::SetSize(int64_t NewSize) {
   if (NewSize < 0) throw EStreamError("Invalid stream size");
   if (NewSize < Len) {
     SecureFill(Data + NewSize, static_cast<size_t>(Len - NewSize), 0);
+    Len = NewSize;
   } else if (NewSize > Len) {
-    Reserve(NewSize);  // the room behind Len is always zero
+    Grow(NewSize, NewSize);
   }
-  Len = NewSize;
   if (Pos > Len) Pos = Len;
+}
+
+// Len becomes NewSize. The new bytes up to ZeroTo read as zero; those from
+// there on are left as they are, for a write that is about to fill them.
+void TMemoryStream::Grow(int64_t NewSize, int64_t ZeroTo) {
+  Reserve(NewSize);
+  if (ZeroTo > Len) std::memset(Data + Len, 0, static_cast<size_t>(ZeroTo - Len));
+  Len = NewSize;
 }
 
 int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
@@ -209,7 +222,7 @@ int64_t TMemoryStream::Read(void* Buffer, int64_t Count) {
 
 int64_t TMemoryStream::Write(const void* Buffer, int64_t Count) {
   if (Count <= 0) return 0;
-  if (Pos + Count > Len) SetSize(Pos + Count);
+  if (Pos + Count > Len) Grow(Pos + Count, Pos);
   std::memcpy(Data + Pos, Buffer, static_cast<size_t>(Count));
   Pos += Count;
   return Count;

@@ -122,6 +122,7 @@ public:
 
 private:
   void Reserve(int64_t NewCapacity);
+  void Grow(int64_t NewSize, int64_t ZeroTo);
   uint8_t* Data = nullptr;
   int64_t Len = 0;
   int64_t Capacity = 0;

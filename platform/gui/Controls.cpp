@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -14,7 +15,9 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "Forms.h"
 #include "GuiInternal.h"
@@ -450,8 +453,34 @@ namespace {
 class TQtMemo : public QPlainTextEdit {
 public:
   bool WantReturns = true;
+  const std::vector<int>* RowStarts = nullptr;  // the memo's
 
 protected:
+  // What is copied or dragged: the breaks between the rows of a long line
+  // are the box's own, so the selection goes out without them.
+  QMimeData* createMimeDataFromSelection() const override {
+    const QTextCursor C = textCursor();
+    if (!RowStarts || RowStarts->empty() || !C.hasSelection()) return QPlainTextEdit::createMimeDataFromSelection();
+    const QString Selected = C.selectedText();  // a block separator comes as U+2029
+    const int From = C.selectionStart(), To = C.selectionEnd();
+    QString Text;
+    Text.reserve(Selected.size());
+    qsizetype Taken = 0;
+    for (auto It = std::upper_bound(RowStarts->begin(), RowStarts->end(), From);
+         It != RowStarts->end() && *It <= To; ++It) {
+      const qsizetype Break = *It - 1 - From;
+      Text += QStringView(Selected).mid(Taken, Break - Taken);
+      Taken = Break + 1;
+    }
+    Text += QStringView(Selected).mid(Taken);
+    Text.replace(QChar::ParagraphSeparator, u'\n');
+    Text.replace(QChar::LineSeparator, u'\n');
+    Text.replace(QChar::Nbsp, u' ');
+    auto* Data = new QMimeData;
+    Data->setText(Text);
+    return Data;
+  }
+
   void keyPressEvent(QKeyEvent* E) override {
     if (!WantReturns && (E->key() == Qt::Key_Return || E->key() == Qt::Key_Enter)) {
       E->ignore();
@@ -464,6 +493,7 @@ protected:
 
 TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner, NewWidget<TQtMemo>()) {
   auto* M = static_cast<TQtMemo*>(Handle());
+  M->RowStarts = &FRowStarts;
   M->setTabChangesFocus(true);
   M->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   M->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -472,6 +502,8 @@ TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner, NewWidget<TQtMemo>()) {
     FEdited = true;
     Guarded(this, [this] { OnChange(this); });
   });
+  QObject::connect(M->document(), &QTextDocument::contentsChange,
+                   [this](int Position, int Removed, int Added) { TrackEdit(Position, Removed, Added); });
   QObject::connect(M, &QWidget::customContextMenuRequested, [this, M](const QPoint& At) {
     if (FPopupMenu) {
       QPoint G = M->mapToGlobal(At);
@@ -505,30 +537,101 @@ std::string TMemo::NormalizeText(const std::string& Text) {
   return Out;
 }
 
-std::string TMemo::Text() const {
-  if (!FEdited) return FRawText;
-  QString Q = static_cast<QPlainTextEdit*>(Handle())->document()->toRawText();
-  Q.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+std::string TMemo::Text() const { return FEdited ? ReadDocument() : FRawText; }
+
+std::string TMemo::ReadDocument() const {
+  const QTextDocument* D = static_cast<QPlainTextEdit*>(Handle())->document();
+  QString Q;
+  if (FRowStarts.empty()) {
+    Q = D->toRawText();
+    Q.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+  } else {
+    // A block that starts a row goes on the line before it.
+    Q.reserve(D->characterCount());
+    auto Row = FRowStarts.begin();
+    for (QTextBlock B = D->begin(); B.isValid(); B = B.next()) {
+      const int At = B.position();
+      while (Row != FRowStarts.end() && *Row < At) ++Row;
+      if (At > 0 && (Row == FRowStarts.end() || *Row != At)) Q += QStringLiteral("\r\n");
+      Q += B.text();
+    }
+  }
   Q.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
   return FromQ(Q);
 }
 
-void TMemo::SetText(const std::string& V) {
-  std::string N = NormalizeText(V);
-  std::string Shown = N;
-  std::erase(Shown, '\r');
-  // Encrypted text is one long word. Qt's search for word boundaries takes
-  // quadratic time on it, so long lines wrap anywhere.
-  size_t Longest = 0;
-  for (size_t P = 0; P < Shown.size();) {
-    size_t Q = std::min(Shown.find('\n', P), Shown.size());
-    Longest = std::max(Longest, Q - P);
-    P = Q + 1;
-  }
+void TMemo::TrackEdit(int Position, int Removed, int Added) {
+  if (FSetting || FRowStarts.empty()) return;
+  const QTextDocument* D = static_cast<QPlainTextEdit*>(Handle())->document();
+  // A row whose break (the separator just before its start) was removed is
+  // gone; the starts behind the change move with it. A change that keeps
+  // the length may only have set formats: a start in it that still starts
+  // a block stays.
+  const auto First = std::upper_bound(FRowStarts.begin(), FRowStarts.end(), Position);
+  const auto Last = std::upper_bound(First, FRowStarts.end(), Position + Removed);
+  const auto Kept = std::remove_if(
+      First, Last, [&](int Start) { return Removed != Added || D->findBlock(Start).position() != Start; });
+  for (auto It = FRowStarts.erase(Kept, Last); It != FRowStarts.end(); ++It) *It += Added - Removed;
+}
+
+// Text's lines (held with CR LF) go to the box with LF. A line longer than
+// LongLine wraps anywhere: it is mostly encrypted text, one long word, and
+// Qt's search for word boundaries takes quadratic time on it. Such a line
+// is also shown in rows of DisplayRow characters, each a block of its own.
+// The text goes over piece by piece, without a whole copy in between.
+void TMemo::ShowText(const std::string& Text) {
   auto* M = static_cast<QPlainTextEdit*>(Handle());
+  FRowStarts.clear();
+  QString Shown;
+  Shown.reserve(static_cast<qsizetype>(Text.size() + Text.size() / DisplayRow + 1));
+  auto Append = [&Shown, &Text](size_t From, size_t To) {
+    Shown += QString::fromUtf8(Text.data() + From, static_cast<qsizetype>(To - From));
+  };
+  size_t Longest = 0;
+  for (size_t P = 0;;) {
+    const size_t Q = std::min(Text.find('\r', P), Text.size());  // a CR only comes before an LF
+    Longest = std::max(Longest, Q - P);
+    if (Q - P > LongLine)
+      while (Q - P > DisplayRow) {
+        size_t Cut = P + DisplayRow;
+        while (Cut > P + 1 && (static_cast<uint8_t>(Text[Cut]) & 0xC0) == 0x80) --Cut;  // not within a character
+        Append(P, Cut);
+        Shown += u'\n';
+        // Positions in the document are those in the text shown.
+        FRowStarts.push_back(static_cast<int>(Shown.size()));
+        P = Cut;
+      }
+    Append(P, Q);
+    if (Q == Text.size()) break;
+    Shown += u'\n';
+    P = Q + 2;
+  }
   M->setWordWrapMode(Longest > LongLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+  M->setPlainText(Shown);
+}
+
+namespace {
+// Whether T is already as the box holds text: no zero byte, and every break
+// a CR LF. Whole passes that the library runs fast, as a large text mostly is.
+bool HeldAsIs(const std::string& T) {
+  if (std::memchr(T.data(), 0, T.size())) return false;
+  const auto CRs = std::count(T.begin(), T.end(), '\r');
+  if (CRs != std::count(T.begin(), T.end(), '\n')) return false;
+  for (size_t P = T.find('\r'); P != std::string::npos; P = T.find('\r', P + 2))
+    if (P + 1 == T.size() || T[P + 1] != '\n') return false;
+  return true;
+}
+}  // namespace
+
+void TMemo::SetText(std::string V) {
+  // A large text is taken over as it is when it needs no change.
+  std::string N;
+  if (HeldAsIs(V) && V.size() <= MemoCapacity)
+    N = std::move(V);
+  else
+    N = NormalizeText(V);
   FSetting = true;
-  M->setPlainText(ToQ(Shown));
+  ShowText(N);
   FSetting = false;
   FRawText = std::move(N);
   FEdited = false;
@@ -551,7 +654,7 @@ std::vector<std::string> TMemo::Lines() const {
 void TMemo::SetLines(const std::vector<std::string>& V) {
   std::string T;
   for (size_t I = 0; I < V.size(); ++I) T += (I ? "\r\n" : "") + V[I];
-  SetText(T);
+  SetText(std::move(T));
 }
 
 void TMemo::SetScrollBars(TScrollStyle S) {

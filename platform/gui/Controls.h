@@ -252,13 +252,18 @@ public:
   explicit TMemo(TComponent* AOwner);
 
   static constexpr size_t MemoCapacity = size_t(64) << 20;
-  // Lines longer than this wrap at any character, not only between words.
+  // Lines longer than this wrap at any character, not only between words,
+  // and are shown as rows of at most DisplayRow characters: Qt lays out a
+  // line as a whole, which for the one line of an encrypted text of some
+  // MiB takes seconds and GiB. The rows are for display only: the text
+  // reads back as one line, also after the user has edited it.
   static constexpr size_t LongLine = 2000;
+  static constexpr size_t DisplayRow = 1024;
   // The text as the control would hold it; raises for a text it cannot hold.
   static std::string NormalizeText(const std::string& Text);
 
   std::string Text() const;
-  void SetText(const std::string& V);
+  void SetText(std::string V);
   std::vector<std::string> Lines() const;
   void SetLines(const std::vector<std::string>& V);
   void Clear() { SetText(std::string()); }
@@ -276,7 +281,15 @@ public:
   TNotifyEvent OnChange;
 
 private:
+  // Shows Text as it is held; long lines go to the box as rows.
+  void ShowText(const std::string& Text);
+  void TrackEdit(int Position, int Removed, int Added);
+  std::string ReadDocument() const;
+
   std::string FRawText;  // the text last set, while the user has not edited it
+  // Where the rows of long lines start: the document positions of the
+  // blocks that go on the line before them, in order.
+  std::vector<int> FRowStarts;
   bool FEdited = false;
   bool FSetting = false;
   TScrollStyle FScrollBars = TScrollStyle::ssNone;

@@ -4,7 +4,9 @@
 #include "ciphers/Blowfish.h"
 #include "ciphers/Gost.h"
 #include "ciphers/Q128.h"
+#include "ciphers/Shark.h"
 #include "ciphers/ThreeWay.h"
+#include "ciphers/Twofish.h"
 
 namespace {
 
@@ -194,6 +196,9 @@ std::vector<TModeCase> AllCases() {
                          // their own buffer routines: paired blocks, keys prepared per call
                          static_cast<TCipherClass>(&TCipher_Gost::ClassInfo),
                          static_cast<TCipherClass>(&TCipher_3Way::ClassInfo),
+                         // the chain kept in 64-bit words, and in four words
+                         static_cast<TCipherClass>(&TCipher_Shark::ClassInfo),
+                         static_cast<TCipherClass>(&TCipher_Twofish::ClassInfo),
                          static_cast<TCipherClass>(&TCipher_Toy12::ClassInfo),
                          static_cast<TCipherClass>(&TCipher_Toy6::ClassInfo)})
     for (TCipherMode M : AllModes) Out.push_back({C, M});

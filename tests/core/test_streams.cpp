@@ -5,10 +5,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Module.h"
 #include "Streams.h"
@@ -168,6 +170,26 @@ TEST(MemoryStream, GrowShrinkAndGaps) {
   M.Clear();
   EXPECT_EQ(M.Size(), 0);
   EXPECT_EQ(M.Position(), 0);
+}
+
+// Fresh room is not zero-filled when it is allocated: a gap that a write
+// skips, and room that SetSize adds, must still read as zeros.
+TEST(MemoryStream, GapsInFreshRoomReadAsZeros) {
+  for (int Round = 0; Round < 2; ++Round) {
+    {
+      // Used memory, for the allocator to hand out again.
+      std::vector<char> Used(70000, 'x');
+      __asm__ __volatile__("" : : "r"(Used.data()) : "memory");
+    }
+    TMemoryStream M;
+    M.WriteBuffer("a", 1);
+    M.Seek(40000, TSeekOrigin::Beginning);
+    M.WriteBuffer("b", 1);
+    ASSERT_EQ(M.Size(), 40001);
+    EXPECT_EQ(std::count(M.Memory() + 1, M.Memory() + 40000, 0), 39999);
+    M.SetSize(65000);
+    EXPECT_EQ(std::count(M.Memory() + 40001, M.Memory() + 65000, 0), 64999 - 40000);
+  }
 }
 
 namespace {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,9 +12,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "SampleForm.h"
@@ -61,6 +67,75 @@ TEST_F(ControlTest, MemoReadsWhatTheUserTyped) {
   Q->moveCursor(QTextCursor::End);
   Q->insertPlainText("\nsecond\xc2\xa0line");  // a no-break space stays one
   EXPECT_EQ(M.Text(), "first\r\nsecond\xc2\xa0line");
+}
+
+// A line too long to lay out in one piece is shown in rows, one block each,
+// and still reads back as one line, also after edits in and across rows.
+TEST_F(ControlTest, MemoShowsLongLinesInRowsAndReadsThemWhole) {
+  TMemo& M = *Form->Memo1;
+  auto* Q = static_cast<QPlainTextEdit*>(M.Handle());
+  const size_t Row = TMemo::DisplayRow;
+  std::string Line(5 * Row, ' ');
+  for (size_t I = 0; I < Line.size(); ++I) Line[I] = static_cast<char>('A' + I % 26);
+  const std::string Head = "head\r\n", Tail = "\r\ntail";
+
+  // Characters of two and four bytes across the places where rows are cut.
+  std::string Wide;
+  while (Wide.size() < 3 * Row) Wide += "\xc3\xa9x\xf0\x9f\x94\x91";
+  for (const std::string& L : {Line, Wide}) {
+    M.SetText(Head + L + Tail);
+    EXPECT_EQ(M.Text(), Head + L + Tail);
+    EXPECT_GT(Q->document()->blockCount(), 4);
+  }
+
+  // Edits at the start of the second row of Line, which the document holds
+  // at Start; the line's bytes and the document's characters agree there.
+  const int Start = static_cast<int>(4 + 1 + Row + 1);
+  struct Case {
+    const char* What;
+    std::function<void(QTextCursor&)> Edit;
+    std::string Line;
+  };
+  const Case Cases[] = {
+      {"typed at a row's start", [&](QTextCursor& C) { C.setPosition(Start); C.insertText("#"); },
+       Line.substr(0, Row) + "#" + Line.substr(Row)},
+      {"typed at a row's end", [&](QTextCursor& C) { C.setPosition(Start - 1); C.insertText("#"); },
+       Line.substr(0, Row) + "#" + Line.substr(Row)},
+      {"a break typed in a row", [&](QTextCursor& C) { C.setPosition(Start + 3); C.insertBlock(); },
+       Line.substr(0, Row + 3) + "\r\n" + Line.substr(Row + 3)},
+      {"a selection across a row break removed", [&](QTextCursor& C) {
+         C.setPosition(Start - 3);
+         C.setPosition(Start + 2, QTextCursor::KeepAnchor);
+         C.removeSelectedText();
+       },
+       Line.substr(0, Row - 2) + Line.substr(Row + 2)},
+      {"the row break itself removed", [&](QTextCursor& C) { C.setPosition(Start); C.deletePreviousChar(); }, Line},
+      {"a format set across a row break", [&](QTextCursor& C) {
+         C.setPosition(Start - 3);
+         C.setPosition(Start + 3, QTextCursor::KeepAnchor);
+         QTextCharFormat Bold;
+         Bold.setFontWeight(QFont::Bold);
+         C.mergeCharFormat(Bold);
+       },
+       Line},
+      {"typed before the line", [&](QTextCursor& C) { C.setPosition(1); C.insertText("##"); }, Line},
+  };
+  for (const Case& K : Cases) {
+    M.SetText(Head + Line + Tail);
+    QTextCursor C(Q->document());
+    K.Edit(C);
+    const std::string Before = std::string(K.What) == "typed before the line" ? "h##ead\r\n" : Head;
+    EXPECT_EQ(M.Text(), Before + K.Line + Tail) << K.What;
+  }
+
+  // Copied, the rows are one line again; a real break stays one.
+  M.SetText(Head + Line + Tail);
+  QTextCursor Part(Q->document());
+  Part.setPosition(2);
+  Part.setPosition(Start + 5, QTextCursor::KeepAnchor);
+  Q->setTextCursor(Part);
+  Q->copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "ad\n" + Line.substr(0, Row + 5));
 }
 
 TEST_F(ControlTest, MemoCapacity) {

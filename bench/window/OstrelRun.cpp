@@ -1,0 +1,89 @@
+// vx_ostrel_run --bytes SIZE: Ostrel's main window on Qt's offscreen
+// platform encrypts a text of SIZE bytes and decrypts it again, each command
+// as a user gives it, and prints the seconds of each (the command and the
+// window painted after it). vx_bench runs it for its Ostrel rows.
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "../TextRun.h"
+#include "Gui.h"
+#include "TestHook.h"
+#include "VexelUtil.h"
+#include "textapp/Unit1.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lines of ordinary text, as a user's text would be.
+std::string PlainText(size_t Size) {
+  static const std::string Line =
+      "Meet me at the old mill at six; bring the second key and the map of the north road.\r\n";
+  std::string T;
+  T.reserve(Size + Line.size());
+  while (T.size() < Size) T += Line;
+  T.resize(Size);
+  return T;
+}
+
+double Timed(Ostrel::TForm1& F, TButton& Button) {
+  const auto Start = std::chrono::steady_clock::now();
+  TestHook::UserClick(Button);
+  Application->ProcessMessages();
+  F.Window()->repaint();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+}
+
+// Both commands over a text of Size bytes; the text must come back.
+void Run(size_t Size) {
+  Ostrel::Keys.GeneralKey1 = "first stage key";
+  Ostrel::Keys.GeneralKey2 = "second stage key";
+  auto F = std::make_unique<Ostrel::TForm1>(nullptr);
+  F->Show();
+  const std::string Plain = PlainText(Size);
+  F->Memo1->SetText(Plain);
+  Application->ProcessMessages();
+  TestHook::TScript Script;  // a failure shows its message box without waiting for a user
+  const double Encrypt = Timed(*F, *F->Button1);
+  const double Decrypt = Timed(*F, *F->Button2);
+  if (!Script.Messages().empty() || F->Memo1->Text() != Plain)
+    throw std::runtime_error("the window did not give the text back");
+  std::printf("%.9f %.9f\n", Encrypt, Decrypt);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || std::strcmp(argv[1], TextRunBytesFlag) != 0) {
+    std::fprintf(stderr, "usage: %s %s SIZE\n", argv[0], TextRunBytesFlag);
+    return 2;
+  }
+  // The window's settings go to a folder of the run's own, never the user's.
+  std::string Home = (fs::temp_directory_path() / "vx-ostrel-run-XXXXXX").string();
+  if (!::mkdtemp(Home.data())) {
+    std::printf("cannot make a folder for the settings\n");
+    return 1;
+  }
+  ::setenv("XDG_CONFIG_HOME", (Home + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (Home + "/data").c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int Status = 0;
+  try {
+    LibraryStart();
+    Application->Initialize();
+    Run(std::stoull(argv[2]));
+  } catch (const std::exception& E) {
+    std::printf("%s\n", E.what());
+    Status = 1;
+  }
+  fs::remove_all(Home);
+  return Status;
+}
