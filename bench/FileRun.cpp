@@ -17,7 +17,9 @@
 
 #include "ChildRun.h"
 #include "Cipher.h"
+#include "FileRun.h"
 #include "HCMngr.h"
+#include "fileapp/FileRun.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ namespace fs = std::filesystem;
 // The two stages of the file program, with their own keys.
 const char* const StageClasses[2] = {"Q128", "Blowfish"};
 const char* const StageKeys[2] = {"first stage key", "second stage key"};
+
+struct TStagePair {
+  Brenvik::TFileStage First, Second;
+};
 
 // A stage as the file program sets it up: a cipher manager keyed from a key
 // text, with a progress handler that hears every chunk.
@@ -64,9 +70,17 @@ private:
   double StartCpu;
 };
 
-// file SOURCE DIR: both stages from SOURCE into DIR; memory SIZE: both
-// ciphers over SIZE bytes in memory, chunk by chunk as the pipeline does.
-TTimes RunChild(const std::string& What, const std::string& Arg, const std::string& Dir) {
+// The program's own stages: each manager codes one open file into another,
+// and the run forces the output to the disk itself.
+TStagePair Stages(TStage& First, TStage& Second) {
+  return {[&First](TFileStream& S, TFileStream& D) { First.Manager.EncipherFile(S, D, TFileSync::Written); },
+          [&Second](TFileStream& S, TFileStream& D) { Second.Manager.EncipherFile(S, D, TFileSync::Written); }};
+}
+
+// memory SIZE: both ciphers over SIZE bytes in memory, chunk by chunk as
+// the pipeline does; file PATH: the file program's run of one file; folder
+// DIR: its folder encryption run over DIR.
+TTimes RunChild(const std::string& What, const std::string& Arg) {
   TStage First(0), Second(1);
   if (What == "memory") {
     const size_t Size = std::stoull(Arg);
@@ -83,23 +97,16 @@ TTimes RunChild(const std::string& What, const std::string& Arg, const std::stri
     benchmark::DoNotOptimize(Data.data());
     return T;
   }
-  const std::string Between = Dir + "/between.tmp", Out = Dir + "/out.Encrypted";
+  const TStagePair S = Stages(First, Second);
   const TStopwatch Watch;
-  // As the file program does: the intermediate file is made and held open
-  // first, the first stage leaves it to the system, and it is forced to the
-  // disk once the second stage has read it.
-  const int Held = ::open(Between.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (Held < 0) throw std::runtime_error("cannot create " + Between);
-  First.Manager.EncipherFile(Arg, Between, TFileSync::Written);
-  Second.Manager.EncipherFile(Between, Out);
-  const bool Forced = ::fsync(Held) == 0;
-  ::close(Held);
-  if (!Forced) throw std::runtime_error("cannot force " + Between + " to the disk");
-  if (First.Reports == 0 || Second.Reports == 0) throw std::runtime_error("a stage reported no progress");
-  // Removing the files afterwards is not part of the coding.
+  if (What == "file")
+    Brenvik::EncryptFileSafely(Brenvik::ResolveTypedFile(Arg), S.First, S.Second);
+  else if (What == "folder")
+    Brenvik::EncryptFolder(Arg + "/", S.First, S.Second);
+  else
+    throw std::runtime_error("no such run: " + What);
   const TTimes T = Watch.Read();
-  fs::remove(Between);
-  fs::remove(Out);
+  if (First.Reports == 0 || Second.Reports == 0) throw std::runtime_error("a stage reported no progress");
   return T;
 }
 
@@ -108,29 +115,42 @@ struct TChildResult {
   long PeakKiB;
 };
 
-TChildResult Spawn(const std::string& Program, const std::vector<std::string>& Args) {
-  const TChildRun R = SpawnChild(Program, FileRunChildFlag, Args);
-  TTimes T{};
-  if (std::sscanf(R.Output.c_str(), "%lf %lf", &T.Wall, &T.Cpu) != 2)
+// A child that prints its own times, or, for a program from elsewhere (an
+// earlier build's folder run), the wall-clock time of the whole child.
+TChildResult Spawn(const std::string& Program, const std::string& Flag, const std::vector<std::string>& Args,
+                   bool PrintsTimes) {
+  const auto Start = std::chrono::steady_clock::now();
+  const TChildRun R = SpawnChild(Program, Flag, Args);
+  TTimes T{std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), 0};
+  if (PrintsTimes && std::sscanf(R.Output.c_str(), "%lf %lf", &T.Wall, &T.Cpu) != 2)
     throw std::runtime_error("the file run said: " + R.Output);
   return {T, R.PeakKiB};
 }
 
+// The data of the runs: kept between passes in VX_BENCH_DATA when it is
+// set, otherwise in a folder of this process's own.
 fs::path DataDir;
+bool OwnDataDir = false;
 
-// A file of Size bytes of varied data, made once per process.
-std::string DataFile(size_t Size) {
-  if (DataDir.empty()) {
-    std::string Templ = (fs::temp_directory_path() / "vx-bench-XXXXXX").string();
-    if (!::mkdtemp(Templ.data())) throw std::runtime_error("cannot make a folder for the file runs");
-    DataDir = Templ;
+const fs::path& Data() {
+  if (!DataDir.empty()) return DataDir;
+  if (const char* Kept = std::getenv("VX_BENCH_DATA")) {
+    DataDir = Kept;
+    fs::create_directories(DataDir);
+    return DataDir;
   }
-  const fs::path P = DataDir / ("data-" + std::to_string(Size));
-  if (fs::exists(P) && fs::file_size(P) == Size) return P.string();
+  std::string Templ = (fs::temp_directory_path() / "vx-bench-XXXXXX").string();
+  if (!::mkdtemp(Templ.data())) throw std::runtime_error("cannot make a folder for the file runs");
+  DataDir = Templ;
+  OwnDataDir = true;
+  return DataDir;
+}
+
+void WriteVaried(const fs::path& P, size_t Size, uint32_t Seed) {
   std::unique_ptr<FILE, int (*)(FILE*)> F(std::fopen(P.c_str(), "wb"), std::fclose);
   if (!F) throw std::runtime_error("cannot write " + P.string());
-  std::vector<uint32_t> Block(1 << 18);
-  uint32_t X = 0x9E3779B9u;
+  std::vector<uint32_t> Block(std::min<size_t>(1 << 18, (Size + 3) / 4));
+  uint32_t X = 0x9E3779B9u ^ Seed;
   for (size_t Done = 0; Done < Size; Done += Block.size() * 4) {
     for (uint32_t& W : Block) {
       X ^= X << 13, X ^= X >> 17, X ^= X << 5;
@@ -139,37 +159,86 @@ std::string DataFile(size_t Size) {
     const size_t N = std::min(Size - Done, Block.size() * 4);
     if (std::fwrite(Block.data(), 1, N, F.get()) != N) throw std::runtime_error("cannot write " + P.string());
   }
-  return P.string();
 }
 
-void RegisterRun(const std::string& Program, const std::string& What, size_t Size) {
-  const std::string Name = "filerun/" + What + "/" + std::to_string(Size >> 20) + "MiB";
+// A run encrypts its files in place of the plain ones: their encrypted forms
+// take the plain names back for the next run (what the bytes are does not
+// matter to the timing).
+void RestorePlainNames(const fs::path& Folder) {
+  for (const auto& E : fs::directory_iterator(Folder))
+    if (E.path().extension() == ".Encrypted") fs::rename(E.path(), fs::path(E.path()).replace_extension());
+}
+
+// A folder of Count files of Size bytes each (one file: a folder of its own
+// holding "data"), made once.
+fs::path DataFolder(size_t Count, size_t Size) {
+  const fs::path F = Data() / ("files-" + std::to_string(Count) + "x" + std::to_string(Size));
+  if (fs::exists(F)) {
+    RestorePlainNames(F);
+    size_t Found = 0;
+    for (const auto& E : fs::directory_iterator(F)) Found += E.is_regular_file() && E.file_size() == Size;
+    if (Found == Count) return F;
+    fs::remove_all(F);
+  }
+  fs::create_directories(F);
+  for (size_t I = 0; I < Count; ++I)
+    WriteVaried(F / (Count == 1 ? std::string("data") : std::string("f").append(std::to_string(I))), Size,
+                static_cast<uint32_t>(I));
+  ::sync();
+  return F;
+}
+
+std::string SizeName(size_t Size) {
+  return Size >= (1u << 20) ? std::to_string(Size >> 20) + "MiB" : std::to_string(Size >> 10) + "KiB";
+}
+
+// One row: a child coding the data of Count files of Size bytes.
+//   How: "memory", "file" or "folder" for this program's own runs; the path
+//   of another program for a run elsewhere (given the folder).
+void RegisterRun(const std::string& Name, const std::string& Program, const std::string& Flag, const std::string& How,
+                 size_t Count, size_t Size) {
   benchmark::RegisterBenchmark(Name.c_str(), [=](benchmark::State& S) {
-    const std::string Source = What == "file" ? DataFile(Size) : std::to_string(Size);
+    const bool Memory = How == "memory";
+    const fs::path Folder = Memory ? fs::path() : DataFolder(Count, Size);
+    const std::string Arg = Memory ? std::to_string(Size) : How == "file" ? (Folder / "data").string() : Folder.string();
+    const bool Ours = How == "memory" || How == "file" || How == "folder";
     for (auto _ : S) {
-      TChildResult R = Spawn(Program, {What, Source, DataDir.empty() ? "." : DataDir.string()});
+      const TChildResult R = Ours ? Spawn(Program, Flag, {How, Arg}, true) : Spawn(How, Arg, {}, false);
+      if (!Memory) RestorePlainNames(Folder);
       S.SetIterationTime(R.Times.Wall);
       S.counters["PeakRSS_MiB"] = static_cast<double>(R.PeakKiB) / 1024.0;
       // A check on the wall-clock time when other work on the machine
       // stretches it: the processor time of the same stretch.
-      S.counters["CPU_s"] = R.Times.Cpu;
+      if (R.Times.Cpu > 0) S.counters["CPU_s"] = R.Times.Cpu;
+      if (!Memory) S.counters["Files_per_s"] = static_cast<double>(Count) / R.Times.Wall;
     }
-    S.SetBytesProcessed(static_cast<int64_t>(S.iterations() * Size));
+    S.SetBytesProcessed(static_cast<int64_t>(S.iterations() * Count * Size));
   })
       ->UseManualTime()
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
 }
 
+// The rows of one kind of run over every data set.
+struct TDataSet {
+  size_t Count, Size;
+};
+constexpr TDataSet OneFile{1, size_t{256} << 20}, SmallFile{1, size_t{16} << 20}, ManyFiles{1000, size_t{1} << 20},
+    ManySmallFiles{10000, size_t{1} << 10};
+
+std::string SetName(const TDataSet& D) {
+  return D.Count == 1 ? SizeName(D.Size) : std::to_string(D.Count) + "x" + SizeName(D.Size);
+}
+
 }  // namespace
 
 int FileRunChild(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s file SOURCE DIR | memory SIZE DIR\n", FileRunChildFlag);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s memory SIZE | file PATH | folder DIR\n", FileRunChildFlag);
     return 2;
   }
   try {
-    const TTimes T = RunChild(argv[0], argv[1], argv[2]);
+    const TTimes T = RunChild(argv[0], argv[1]);
     std::printf("%.9f %.9f\n", T.Wall, T.Cpu);
     return 0;
   } catch (const std::exception& E) {
@@ -179,12 +248,34 @@ int FileRunChild(int argc, char** argv) {
 }
 
 void RegisterFileRuns() {
-  const std::string Self = fs::canonical("/proc/self/exe").string();
-  RegisterRun(Self, "memory", size_t{256} << 20);
-  RegisterRun(Self, "file", size_t{256} << 20);
-  RegisterRun(Self, "file", size_t{16} << 20);
+  const fs::path Self = fs::canonical("/proc/self/exe");
+  const std::string Me = Self.string();
+  RegisterRun("filerun/memory/256MiB", Me, FileRunChildFlag, "memory", 1, OneFile.Size);
+  for (const TDataSet& D : {OneFile, SmallFile})
+    RegisterRun("filerun/file/" + SetName(D), Me, FileRunChildFlag, "file", D.Count, D.Size);
+  // An earlier build's folder run right beside ours: VX_BENCH_BASELINE names
+  // a program that encrypts the folder it is given. Which of the two goes
+  // first alternates between passes, as for the other libraries.
+  const char* Baseline = std::getenv("VX_BENCH_BASELINE");
+  const bool TheirsFirst = std::getenv("VX_BENCH_THEIRS_FIRST") != nullptr;
+  for (const TDataSet& D : {ManyFiles, ManySmallFiles}) {
+    const auto Theirs = [&] {
+      if (Baseline) RegisterRun("filerun/baseline/" + SetName(D), Me, FileRunChildFlag, Baseline, D.Count, D.Size);
+    };
+    if (TheirsFirst) Theirs();
+    RegisterRun("filerun/folder/" + SetName(D), Me, FileRunChildFlag, "folder", D.Count, D.Size);
+    if (!TheirsFirst) Theirs();
+  }
+  // Brenvik's window over the same data, in a helper program of the build
+  // with the windows.
+  const fs::path Window = Self.parent_path() / "vx_brenvik_run";
+  if (fs::exists(Window)) {
+    RegisterRun("brenvik/window/file/" + SetName(OneFile), Window.string(), BrenvikRunFlag, "file", 1, OneFile.Size);
+    for (const TDataSet& D : {ManyFiles, ManySmallFiles})
+      RegisterRun("brenvik/window/folder/" + SetName(D), Window.string(), BrenvikRunFlag, "folder", D.Count, D.Size);
+  }
 }
 
 void RemoveFileRunData() {
-  if (!DataDir.empty()) fs::remove_all(DataDir);
+  if (OwnDataDir) fs::remove_all(DataDir);
 }

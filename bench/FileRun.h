@@ -4,6 +4,8 @@
 #pragma once
 
 constexpr const char* FileRunChildFlag = "--file-run-child";
+// vx_brenvik_run's: "file PATH" or "folder DIR" through Brenvik's window.
+constexpr const char* BrenvikRunFlag = "--run";
 
 // The child's side: codes as told by its arguments and prints the seconds taken.
 int FileRunChild(int argc, char** argv);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Common.h"
+#include "findfile.h"
 
 namespace Brenvik {
 
@@ -224,6 +225,26 @@ bool RemoveLeftover(const TFolder& Folder, const std::string& Name) {
   const bool Removed = Free && RemoveIfSame(Folder, Name, IdOf(Fd));
   ::close(Fd);
   return Removed;
+}
+
+void RemoveLeftovers(TFolderTree& Tree, const std::vector<std::string>& Paths) {
+  for (const std::string& P : Paths) {
+    try {
+      const TFileRef L = Tree.Resolve(P);
+      RemoveLeftover(*L.Folder, L.Name);
+    } catch (const EStreamError&) {
+      // a folder that cannot be reached holds nothing to remove
+    }
+  }
+}
+
+void EncryptFolder(const std::string& Folder, const TFileStage& First, const TFileStage& Second) {
+  TFolderTree Tree(OpenFolder(Folder));
+  TFindFile Finder;
+  Finder.FindFiles(Tree.Root(), "*.*");
+  RemoveLeftovers(Tree, Finder.Leftovers());
+  for (const std::string& P : Finder.FoundList())
+    if (GetExtension(P) != "Encrypted") EncryptFileSafely(Tree.Resolve(P), First, Second);
 }
 
 }  // namespace Brenvik

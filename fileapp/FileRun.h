@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Folders.h"
 #include "Streams.h"
@@ -57,6 +58,15 @@ bool IsTempFileName(const std::string& Name);
 // Removes the temporary file Name of Folder when no process holds it (a
 // leftover of a killed run); answers whether it did.
 bool RemoveLeftover(const TFolder& Folder, const std::string& Name);
+// The same for the temporary files a collector met below a folder run's
+// chosen folder (full paths); a folder that cannot be reached is passed over.
+void RemoveLeftovers(TFolderTree& Tree, const std::vector<std::string>& Paths);
+
+// A folder encryption run without the window: every plain file below
+// Folder (a path ending in "/"), collected and coded as the window does,
+// after the leftovers of a killed run are removed. For the fault-injection
+// test and the benchmark, which must time and kill the real run.
+void EncryptFolder(const std::string& Folder, const TFileStage& First, const TFileStage& Second);
 
 // Points of a run at which a test may change the folder under it, as
 // another user of the folder could.

@@ -297,15 +297,7 @@ TFileRef TForm1::Locate(const std::string& P) { return RunTree ? RunTree->Resolv
 // Temporary files that a killed run left in the chosen folder: no run holds
 // them any more, and they may hold decrypted data.
 void TForm1::RemoveLeftovers() {
-  if (!RunTree) return;
-  for (const std::string& P : FindFile1->Leftovers()) {
-    try {
-      const TFileRef L = RunTree->Resolve(P);
-      RemoveLeftover(*L.Folder, L.Name);
-    } catch (const EStreamError&) {
-      // a folder that cannot be reached holds nothing to remove
-    }
-  }
+  if (RunTree) Brenvik::RemoveLeftovers(*RunTree, FindFile1->Leftovers());
 }
 
 // A decryption replaces no plain file without asking: that file may have

@@ -8,6 +8,9 @@
 # median of the per-pass ratios with their spread and writes docs/bench.svg.
 #   scripts/bench.sh                       everything, 5 passes
 #   REPS=3 FILTER='cipher/Blowfish' scripts/bench.sh
+#   BASELINE=762d86c scripts/bench.sh      adds the folder runs of that commit
+#                                          (its file program's folder-run
+#                                          helper, built the same way) beside ours
 set -euo pipefail
 cd "$(dirname "$0")/.."
 trap 'echo "error: scripts/bench.sh failed at: $BASH_COMMAND" >&2' ERR
@@ -15,6 +18,19 @@ scripts/deps.sh
 BUILD_DIR=${BUILD_DIR:-build-bench}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=ON -DVX_TESTS=OFF -DVX_GUI=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
+if [ -n "${BASELINE:-}" ]; then
+  base_src="$BUILD_DIR/baseline-src"
+  rm -rf "$base_src"
+  git worktree prune
+  git worktree add --detach "$base_src" "$BASELINE" >/dev/null
+  cmake -S "$base_src" -B "$BUILD_DIR/baseline" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_GUI=OFF >/dev/null
+  cmake --build "$BUILD_DIR/baseline" -j "$(nproc)" --target brenvik_killrun >/dev/null
+  export VX_BENCH_BASELINE="$PWD/$BUILD_DIR/baseline/tests/brenvik/brenvik_killrun"
+  git worktree remove --force "$base_src"
+fi
+# The files the runs code are made once for all passes.
+export VX_BENCH_DATA="$PWD/$BUILD_DIR/bench-data"
+trap 'rm -rf "$VX_BENCH_DATA"' EXIT
 REPS=${REPS:-5}
 rm -f "$BUILD_DIR"/bench-pass-*.json
 for ((i = 1; i <= REPS; i++)); do

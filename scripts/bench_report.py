@@ -22,7 +22,16 @@ PEERS = ["Crypto++", "OpenSSL"]
 # where every library runs the processor's own instructions.
 TARGET = {"Crypto++": 1.0, "OpenSSL": 0.9}
 TARGET_BY_ALGORITHM = {"SHA1": 0.97}
-FILE_RUN_TARGET = 0.9
+# File runs: (row, what it is measured against, rate compared, least ratio).
+FILE_RUN_RATIOS = [
+    ("filerun/file/256MiB", "filerun/memory/256MiB", "MB/s", 0.9),
+    ("filerun/folder/1000x1MiB", "filerun/file/256MiB", "MB/s", 0.85),
+    ("filerun/folder/10000x1KiB", "filerun/baseline/10000x1KiB", "files/s", 1.3),
+    ("filerun/folder/1000x1MiB", "filerun/baseline/1000x1MiB", "files/s", None),
+    ("brenvik/window/file/256MiB", "filerun/file/256MiB", "MB/s", 0.95),
+    ("brenvik/window/folder/1000x1MiB", "filerun/folder/1000x1MiB", "MB/s", None),
+    ("brenvik/window/folder/10000x1KiB", "filerun/folder/10000x1KiB", "files/s", None),
+]
 # Ostrel's text coding: the most seconds for each command and peak MiB.
 TEXT_RUN_TARGET = {"1MiB": (0.3, None), "32MiB": (4.0, 800.0)}
 
@@ -141,23 +150,33 @@ def runs_named(passes, prefix):
     return found
 
 
+def files_per_second(b):
+    return b.get("Files_per_s", 0.0)
+
+
 def report_file_runs(passes, lines, short):
-    lines.append("File run (Q128 then Blowfish through an intermediate file) against both ciphers in memory:")
-    for name, bs in runs_named(passes, "filerun/").items():
-        line = "  %-22s %7.1f MB/s  peak memory %6.1f MiB  CPU %6.2f s for %6.2f s" % (
-            name, statistics.median(rate(b) for b in bs), max(b.get("PeakRSS_MiB", 0.0) for b in bs),
-            statistics.median(b.get("CPU_s", 0.0) for b in bs),
-            statistics.median(b.get("real_time", 0.0) for b in bs) / 1000)
-        if name.startswith("filerun/file/") and name.endswith("/256MiB"):
-            ratios = [rate(r[name]) / rate(r["filerun/memory/256MiB"]) for r in passes
-                      if name in r and "filerun/memory/256MiB" in r]
-            if ratios:
-                mid, lo, hi = spread(ratios)
-                below = hi < FILE_RUN_TARGET
-                line += "  file/memory %.2f (%.2f..%.2f)%s" % (mid, lo, hi, " !" if below else "")
-                if below:
-                    short.append("file run against memory: %.2f (%.2f..%.2f)" % (mid, lo, hi))
+    lines.append("File runs (Q128 then Blowfish through an intermediate file, the file program's own routine;"
+                 " brenvik/window: through its window; filerun/baseline: an earlier build's folder run):")
+    found = runs_named(passes, "filerun/")
+    found.update(runs_named(passes, "brenvik/"))
+    for name, bs in found.items():
+        line = "  %-34s %7.1f MB/s %8.1f files/s  peak memory %6.1f MiB  for %7.2f s" % (
+            name, statistics.median(rate(b) for b in bs), statistics.median(files_per_second(b) for b in bs),
+            max(b.get("PeakRSS_MiB", 0.0) for b in bs), statistics.median(b.get("real_time", 0.0) for b in bs) / 1000)
         lines.append(line)
+    lines.append("Ratios of the same pass (median, least..greatest; ! = the whole spread below target):")
+    for name, base, unit, target in FILE_RUN_RATIOS:
+        measure = rate if unit == "MB/s" else files_per_second
+        ratios = [measure(r[name]) / measure(r[base]) for r in passes
+                  if name in r and base in r and measure(r[base])]
+        if not ratios:
+            continue
+        mid, lo, hi = spread(ratios)
+        below = target is not None and hi < target
+        lines.append("  %-34s / %-30s %s %.2f (%.2f..%.2f)%s%s" % (
+            name, base, unit, mid, lo, hi, "  target %.2f" % target if target is not None else "", " !" if below else ""))
+        if below:
+            short.append("%s against %s: %.2f (%.2f..%.2f)" % (name, base, mid, lo, hi))
 
 
 def report_text_runs(passes, lines, short):

@@ -17,6 +17,7 @@
 #include "Gui.h"
 #include "TestHook.h"
 #include "VexelUtil.h"
+#include "WindowRun.h"
 #include "textapp/Unit1.h"
 
 namespace {
@@ -34,14 +35,6 @@ std::string PlainText(size_t Size) {
   return T;
 }
 
-double Timed(Ostrel::TForm1& F, TButton& Button) {
-  const auto Start = std::chrono::steady_clock::now();
-  TestHook::UserClick(Button);
-  Application->ProcessMessages();
-  F.Window()->repaint();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
-
 // Both commands over a text of Size bytes; the text must come back.
 void Run(size_t Size) {
   Ostrel::Keys.GeneralKey1 = "first stage key";
@@ -52,8 +45,8 @@ void Run(size_t Size) {
   F->Memo1->SetText(Plain);
   Application->ProcessMessages();
   TestHook::TScript Script;  // a failure shows its message box without waiting for a user
-  const double Encrypt = Timed(*F, *F->Button1);
-  const double Decrypt = Timed(*F, *F->Button2);
+  const double Encrypt = Timed(*F, [&] { TestHook::UserClick(*F->Button1); });
+  const double Decrypt = Timed(*F, [&] { TestHook::UserClick(*F->Button2); });
   if (!Script.Messages().empty() || F->Memo1->Text() != Plain)
     throw std::runtime_error("the window did not give the text back");
   std::printf("%.9f %.9f\n", Encrypt, Decrypt);
@@ -66,24 +59,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s %s SIZE\n", argv[0], TextRunBytesFlag);
     return 2;
   }
-  // The window's settings go to a folder of the run's own, never the user's.
-  std::string Home = (fs::temp_directory_path() / "vx-ostrel-run-XXXXXX").string();
-  if (!::mkdtemp(Home.data())) {
-    std::printf("cannot make a folder for the settings\n");
-    return 1;
-  }
-  ::setenv("XDG_CONFIG_HOME", (Home + "/config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (Home + "/data").c_str(), 1);
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int Status = 0;
-  try {
-    LibraryStart();
-    Application->Initialize();
-    Run(std::stoull(argv[2]));
-  } catch (const std::exception& E) {
-    std::printf("%s\n", E.what());
-    Status = 1;
-  }
-  fs::remove_all(Home);
-  return Status;
+  const size_t Size = std::stoull(argv[2]);
+  return RunInWindow([Size] { Run(Size); });
 }
