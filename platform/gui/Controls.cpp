@@ -486,7 +486,33 @@ protected:
       E->ignore();
       return;
     }
+    if (DeleteAcrossRowBreak(E)) return;
     QPlainTextEdit::keyPressEvent(E);
+  }
+
+private:
+  bool AtRowStart(int Position) const {
+    return RowStarts && std::binary_search(RowStarts->begin(), RowStarts->end(), Position);
+  }
+  // Backspace at the start of a row, or Delete at its end, would remove the
+  // break between two rows, which the user does not see: the character on
+  // its other side goes instead, as on a line wrapped by the box.
+  bool DeleteAcrossRowBreak(QKeyEvent* E) {
+    if (E->modifiers() != Qt::NoModifier) return false;
+    QTextCursor C = textCursor();
+    if (C.hasSelection()) return false;
+    const int At = C.position();
+    if (E->key() == Qt::Key_Backspace && AtRowStart(At)) {
+      C.setPosition(At - 1);
+      C.deletePreviousChar();
+    } else if (E->key() == Qt::Key_Delete && AtRowStart(At + 1)) {
+      C.setPosition(At + 1);
+      C.deleteChar();
+    } else {
+      return false;
+    }
+    setTextCursor(C);
+    return true;
   }
 };
 }  // namespace

@@ -128,6 +128,26 @@ TEST_F(ControlTest, MemoShowsLongLinesInRowsAndReadsThemWhole) {
     EXPECT_EQ(M.Text(), Before + K.Line + Tail) << K.What;
   }
 
+  // Backspace at a row's start and Delete at a row's end remove the
+  // character beyond the break the user does not see.
+  const struct {
+    Qt::Key Key;
+    int At;
+    std::string Line;
+  } Keys[] = {{Qt::Key_Backspace, Start, Line.substr(0, Row - 1) + Line.substr(Row)},
+              {Qt::Key_Delete, Start - 1, Line.substr(0, Row) + Line.substr(Row + 1)}};
+  for (const auto& K : Keys) {
+    M.SetText(Head + Line + Tail);
+    QTextCursor C(Q->document());
+    C.setPosition(K.At);
+    Q->setTextCursor(C);
+    QKeyEvent Press(QEvent::KeyPress, K.Key, Qt::NoModifier);
+    QApplication::sendEvent(Q, &Press);
+    EXPECT_EQ(M.Text(), Head + K.Line + Tail) << K.Key;
+    Q->undo();
+    EXPECT_EQ(M.Text(), Head + Line + Tail) << "undone, " << K.Key;
+  }
+
   // Copied, the rows are one line again; a real break stays one.
   M.SetText(Head + Line + Tail);
   QTextCursor Part(Q->document());
