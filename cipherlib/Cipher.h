@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassRegistry.h"
 #include "Hash.h"
 #include "VexelUtil.h"
 
@@ -148,10 +149,7 @@ private:
 // ---------------------------------------------------------------- registry
 
 // One line of the registry: display name "=" description, and the class.
-struct TCipherListEntry {
-  std::string Line;
-  TCipherClass Class;
-};
+using TCipherListEntry = TClassListEntry<TCipherClassInfo>;
 
 TCipherClass DefaultCipherClass();
 std::vector<TCipherListEntry>& CipherClassList();
