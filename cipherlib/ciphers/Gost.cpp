@@ -90,28 +90,29 @@ template <bool Decrypting, int Blocks>
   }
 }
 
-[[gnu::always_inline]] inline void Encrypt(const uint8_t* K, uint8_t* Block) { Code<false, 1>(K, Block, Block); }
-[[gnu::always_inline]] inline void Decrypt(const uint8_t* K, uint8_t* Block) { Code<true, 1>(K, Block, Block); }
+// One block, and two side by side, in place.
+template <bool Decrypting, int Blocks>
+[[gnu::always_inline]] inline void CodeInPlace(const uint8_t* K, uint8_t* Block) {
+  Code<Decrypting, Blocks>(K, Block, Block);
+}
 
 TCipherGeometry Geometry() { return {8, 32, 32}; }
 
 }  // namespace
 
+// Inlined into the modes: in CBC and CTS encryption the block then stays in
+// registers from one block to the next.
+template <>
+struct TBlockRoutines<TCipher_Gost> : TBlockRoutineDefaults {
+  static constexpr int BlockSize = 8;
+  static const uint8_t* Key(TCipher_Gost& C) { return C.Schedule(); }
+  static constexpr auto Encrypt = CodeInPlace<false, 1>, Decrypt = CodeInPlace<true, 1>;
+  static constexpr auto EncryptPair = CodeInPlace<false, 2>, DecryptPair = CodeInPlace<true, 2>;
+};
+template class TBlockCipher<TCipher_Gost>;
+
 const TCipherClassInfo TCipher_Gost::ClassInfo{
     {"TCipher_Gost", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_Gost>, NewCipher<TCipher_Gost>};
-
-void TCipher_Gost::EncryptBlock(uint8_t* Block) { Encrypt(Schedule(), Block); }
-void TCipher_Gost::DecryptBlock(uint8_t* Block) { Decrypt(Schedule(), Block); }
-
-void TCipher_Gost::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  const uint8_t* K = Schedule();
-  // The single-block routines inlined into the modes: in CBC and CTS
-  // encryption the block then stays in registers from one block to the next.
-  RunModes<8>(
-      Decrypting, Source, Dest, Size, [K](uint8_t* B) __attribute__((always_inline)) { Encrypt(K, B); },
-      [K](uint8_t* B) __attribute__((always_inline)) { Decrypt(K, B); }, [K](uint8_t* B) __attribute__((always_inline)) { Code<false, 2>(K, B, B); },
-      [K](uint8_t* B) __attribute__((always_inline)) { Code<true, 2>(K, B, B); });
-}
 
 void TCipher_Gost::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
