@@ -161,25 +161,26 @@ private:
 //   template <>
 //   struct TBlockRoutines<TCipher_X> : TBlockRoutineDefaults {
 //     static constexpr int BlockSize = 16;
-//     static const uint32_t* Key(TCipher_X& C) { return C.ScheduleWords(); }
 //     static constexpr auto Encrypt = EncryptBytes, Decrypt = DecryptBytes;
 //   };
 //   template class TBlockCipher<TCipher_X>;
 //
 // BlockSize: the class's block size, so that only the mode engine for that
 // size is built; 0 chooses by the object's block size at run time.
-// Key: what the routines need besides the block, taken once per call, so
-// that the mode loops do not read it from the object at every block.
 // Encrypt, Decrypt: (key, block), one block coded in place; they are
 // inlined into the mode loops.
 template <class TSelf>
 struct TBlockRoutines;
 
-// The members a TBlockRoutines may leave out. TWord: the word the routines
-// load and store, in which the modes keep a chain. EncryptPair, DecryptPair:
-// (key, blocks), two consecutive blocks at once, for the modes whose blocks
-// do not wait on each other; null for none.
+// The members a TBlockRoutines may leave out. Key(cipher): what the routines
+// need besides the block, taken once per call, so that the mode loops do not
+// read it from the object at every block; the schedule words unless the
+// class says otherwise. TWord: the word the routines load and store, in
+// which the modes keep a chain. EncryptPair, DecryptPair: (key, blocks), two
+// consecutive blocks at once, for the modes whose blocks do not wait on each
+// other; null for none.
 struct TBlockRoutineDefaults {
+  static const uint32_t* Key(TCipher& C) { return C.ScheduleWords(); }
   using TWord = uint32_t;
   static constexpr std::nullptr_t EncryptPair = nullptr, DecryptPair = nullptr;
 };

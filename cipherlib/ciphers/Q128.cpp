@@ -103,7 +103,6 @@ TCipherGeometry Geometry() { return {16, 16, 4 * 4 * Rounds}; }
 template <>
 struct TBlockRoutines<TCipher_Q128> : TBlockRoutineDefaults {
   static constexpr int BlockSize = 16;
-  static const uint32_t* Key(TCipher_Q128& C) { return C.ScheduleWords(); }
   static constexpr auto Encrypt = EncryptBytes, Decrypt = DecryptBytes;
 };
 template class TBlockCipher<TCipher_Q128>;

@@ -98,7 +98,6 @@ template <>
 struct TBlockRoutines<TCipher_Shark> : TBlockRoutineDefaults {
   static constexpr int BlockSize = 8;
   using TWord = uint64_t;
-  static const uint32_t* Key(TCipher_Shark& C) { return C.ScheduleWords(); }
   static constexpr auto Encrypt = ::Encrypt, Decrypt = ::Decrypt;
 };
 template class TBlockCipher<TCipher_Shark>;

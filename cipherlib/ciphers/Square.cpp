@@ -26,7 +26,6 @@ TCipherGeometry Geometry() { return {16, 16, 288}; }
 template <>
 struct TBlockRoutines<TCipher_Square> : TBlockRoutineDefaults {
   static constexpr int BlockSize = 16;
-  static const uint32_t* Key(TCipher_Square& C) { return C.ScheduleWords(); }
   static constexpr auto Encrypt = CodeBlock<false>, Decrypt = CodeBlock<true>;
 };
 template class TBlockCipher<TCipher_Square>;

@@ -230,7 +230,6 @@ TCipherGeometry Geometry() { return {16, 32, 4256}; }
 template <>
 struct TBlockRoutines<TCipher_Twofish> : TBlockRoutineDefaults {
   static constexpr int BlockSize = 16;
-  static const uint32_t* Key(TCipher_Twofish& C) { return C.ScheduleWords(); }
   static constexpr auto Encrypt = ::Encrypt, Decrypt = ::Decrypt;
 };
 template class TBlockCipher<TCipher_Twofish>;
