@@ -252,65 +252,23 @@ const TStartEntry StartClasses[] = {
     {&TCipher_Twofish::ClassInfo, "", ""},
 };
 
-std::vector<TCipherListEntry>* List = nullptr;
+TClassRegistry<TCipherClassInfo> Registry;
 int StartCount = 0;
-
-const TCipherListEntry* EntryOf(TCipherClass C) {
-  for (const TCipherListEntry& E : CipherClassList())
-    if (E.Class == C) return &E;
-  return nullptr;
-}
 
 }  // namespace
 
 TCipherClass DefaultCipherClass() { return &TCipher_Blowfish::ClassInfo; }
 
-std::vector<TCipherListEntry>& CipherClassList() {
-  LibraryStart();
-  if (!List) List = new std::vector<TCipherListEntry>;
-  return *List;
-}
+std::vector<TCipherListEntry>& CipherClassList() { return Registry.List(); }
 
 bool AddCipherClass(TCipherClass C, const std::string& Name, const std::string& Description) {
-  if (!C) return false;
-  std::string Line = RegisteredName(Name, C->ClassName) + "=" + Description;
-  for (TCipherListEntry& E : CipherClassList())
-    if (E.Class == C) {
-      E.Line = std::move(Line);
-      return true;
-    }
-  CipherClassList().push_back({std::move(Line), C});
-  return true;
+  return Registry.Add(C, Name, Description);
 }
 
-TCipherClass FindCipherClass(const std::string& Name) {
-  LibraryStart();
-  std::string_view N = Name;
-  if (size_t Cut = N.find('_'); Cut != std::string_view::npos) N.remove_prefix(Cut + 1);
-  if (N.empty()) return nullptr;
-  for (const TCipherListEntry& E : CipherClassList())
-    if (SameText(ShortClassName(E.Class->ClassName), N)) return E.Class;
-  for (const TCipherListEntry& E : CipherClassList())
-    if (SameText(LineName(E.Line), N)) return E.Class;
-  return nullptr;
-}
-
-std::string CipherDisplayName(TCipherClass C) {
-  if (!C) return {};
-  if (const TCipherListEntry* E = EntryOf(C)) return std::string(LineName(E->Line));
-  return ShortClassName(C->ClassName);
-}
-
-std::string CipherDescription(TCipherClass C) {
-  const TCipherListEntry* E = C ? EntryOf(C) : nullptr;
-  return E ? std::string(LineText(E->Line)) : std::string();
-}
-
-void DropModuleCipherClasses(TModuleHandle Module) {
-  if (!List) return;
-  for (size_t I = List->size(); I-- > 0;)
-    if ((*List)[I].Class->Module == Module) List->erase(List->begin() + I);
-}
+TCipherClass FindCipherClass(const std::string& Name) { return Registry.Find(Name); }
+std::string CipherDisplayName(TCipherClass C) { return Registry.DisplayName(C); }
+std::string CipherDescription(TCipherClass C) { return Registry.Text(C); }
+void DropModuleCipherClasses(TModuleHandle Module) { Registry.DropModule(Module); }
 
 void CipherUnitInitialize() {
   if (StartCount++ > 0) return;
@@ -322,6 +280,5 @@ void CipherUnitInitialize() {
 void CipherUnitFinalize() {
   if (StartCount == 0 || --StartCount > 0) return;
   RemoveModuleUnloadProc(DropModuleCipherClasses);
-  delete List;
-  List = nullptr;
+  Registry.Free();
 }

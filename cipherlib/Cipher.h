@@ -2,10 +2,12 @@
 // and the cipher registry.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ClassRegistry.h"
 #include "Hash.h"
 #include "VexelUtil.h"
 
@@ -113,8 +115,8 @@ protected:
   TCipher(TCipherClass C, TProtection* AProtection);
 
   // Codes Size > 0 bytes in Mode. The base runs the modes over the virtual
-  // block routines; a class may override this to hand RunModes block routines
-  // that the compiler can inline.
+  // block routines; TBlockCipher overrides this to hand RunModes block
+  // routines that the compiler can inline.
   virtual void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size);
 
   // The mode engine; defined in CipherModes.h. Enc and Dec are callables
@@ -145,13 +147,68 @@ private:
   uint32_t FStateFlags = 0;
 };
 
+// ---------------------------------------------------------------- block cipher classes
+
+// What a cipher class tells TBlockCipher about its block routines. A class
+// that derives from TBlockCipher says in its header that TBlockCipher is
+// instantiated for it elsewhere,
+//
+//   extern template class TBlockCipher<TCipher_X>;
+//
+// and specialises this in its own source file, beside the routines, and
+// instantiates TBlockCipher there:
+//
+//   template <>
+//   struct TBlockRoutines<TCipher_X> : TBlockRoutineDefaults {
+//     static constexpr int BlockSize = 16;
+//     static constexpr auto Encrypt = EncryptBytes, Decrypt = DecryptBytes;
+//   };
+//   template class TBlockCipher<TCipher_X>;
+//
+// BlockSize: the class's block size, so that only the mode engine for that
+// size is built; 0 chooses by the object's block size at run time.
+// Encrypt, Decrypt: (key, block), one block coded in place; they are
+// inlined into the mode loops.
+template <class TSelf>
+struct TBlockRoutines;
+
+// The members a TBlockRoutines may leave out. Key(cipher): what the routines
+// need besides the block, taken once per call, so that the mode loops do not
+// read it from the object at every block; the schedule words unless the
+// class says otherwise. TWord: the word the routines load and store, in
+// which the modes keep a chain. EncryptPair, DecryptPair: (key, blocks), two
+// consecutive blocks at once, for the modes whose blocks do not wait on each
+// other; null for none.
+struct TBlockRoutineDefaults {
+  static const uint32_t* Key(TCipher& C) { return C.ScheduleWords(); }
+  using TWord = uint32_t;
+  static constexpr std::nullptr_t EncryptPair = nullptr, DecryptPair = nullptr;
+};
+
+// A cipher class whose EncryptBlock, DecryptBlock and mode runs come from
+// TBlockRoutines<TSelf>; TParent is the class it derives from (TCipher, or
+// the class whose key set-up it shares). The members are defined in
+// CipherModes.h and instantiated only in the class's own source file, where
+// the routines are visible and can be inlined. (Blowfish chooses its
+// routines by processor at start-up and keeps its own.)
+template <class TSelf, class TParent = TCipher>
+class TBlockCipher : public TParent {
+public:
+  using TParent::TParent;
+  void EncryptBlock(uint8_t* Block) override;
+  void DecryptBlock(uint8_t* Block) override;
+
+protected:
+  void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
+
+private:
+  TSelf& Self() { return static_cast<TSelf&>(*this); }
+};
+
 // ---------------------------------------------------------------- registry
 
 // One line of the registry: display name "=" description, and the class.
-struct TCipherListEntry {
-  std::string Line;
-  TCipherClass Class;
-};
+using TCipherListEntry = TClassListEntry<TCipherClassInfo>;
 
 TCipherClass DefaultCipherClass();
 std::vector<TCipherListEntry>& CipherClassList();

@@ -1,6 +1,7 @@
 // The mode engine of TCipher, for the cipher sources only. It is a template
 // over the block routines so that a class can have its routines inlined into
 // the mode loops; blocks of 8, 12 and 16 bytes get fixed-size XORs and copies.
+// TBlockCipher's members, which hand it a class's routines, are here too.
 #pragma once
 
 #include <bit>
@@ -320,4 +321,32 @@ void TCipher::RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32
         break;
     }
   }
+}
+
+// ---------------------------------------------------------------- TBlockCipher
+
+template <class TSelf, class TParent>
+void TBlockCipher<TSelf, TParent>::EncryptBlock(uint8_t* Block) {
+  using R = TBlockRoutines<TSelf>;
+  R::Encrypt(R::Key(Self()), Block);
+}
+
+template <class TSelf, class TParent>
+void TBlockCipher<TSelf, TParent>::DecryptBlock(uint8_t* Block) {
+  using R = TBlockRoutines<TSelf>;
+  R::Decrypt(R::Key(Self()), Block);
+}
+
+template <class TSelf, class TParent>
+void TBlockCipher<TSelf, TParent>::CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
+  using R = TBlockRoutines<TSelf>;
+  const auto K = R::Key(Self());
+  const auto E = [K](uint8_t* B) __attribute__((always_inline)) { R::Encrypt(K, B); };
+  const auto D = [K](uint8_t* B) __attribute__((always_inline)) { R::Decrypt(K, B); };
+  if constexpr (std::is_null_pointer_v<decltype(R::EncryptPair)>)
+    this->template RunModes<R::BlockSize, typename R::TWord>(Decrypt, Source, Dest, Size, E, D);
+  else
+    this->template RunModes<R::BlockSize, typename R::TWord>(
+        Decrypt, Source, Dest, Size, E, D, [K](uint8_t* B) __attribute__((always_inline)) { R::EncryptPair(K, B); },
+        [K](uint8_t* B) __attribute__((always_inline)) { R::DecryptPair(K, B); });
 }

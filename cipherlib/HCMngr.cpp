@@ -5,15 +5,28 @@
 
 namespace {
 
-// A registry line "name=text" as a description: the text after the first
-// "=" of the trimmed line, then ", " and the size when there is a text.
-std::string Describe(const std::string& Line, int32_t Bits, const char* Unit) {
-  std::string D(TrimBlanks(Line));
+// The description of class C from its registry line "name=text": the text
+// after the first "=" of the trimmed line (nothing for a class without a
+// line), then ", " when there is a text, then the size.
+template <class TInfo>
+std::string Describe(const TClassList<TInfo>& List, const TInfo* C, int32_t Bits, const char* Unit) {
+  const TClassListEntry<TInfo>* E = EntryOf(List, C);
+  std::string D(E ? TrimBlanks(E->Line) : std::string_view());
   size_t Eq = D.find('=');
   if (Eq != std::string::npos) D.erase(0, Eq + 1);
   if (!D.empty()) D += ", ";
   return D + std::to_string(Bits) + Unit;
 }
+
+// Form data keeps a manager's class by its class name; reading it takes the
+// registered class of exactly that name, or null (the manager then keeps
+// the class it has).
+template <class TInfo>
+const TInfo* ReadClassName(TReader& Reader, const TClassList<TInfo>& List) {
+  return ClassNamed(List, Reader.ReadString());
+}
+
+void WriteClassName(TWriter& Writer, const TClassInfo* C) { Writer.WriteString(std::string(C->ClassName)); }
 
 const std::vector<std::string> CipherModeNames = {"cmCTS",    "cmCBC",    "cmCFB",    "cmOFB",
                                                   "cmECB",    "cmCTSMAC", "cmCBCMAC", "cmCFBMAC"};
@@ -38,14 +51,7 @@ std::string THashManager::Algorithm() { return HashDisplayName(CurrentHashClass(
 void THashManager::SetAlgorithm(const std::string& Name) { ChooseHashClass(FindHashClass(Name)); }
 
 std::string THashManager::Description() {
-  THashClass C = CurrentHashClass();
-  std::string Line;
-  for (const THashListEntry& E : HashClassList())
-    if (E.Class == C) {
-      Line = E.Line;
-      break;
-    }
-  return Describe(Line, SelectedDigestSize() * 8, "bit Digestsize");
+  return Describe(HashClassList(), CurrentHashClass(), SelectedDigestSize() * 8, "bit Digestsize");
 }
 
 void THashManager::DefineProperties(TFiler& Filer) {
@@ -56,17 +62,10 @@ void THashManager::DefineProperties(TFiler& Filer) {
 }
 
 void THashManager::LoadHashClass(TReader& Reader) {
-  const std::string Name = Reader.ReadString();
-  for (const THashListEntry& E : HashClassList())
-    if (E.Class->ClassName == Name) {
-      ChooseHashClass(E.Class);
-      return;
-    }
+  if (THashClass C = ReadClassName(Reader, HashClassList())) ChooseHashClass(C);
 }
 
-void THashManager::StoreHashClass(TWriter& Writer) {
-  Writer.WriteString(std::string(CurrentHashClass()->ClassName));
-}
+void THashManager::StoreHashClass(TWriter& Writer) { WriteClassName(Writer, CurrentHashClass()); }
 
 static const TPropList& HashManagerProperties() {
   static const TPropList P = {
@@ -155,14 +154,8 @@ std::string TCipherManager::Algorithm() { return CipherDisplayName(CurrentCipher
 void TCipherManager::SetAlgorithm(const std::string& Name) { ChooseCipherClass(FindCipherClass(Name)); }
 
 std::string TCipherManager::Description() {
-  TCipherClass C = CurrentCipherClass();
-  std::string Line;
-  for (const TCipherListEntry& E : CipherClassList())
-    if (E.Class == C) {
-      Line = E.Line;
-      break;
-    }
-  return Describe(Line, ClassMaxKeySize(C) * 8, "bit Key");
+  const TCipherClass C = CurrentCipherClass();
+  return Describe(CipherClassList(), C, ClassMaxKeySize(C) * 8, "bit Key");
 }
 
 void TCipherManager::SetMode(TCipherMode M) {
@@ -188,19 +181,11 @@ void TCipherManager::DefineProperties(TFiler& Filer) {
       FSelectedCipherClass != nullptr);
 }
 
-// Form data names the class exactly; anything else keeps the class there is.
 void TCipherManager::LoadCipherClass(TReader& Reader) {
-  const std::string Name = Reader.ReadString();
-  for (const TCipherListEntry& E : CipherClassList())
-    if (E.Class->ClassName == Name) {
-      ChooseCipherClass(E.Class);
-      return;
-    }
+  if (TCipherClass C = ReadClassName(Reader, CipherClassList())) ChooseCipherClass(C);
 }
 
-void TCipherManager::StoreCipherClass(TWriter& Writer) {
-  Writer.WriteString(std::string(CurrentCipherClass()->ClassName));
-}
+void TCipherManager::StoreCipherClass(TWriter& Writer) { WriteClassName(Writer, CurrentCipherClass()); }
 
 static const TPropList& CipherManagerProperties() {
   static const TPropList P = {

@@ -167,67 +167,17 @@ void TMAC::SealDigest(THash* Hash) {
 TExpandSchedule ExpandSchedule = ExpandSchedulePlain;
 
 namespace {
-
-std::unique_ptr<std::vector<THashListEntry>> List;
-
-const THashListEntry* EntryOf(THashClass C) {
-  if (!C) return nullptr;
-  for (const THashListEntry& E : HashClassList())
-    if (E.Class == C) return &E;
-  return nullptr;
-}
-
+TClassRegistry<THashClassInfo> Registry;
 }  // namespace
 
 THashClass DefaultHashClass() { return &THash_RipeMD256::ClassInfo; }
 
-std::vector<THashListEntry>& HashClassList() {
-  LibraryStart();
-  if (!List) List = std::make_unique<std::vector<THashListEntry>>();
-  return *List;
-}
-
-bool AddHashClass(THashClass C, const std::string& Name, const std::string& Kind) {
-  if (!C) return false;
-  std::string Line = RegisteredName(Name, C->ClassName) + "=" + Kind;
-  std::vector<THashListEntry>& L = HashClassList();
-  for (THashListEntry& E : L)
-    if (E.Class == C) {
-      E.Line = std::move(Line);
-      return true;
-    }
-  L.push_back({std::move(Line), C});
-  return true;
-}
-
-THashClass FindHashClass(const std::string& Name) {
-  std::string_view Text = Name;
-  size_t U = Text.find('_');
-  if (U != std::string_view::npos) Text.remove_prefix(U + 1);
-  const std::vector<THashListEntry>& L = HashClassList();
-  for (const THashListEntry& E : L)
-    if (SameText(ShortClassName(E.Class->ClassName), Text)) return E.Class;
-  for (const THashListEntry& E : L)
-    if (SameText(LineName(E.Line), Text)) return E.Class;
-  return nullptr;
-}
-
-std::string HashDisplayName(THashClass C) {
-  if (!C) return {};
-  if (const THashListEntry* E = EntryOf(C)) return std::string(LineName(E->Line));
-  return ShortClassName(C->ClassName);
-}
-
-std::string HashKind(THashClass C) {
-  const THashListEntry* E = EntryOf(C);
-  return E ? std::string(LineText(E->Line)) : std::string();
-}
-
-void DropModuleHashClasses(TModuleHandle Module) {
-  if (!List) return;
-  for (size_t I = List->size(); I-- > 0;)
-    if ((*List)[I].Class->Module == Module) List->erase(List->begin() + I);
-}
+std::vector<THashListEntry>& HashClassList() { return Registry.List(); }
+bool AddHashClass(THashClass C, const std::string& Name, const std::string& Kind) { return Registry.Add(C, Name, Kind); }
+THashClass FindHashClass(const std::string& Name) { return Registry.Find(Name); }
+std::string HashDisplayName(THashClass C) { return Registry.DisplayName(C); }
+std::string HashKind(THashClass C) { return Registry.Text(C); }
+void DropModuleHashClasses(TModuleHandle Module) { Registry.DropModule(Module); }
 
 void HashUnitInitialize() {
   ExpandSchedule = CpuClass() > 3 ? ExpandScheduleSwap : ExpandSchedulePlain;
@@ -274,5 +224,5 @@ void HashUnitInitialize() {
 
 void HashUnitFinalize() {
   RemoveModuleUnloadProc(DropModuleHashClasses);
-  List.reset();
+  Registry.Free();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassRegistry.h"
 #include "VexelUtil.h"
 
 class THash;
@@ -134,10 +135,8 @@ extern TExpandSchedule ExpandSchedule;
 
 // ---------------------------------------------------------------- registry
 
-struct THashListEntry {
-  std::string Line;  // display name "=" kind
-  THashClass Class;
-};
+// One line of the registry: display name "=" kind, and the class.
+using THashListEntry = TClassListEntry<THashClassInfo>;
 
 THashClass DefaultHashClass();
 // Created on first use; freed by HashUnitFinalize.

@@ -1,5 +1,7 @@
 // Utility unit of the library: processor class, bit and byte helpers, noise,
 // CRC tables, the text formats and the protection base with its pipeline.
+// One header over four sources; each section below names the one that
+// implements it: VexelUtil.cpp, TextFormats.cpp, Library.cpp, Protection.cpp.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 #include "SecureMemory.h"
 #include "Streams.h"
 
-// ---------------------------------------------------------------- helpers
+// ---------------------------------------------------------------- helpers: VexelUtil.cpp
 
 int32_t CpuClass();
 int32_t DetectCpuClass();
@@ -66,9 +68,18 @@ extern const uint16_t Crc16Table[256];
 extern const uint32_t Crc32Table[256];
 const uint8_t* SelfTestInput();  // 32 bytes
 
+// The display name under which a registry lists a class: Name trimmed, or
+// when that is empty the class name less a leading "T" and then less
+// everything up to and including its first "_".
+std::string RegisteredName(std::string_view Name, std::string_view ClassName);
+// A registry line "name=text": the part before its first "=", and the part
+// after it (empty when there is no "=").
+std::string_view LineName(std::string_view Line);
+std::string_view LineText(std::string_view Line);
+
 // SecureFill (SecureMemory.h) overwrites memory so that the optimiser cannot drop it.
 
-// ---------------------------------------------------------------- text formats
+// ---------------------------------------------------------------- text formats: TextFormats.cpp
 
 class EStringFormat : public Exception { using Exception::Exception; };
 
@@ -96,31 +107,27 @@ TStringFormatClass FindTextFormat(int32_t Id);
 void RegisterTextFormats(const TStringFormatClass* Classes, int32_t HighIndex);
 std::string BytesToText(const void* Data, int32_t Len, int32_t FormatId);
 std::string TextToBytes(const char* Text, int32_t Len, int32_t FormatId);
+// The class name less everything up to and including its first "_".
 std::string ShortClassName(std::string_view ClassName);
-// The display name under which a registry lists a class: Name trimmed, or
-// when that is empty the class name less a leading "T" and then less
-// everything up to and including its first "_".
-std::string RegisteredName(std::string_view Name, std::string_view ClassName);
-// A registry line "name=text": the part before its first "=", and the part
-// after it (empty when there is no "=").
-std::string_view LineName(std::string_view Line);
-std::string_view LineText(std::string_view Line);
 // Position of C among the first Count characters, -1 when absent; the
 // two-argument form searches the whole zero-terminated table.
 int32_t CharIndex(char C, const char* Chars, int32_t Count);
 int32_t CharIndex(char C, const char* Alphabet);
 void DropModuleTextFormats(TModuleHandle Module);
 
+// ---------------------------------------------------------------- unit start and end: VexelUtil.cpp, Library.cpp
+
 // Unit start and end, once per process, in the order utility, hash, cipher
-// (and the reverse at the end). LibraryStart runs all three.
+// (and the reverse at the end). LibraryStart runs all three. (VexelUtil.cpp)
 void UtilUnitInitialize();
 void UtilUnitFinalize();
 // LibraryStart runs at most once per process; the registries' look-ups call
 // it, so a program or test that uses them gets a started library.
+// (Library.cpp)
 void LibraryStart();
 void LibraryStop();
 
-// ---------------------------------------------------------------- protection base
+// ---------------------------------------------------------------- protection base: Protection.cpp
 
 enum TProcessAction : uint8_t { acEncode = 0, acDecode = 1, acObscure = 2, acMeasure = 3, acErase = 4 };
 using TProcessActions = uint8_t;  // bit n stands for action n

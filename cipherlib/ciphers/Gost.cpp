@@ -51,16 +51,16 @@ constinit const TGostTables Tables = BuildTables();
 
 // The subkeys of the 32 rounds: K0..K7 three times, then K7..K0, and for
 // decryption K0..K7 once, then K7..K0 three times.
-constexpr int Order(bool Decrypting, int R) {
-  const bool Up = Decrypting ? R < 8 : R < 24;
+constexpr int Order(bool Decrypt, int R) {
+  const bool Up = Decrypt ? R < 8 : R < 24;
   return Up ? R % 8 : 7 - R % 8;
 }
 
 // Round R over Blocks blocks side by side: a block's rounds wait on each
 // other, so a second block fills the time a lone one leaves idle.
-template <bool Decrypting, int Blocks, int R>
+template <bool Decrypt, int Blocks, int R>
 [[gnu::always_inline]] inline void Step(uint32_t* N1, uint32_t* N2, const uint8_t* K) {
-  const uint32_t Subkey = LoadLE32(K + 4 * Order(Decrypting, R));
+  const uint32_t Subkey = LoadLE32(K + 4 * Order(Decrypt, R));
   for (int b = 0; b < Blocks; ++b) {
     if (R % 2)
       Round(N1[b], N2[b] + Subkey);
@@ -71,47 +71,48 @@ template <bool Decrypting, int Blocks, int R>
 
 // The rounds alternate between the halves instead of exchanging them, so
 // the output is N2 then N1; every subkey index is a constant.
-template <bool Decrypting, int Blocks, size_t... R>
+template <bool Decrypt, int Blocks, size_t... R>
 [[gnu::always_inline]] inline void Rounds(uint32_t* N1, uint32_t* N2, const uint8_t* K, std::index_sequence<R...>) {
-  (Step<Decrypting, Blocks, R>(N1, N2, K), ...);
+  (Step<Decrypt, Blocks, R>(N1, N2, K), ...);
 }
 
-template <bool Decrypting, int Blocks>
+template <bool Decrypt, int Blocks>
 [[gnu::always_inline]] inline void Code(const uint8_t* K, const uint8_t* Source, uint8_t* Dest) {
   uint32_t N1[Blocks], N2[Blocks];
   for (int b = 0; b < Blocks; ++b) {
     N1[b] = LoadLE32(Source + 8 * b);
     N2[b] = LoadLE32(Source + 8 * b + 4);
   }
-  Rounds<Decrypting, Blocks>(N1, N2, K, std::make_index_sequence<32>());
+  Rounds<Decrypt, Blocks>(N1, N2, K, std::make_index_sequence<32>());
   for (int b = 0; b < Blocks; ++b) {
     StoreLE32(Dest + 8 * b, N2[b]);
     StoreLE32(Dest + 8 * b + 4, N1[b]);
   }
 }
 
-[[gnu::always_inline]] inline void Encrypt(const uint8_t* K, uint8_t* Block) { Code<false, 1>(K, Block, Block); }
-[[gnu::always_inline]] inline void Decrypt(const uint8_t* K, uint8_t* Block) { Code<true, 1>(K, Block, Block); }
+// One block, and two side by side, in place.
+template <bool Decrypt, int Blocks>
+[[gnu::always_inline]] inline void CodeInPlace(const uint8_t* K, uint8_t* Block) {
+  Code<Decrypt, Blocks>(K, Block, Block);
+}
 
 TCipherGeometry Geometry() { return {8, 32, 32}; }
 
 }  // namespace
 
+// Inlined into the modes: in CBC and CTS encryption the block then stays in
+// registers from one block to the next.
+template <>
+struct TBlockRoutines<TCipher_Gost> : TBlockRoutineDefaults {
+  static constexpr int BlockSize = 8;
+  static const uint8_t* Key(TCipher_Gost& C) { return C.Schedule(); }
+  static constexpr auto Encrypt = CodeInPlace<false, 1>, Decrypt = CodeInPlace<true, 1>;
+  static constexpr auto EncryptPair = CodeInPlace<false, 2>, DecryptPair = CodeInPlace<true, 2>;
+};
+template class TBlockCipher<TCipher_Gost>;
+
 const TCipherClassInfo TCipher_Gost::ClassInfo{
     {"TCipher_Gost", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_Gost>, NewCipher<TCipher_Gost>};
-
-void TCipher_Gost::EncryptBlock(uint8_t* Block) { Encrypt(Schedule(), Block); }
-void TCipher_Gost::DecryptBlock(uint8_t* Block) { Decrypt(Schedule(), Block); }
-
-void TCipher_Gost::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  const uint8_t* K = Schedule();
-  // The single-block routines inlined into the modes: in CBC and CTS
-  // encryption the block then stays in registers from one block to the next.
-  RunModes<8>(
-      Decrypting, Source, Dest, Size, [K](uint8_t* B) __attribute__((always_inline)) { Encrypt(K, B); },
-      [K](uint8_t* B) __attribute__((always_inline)) { Decrypt(K, B); }, [K](uint8_t* B) __attribute__((always_inline)) { Code<false, 2>(K, B, B); },
-      [K](uint8_t* B) __attribute__((always_inline)) { Code<true, 2>(K, B, B); });
-}
 
 void TCipher_Gost::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);

@@ -4,16 +4,12 @@
 
 #include "Cipher.h"
 
-class TCipher_Gost : public TCipher {
+class TCipher_Gost : public TBlockCipher<TCipher_Gost> {
 public:
   static const TCipherClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  explicit TCipher_Gost(TProtection* P = nullptr) : TCipher(&ClassInfo, P) {}
+  explicit TCipher_Gost(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 
-  void EncryptBlock(uint8_t* Block) override;
-  void DecryptBlock(uint8_t* Block) override;
   void Init(const void* Key, int32_t Size, const void* IV) override;
-
-protected:
-  void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
 };
+extern template class TBlockCipher<TCipher_Gost>;

@@ -13,7 +13,24 @@ using TSubkey = uint16_t __attribute__((may_alias));
 
 const TSubkey* SubkeysOf(const uint8_t* Schedule) { return reinterpret_cast<const TSubkey*>(Schedule); }
 
+// Flattened, so that the rounds and their multiplications are inlined into
+// the mode loops.
+[[gnu::always_inline, gnu::flatten]] inline void Encrypt(const TSubkey* Z, uint8_t* Block) {
+  TCipher_IDEA::IdeaCipher(Block, Z);
+}
+[[gnu::always_inline, gnu::flatten]] inline void Decrypt(const TSubkey* Z, uint8_t* Block) {
+  TCipher_IDEA::IdeaCipher(Block, Z + TCipher_IDEA::SubkeyCount);
+}
+
 }  // namespace
+
+template <>
+struct TBlockRoutines<TCipher_IDEA> : TBlockRoutineDefaults {
+  static constexpr int BlockSize = 8;
+  static const TSubkey* Key(TCipher_IDEA& C) { return SubkeysOf(C.Schedule()); }
+  static constexpr auto Encrypt = ::Encrypt, Decrypt = ::Decrypt;
+};
+template class TBlockCipher<TCipher_IDEA>;
 
 const TCipherClassInfo TCipher_IDEA::ClassInfo{
     {"TCipher_IDEA", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_IDEA>, NewCipher<TCipher_IDEA>};
@@ -60,21 +77,6 @@ void TCipher_IDEA::IdeaCipher(uint8_t* Block, const uint16_t* Subkeys) {
   StoreBE16(Block + 2, uint16_t(X3 + S[1]));
   StoreBE16(Block + 4, uint16_t(X2 + S[2]));
   StoreBE16(Block + 6, IdeaMultiply(X4, S[3]));
-}
-
-void TCipher_IDEA::EncryptBlock(uint8_t* Block) {
-  IdeaCipher(Block, SubkeysOf(Schedule()));
-}
-
-void TCipher_IDEA::DecryptBlock(uint8_t* Block) {
-  IdeaCipher(Block, SubkeysOf(Schedule()) + SubkeyCount);
-}
-
-void TCipher_IDEA::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  const TSubkey* Z = SubkeysOf(Schedule());
-  RunModes<8>(
-      Decrypting, Source, Dest, Size, [Z](uint8_t* B) __attribute__((always_inline, flatten)) { IdeaCipher(B, Z); },
-      [Z](uint8_t* B) __attribute__((always_inline, flatten)) { IdeaCipher(B, Z + SubkeyCount); });
 }
 
 void TCipher_IDEA::Init(const void* Key, int32_t Size, const void* IV) {

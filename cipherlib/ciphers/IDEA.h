@@ -4,14 +4,12 @@
 
 #include "Cipher.h"
 
-class TCipher_IDEA : public TCipher {
+class TCipher_IDEA : public TBlockCipher<TCipher_IDEA> {
 public:
   static const TCipherClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  explicit TCipher_IDEA(TProtection* P = nullptr) : TCipher(&ClassInfo, P) {}
+  explicit TCipher_IDEA(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 
-  void EncryptBlock(uint8_t* Block) override;
-  void DecryptBlock(uint8_t* Block) override;
   void Init(const void* Key, int32_t Size, const void* IV) override;
 
   // A times B modulo 65537, the value 0 standing for 65536.
@@ -23,7 +21,5 @@ public:
 
   // Schedule entries 0 to 51 encrypt, 52 to 103 decrypt.
   static constexpr int SubkeyCount = 52;
-
-protected:
-  void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
 };
+extern template class TBlockCipher<TCipher_IDEA>;

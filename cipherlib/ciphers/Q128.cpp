@@ -100,17 +100,15 @@ TCipherGeometry Geometry() { return {16, 16, 4 * 4 * Rounds}; }
 
 }  // namespace
 
+template <>
+struct TBlockRoutines<TCipher_Q128> : TBlockRoutineDefaults {
+  static constexpr int BlockSize = 16;
+  static constexpr auto Encrypt = EncryptBytes, Decrypt = DecryptBytes;
+};
+template class TBlockCipher<TCipher_Q128>;
+
 const TCipherClassInfo TCipher_Q128::ClassInfo = {
     {"TCipher_Q128", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_Q128>, NewCipher<TCipher_Q128>};
-
-void TCipher_Q128::EncryptBlock(uint8_t* Block) { EncryptBytes(ScheduleWords(), Block); }
-void TCipher_Q128::DecryptBlock(uint8_t* Block) { DecryptBytes(ScheduleWords(), Block); }
-
-void TCipher_Q128::CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  const uint32_t* K = ScheduleWords();
-  RunModes<16>(
-      Decrypt, Source, Dest, Size, [K](uint8_t* B) __attribute__((always_inline)) { EncryptBytes(K, B); }, [K](uint8_t* B) __attribute__((always_inline)) { DecryptBytes(K, B); });
-}
 
 void TCipher_Q128::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);

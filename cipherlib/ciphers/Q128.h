@@ -6,19 +6,15 @@
 
 #include "Cipher.h"
 
-class TCipher_Q128 : public TCipher {
+class TCipher_Q128 : public TBlockCipher<TCipher_Q128> {
 public:
   static const TCipherClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  explicit TCipher_Q128(TProtection* AProtection = nullptr) : TCipher(&ClassInfo, AProtection) {}
+  explicit TCipher_Q128(TProtection* AProtection = nullptr) : TBlockCipher(&ClassInfo, AProtection) {}
 
-  void EncryptBlock(uint8_t* Block) override;
-  void DecryptBlock(uint8_t* Block) override;
   void Init(const void* Key, int32_t Size, const void* IV) override;
-
-protected:
-  void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
 };
+extern template class TBlockCipher<TCipher_Q128>;
 
 // The table T, indexed by the low 10 bits of a word. Data encrypted under one
 // table decrypts only under the same table, so it must never change.

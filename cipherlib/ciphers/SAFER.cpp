@@ -30,9 +30,16 @@ inline void Ipht(uint8_t& X, uint8_t& Y) { X -= Y; Y -= X; }
   StoreLE32(Block + 4, uint32_t(b4) | uint32_t(b5) << 8 | uint32_t(b6) << 16 | uint32_t(b7) << 24);
 }
 
+// What the block routines read: the schedule and the number of rounds.
+struct TSaferKey {
+  const uint8_t* S;
+  int32_t Rounds;
+};
+
 // One round: key addition, exponent and logarithm, three layers of PHT,
 // then the byte permutation; the output subkey follows the last round.
-[[gnu::always_inline]] inline void Encrypt(const uint8_t* S, int32_t Rounds, uint8_t* Block) {
+[[gnu::always_inline]] inline void Encrypt(TSaferKey Key, uint8_t* Block) {
+  const auto [S, Rounds] = Key;
   const uint8_t* E = S + TCipher_SAFER::ExpOffset;
   const uint8_t* L = S + TCipher_SAFER::LogOffset;
   const uint8_t* K = S + TCipher_SAFER::SubkeyOffset;
@@ -54,7 +61,8 @@ inline void Ipht(uint8_t& X, uint8_t& Y) { X -= Y; Y -= X; }
              uint8_t(a6 + K[6]), a7 ^ K[7]);
 }
 
-[[gnu::always_inline]] inline void Decrypt(const uint8_t* S, int32_t Rounds, uint8_t* Block) {
+[[gnu::always_inline]] inline void Decrypt(TSaferKey Key, uint8_t* Block) {
+  const auto [S, Rounds] = Key;
   const uint8_t* E = S + TCipher_SAFER::ExpOffset;
   const uint8_t* L = S + TCipher_SAFER::LogOffset;
   const uint8_t* K = S + TCipher_SAFER::SubkeyOffset + 16 * Rounds;
@@ -77,6 +85,15 @@ inline void Ipht(uint8_t& X, uint8_t& Y) { X -= Y; Y -= X; }
 }
 
 }  // namespace
+
+// The six descendants share these with TCipher_SAFER.
+template <>
+struct TBlockRoutines<TCipher_SAFER> : TBlockRoutineDefaults {
+  static constexpr int BlockSize = 8;
+  static TSaferKey Key(TCipher_SAFER& C) { return {C.Schedule(), C.RoundCount()}; }
+  static constexpr auto Encrypt = ::Encrypt, Decrypt = ::Decrypt;
+};
+template class TBlockCipher<TCipher_SAFER>;
 
 const TCipherClassInfo TCipher_SAFER::ClassInfo{
     {"TCipher_SAFER", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_SAFER>, NewCipher<TCipher_SAFER>};
@@ -218,14 +235,3 @@ void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
   SecureFill(&RB, sizeof RB, 0);
 }
 
-
-void TCipher_SAFER::EncryptBlock(uint8_t* Block) { Encrypt(Schedule(), FRoundCount, Block); }
-void TCipher_SAFER::DecryptBlock(uint8_t* Block) { Decrypt(Schedule(), FRoundCount, Block); }
-
-void TCipher_SAFER::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  const uint8_t* S = Schedule();
-  const int32_t R = FRoundCount;
-  RunModes<8>(
-      Decrypting, Source, Dest, Size, [S, R](uint8_t* B) __attribute__((always_inline)) { Encrypt(S, R, B); },
-      [S, R](uint8_t* B) __attribute__((always_inline)) { Decrypt(S, R, B); });
-}

@@ -5,14 +5,12 @@
 
 #include "Cipher.h"
 
-class TCipher_SAFER : public TCipher {
+class TCipher_SAFER : public TBlockCipher<TCipher_SAFER> {
 public:
   static const TCipherClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  explicit TCipher_SAFER(TProtection* P = nullptr) : TCipher(&ClassInfo, P) {}
+  explicit TCipher_SAFER(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 
-  void EncryptBlock(uint8_t* Block) override;
-  void DecryptBlock(uint8_t* Block) override;
   void Init(const void* Key, int32_t Size, const void* IV) override;
 
   // Variant 0 asks for a K schedule and 4 for an SK schedule whose size the
@@ -29,8 +27,7 @@ public:
   static constexpr int ExpOffset = 0, LogOffset = 256, SubkeyOffset = 512;
 
 protected:
-  TCipher_SAFER(TCipherClass C, TProtection* P) : TCipher(C, P) {}
-  void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
+  TCipher_SAFER(TCipherClass C, TProtection* P) : TBlockCipher(C, P) {}
 
 private:
   void BuildSaferTables();
@@ -39,6 +36,7 @@ private:
   int32_t FRoundCount = 0;
   uint8_t FSaferVariant = 0;
 };
+extern template class TBlockCipher<TCipher_SAFER>;
 
 class TCipher_SAFER_K40 : public TCipher_SAFER {
 public:

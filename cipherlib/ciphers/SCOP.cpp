@@ -82,12 +82,13 @@ void TCipher_SCOP::ResetChain() {
   LiveState() = SavedState();
 }
 
+namespace {
+
 // Every block starts from the same start values; only the table carries on.
 template <bool Decrypt>
-void TCipher_SCOP::CodeBlock(uint8_t* Block) {
-  TState& S = LiveState();
-  uint32_t* T = S.T;
-  uint32_t i = S.I0, j = S.J0, c = S.C0;
+void CodeBlock(TCipher_SCOP::TState* S, uint8_t* Block) {
+  uint32_t* T = S->T;
+  uint32_t i = S->I0, j = S->J0, c = S->C0;
   for (int n = 0; n < 32; ++n) {
     const uint32_t x = T[128 + j];
     j = (j + c) & 0xFF;
@@ -102,11 +103,14 @@ void TCipher_SCOP::CodeBlock(uint8_t* Block) {
   }
 }
 
-void TCipher_SCOP::EncryptBlock(uint8_t* Block) { CodeBlock<false>(Block); }
-void TCipher_SCOP::DecryptBlock(uint8_t* Block) { CodeBlock<true>(Block); }
+}  // namespace
 
-void TCipher_SCOP::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  RunModes(
-      Decrypting, Source, Dest, Size, [this](uint8_t* B) __attribute__((always_inline)) { CodeBlock<false>(B); },
-      [this](uint8_t* B) __attribute__((always_inline)) { CodeBlock<true>(B); });
-}
+// The routines run on the generator's live state. Blocks of 128 bytes take
+// the mode engine that goes by the object's block size.
+template <>
+struct TBlockRoutines<TCipher_SCOP> : TBlockRoutineDefaults {
+  static constexpr int BlockSize = 0;
+  static TCipher_SCOP::TState* Key(TCipher_SCOP& C) { return &C.LiveState(); }
+  static constexpr auto Encrypt = CodeBlock<false>, Decrypt = CodeBlock<true>;
+};
+template class TBlockCipher<TCipher_SCOP>;

@@ -4,14 +4,12 @@
 
 #include "Cipher.h"
 
-class TCipher_SCOP : public TCipher {
+class TCipher_SCOP : public TBlockCipher<TCipher_SCOP> {
 public:
   static const TCipherClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  explicit TCipher_SCOP(TProtection* P = nullptr) : TCipher(&ClassInfo, P) {}
+  explicit TCipher_SCOP(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 
-  void EncryptBlock(uint8_t* Block) override;
-  void DecryptBlock(uint8_t* Block) override;
   void Init(const void* Key, int32_t Size, const void* IV) override;
   // Also restarts the key stream from the state the key set-up left.
   void ResetChain() override;
@@ -33,11 +31,5 @@ public:
   static void ExpandScopKey(const uint8_t* Key, int32_t Size, uint8_t X[KeyAreaSize]);
   // One step of the polynomial generator whose state lies in X[32..47].
   static void ScopGeneratorStep(uint8_t X[KeyAreaSize], uint32_t Out[4]);
-
-protected:
-  void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
-
-private:
-  template <bool Decrypt>
-  void CodeBlock(uint8_t* Block);
 };
+extern template class TBlockCipher<TCipher_SCOP>;

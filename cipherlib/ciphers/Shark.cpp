@@ -93,6 +93,15 @@ TCipherGeometry Geometry() { return {8, 16, 112}; }
 
 }  // namespace
 
+// The block is one 64-bit value; the modes keep their chain in one.
+template <>
+struct TBlockRoutines<TCipher_Shark> : TBlockRoutineDefaults {
+  static constexpr int BlockSize = 8;
+  using TWord = uint64_t;
+  static constexpr auto Encrypt = ::Encrypt, Decrypt = ::Decrypt;
+};
+template class TBlockCipher<TCipher_Shark>;
+
 const TCipherClassInfo TCipher_Shark::ClassInfo{
     {"TCipher_Shark", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_Shark>, NewCipher<TCipher_Shark>};
 
@@ -100,15 +109,6 @@ uint64_t TCipher_Shark::Diffusion(uint64_t X) { return Multiply(F, X); }
 uint64_t TCipher_Shark::InverseDiffusion(uint64_t X) { return Multiply(G, X); }
 
 uint64_t TCipher_Shark::RoundKey(int i) const { return KeyAt(ScheduleWords(), i); }
-
-void TCipher_Shark::EncryptBlock(uint8_t* Block) { Encrypt(ScheduleWords(), Block); }
-void TCipher_Shark::DecryptBlock(uint8_t* Block) { Decrypt(ScheduleWords(), Block); }
-
-void TCipher_Shark::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  const uint32_t* S = ScheduleWords();
-  RunModes<8, uint64_t>(
-      Decrypting, Source, Dest, Size, [S](uint8_t* B) __attribute__((always_inline)) { Encrypt(S, B); }, [S](uint8_t* B) __attribute__((always_inline)) { Decrypt(S, B); });
-}
 
 void TCipher_Shark::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);

@@ -4,14 +4,12 @@
 
 #include "Cipher.h"
 
-class TCipher_Shark : public TCipher {
+class TCipher_Shark : public TBlockCipher<TCipher_Shark> {
 public:
   static const TCipherClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  explicit TCipher_Shark(TProtection* P = nullptr) : TCipher(&ClassInfo, P) {}
+  explicit TCipher_Shark(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 
-  void EncryptBlock(uint8_t* Block) override;
-  void DecryptBlock(uint8_t* Block) override;
   void Init(const void* Key, int32_t Size, const void* IV) override;
 
   // Byte k of a value counts from the most significant byte.
@@ -22,7 +20,5 @@ public:
 
   // Round keys K0..K6 (encryption) then L0..L6 (decryption) in the schedule.
   uint64_t RoundKey(int i) const;
-
-protected:
-  void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
 };
+extern template class TBlockCipher<TCipher_Shark>;

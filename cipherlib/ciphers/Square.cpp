@@ -23,18 +23,15 @@ TCipherGeometry Geometry() { return {16, 16, 288}; }
 
 }  // namespace
 
+template <>
+struct TBlockRoutines<TCipher_Square> : TBlockRoutineDefaults {
+  static constexpr int BlockSize = 16;
+  static constexpr auto Encrypt = CodeBlock<false>, Decrypt = CodeBlock<true>;
+};
+template class TBlockCipher<TCipher_Square>;
+
 const TCipherClassInfo TCipher_Square::ClassInfo{{"TCipher_Square", &TCipher::ClassInfo, MainModule}, Geometry,
                                                  KnownAnswerOf<TCipher_Square>, NewCipher<TCipher_Square>};
-
-void TCipher_Square::EncryptBlock(uint8_t* Block) { CodeBlock<false>(ScheduleWords(), Block); }
-void TCipher_Square::DecryptBlock(uint8_t* Block) { CodeBlock<true>(ScheduleWords(), Block); }
-
-void TCipher_Square::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  const uint32_t* S = ScheduleWords();
-  RunModes<16>(
-      Decrypting, Source, Dest, Size, [S](uint8_t* B) __attribute__((always_inline)) { CodeBlock<false>(S, B); },
-      [S](uint8_t* B) __attribute__((always_inline)) { CodeBlock<true>(S, B); });
-}
 
 void TCipher_Square::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);

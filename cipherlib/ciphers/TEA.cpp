@@ -11,12 +11,18 @@ TCipherGeometry Geometry() { return {8, 16, 32}; }
 
 using TWordRoutine = TCipher_TEA::TWordRoutine;
 
+// What the block routines read: the schedule and the number of cycles.
+struct TTeaKey {
+  const uint8_t* Schedule;
+  int32_t Cycles;
+};
+
 // Key words and block halves are little-endian.
 template <TWordRoutine Routine>
-[[gnu::always_inline]] inline void CodeBlock(uint8_t* Block, const uint8_t* Schedule, int32_t Cycles) {
+[[gnu::always_inline]] inline void CodeBlock(TTeaKey Key, uint8_t* Block) {
   uint32_t K[4], Y = LoadLE32(Block), Z = LoadLE32(Block + 4);
-  for (int i = 0; i < 4; ++i) K[i] = LoadLE32(Schedule + 4 * i);
-  Routine(Y, Z, K, Cycles);
+  for (int i = 0; i < 4; ++i) K[i] = LoadLE32(Key.Schedule + 4 * i);
+  Routine(Y, Z, K, Key.Cycles);
   StoreLE32(Block, Y);
   StoreLE32(Block + 4, Z);
 }
@@ -81,24 +87,19 @@ void TCipher_TEAN::DecryptWords(uint32_t& Y, uint32_t& Z, const uint32_t K[4], i
   Z = z;
 }
 
-void TCipher_TEA::EncryptBlock(uint8_t* Block) { CodeBlock<EncryptWords>(Block, Schedule(), RoundCount()); }
-void TCipher_TEA::DecryptBlock(uint8_t* Block) { CodeBlock<DecryptWords>(Block, Schedule(), RoundCount()); }
-void TCipher_TEAN::EncryptBlock(uint8_t* Block) { CodeBlock<EncryptWords>(Block, Schedule(), RoundCount()); }
-void TCipher_TEAN::DecryptBlock(uint8_t* Block) { CodeBlock<DecryptWords>(Block, Schedule(), RoundCount()); }
+template <>
+struct TBlockRoutines<TCipher_TEA> : TBlockRoutineDefaults {
+  static constexpr int BlockSize = 8;
+  static TTeaKey Key(TCipher_TEA& C) { return {C.Schedule(), C.RoundCount()}; }
+  static constexpr auto Encrypt = CodeBlock<TCipher_TEA::EncryptWords>;
+  static constexpr auto Decrypt = CodeBlock<TCipher_TEA::DecryptWords>;
+};
+template class TBlockCipher<TCipher_TEA>;
 
-template <TCipher_TEA::TWordRoutine Encrypt, TCipher_TEA::TWordRoutine Decrypt>
-void TCipher_TEA::CodeWith(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  const uint8_t* S = Schedule();
-  const int32_t R = RoundCount();
-  RunModes<8>(
-      Decrypting, Source, Dest, Size, [S, R](uint8_t* B) __attribute__((always_inline)) { CodeBlock<Encrypt>(B, S, R); },
-      [S, R](uint8_t* B) __attribute__((always_inline)) { CodeBlock<Decrypt>(B, S, R); });
-}
-
-void TCipher_TEA::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  CodeWith<EncryptWords, DecryptWords>(Decrypting, Source, Dest, Size);
-}
-
-void TCipher_TEAN::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  CodeWith<EncryptWords, DecryptWords>(Decrypting, Source, Dest, Size);
-}
+// The key set-up and the key of TCipher_TEA, its own round functions.
+template <>
+struct TBlockRoutines<TCipher_TEAN> : TBlockRoutines<TCipher_TEA> {
+  static constexpr auto Encrypt = CodeBlock<TCipher_TEAN::EncryptWords>;
+  static constexpr auto Decrypt = CodeBlock<TCipher_TEAN::DecryptWords>;
+};
+template class TBlockCipher<TCipher_TEAN, TCipher_TEA>;

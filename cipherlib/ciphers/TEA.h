@@ -4,14 +4,12 @@
 
 #include "Cipher.h"
 
-class TCipher_TEA : public TCipher {
+class TCipher_TEA : public TBlockCipher<TCipher_TEA> {
 public:
   static const TCipherClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  explicit TCipher_TEA(TProtection* P = nullptr) : TCipher(&ClassInfo, P) {}
+  explicit TCipher_TEA(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 
-  void EncryptBlock(uint8_t* Block) override;
-  void DecryptBlock(uint8_t* Block) override;
   void Init(const void* Key, int32_t Size, const void* IV) override;
 
   // RoundCount := N limited to 16..32.
@@ -26,29 +24,20 @@ public:
   static void DecryptWords(uint32_t& Y, uint32_t& Z, const uint32_t K[4], int32_t Cycles);
 
 protected:
-  TCipher_TEA(TCipherClass C, TProtection* P) : TCipher(C, P) {}
-  void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
-
-  // The modes over the block routines made of Encrypt and Decrypt.
-  template <TWordRoutine Encrypt, TWordRoutine Decrypt>
-  void CodeWith(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size);
+  TCipher_TEA(TCipherClass C, TProtection* P) : TBlockCipher(C, P) {}
 
 private:
   int32_t FRoundCount = 0;
 };
+extern template class TBlockCipher<TCipher_TEA>;
 
-class TCipher_TEAN : public TCipher_TEA {
+class TCipher_TEAN : public TBlockCipher<TCipher_TEAN, TCipher_TEA> {
 public:
   static const TCipherClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  explicit TCipher_TEAN(TProtection* P = nullptr) : TCipher_TEA(&ClassInfo, P) {}
-
-  void EncryptBlock(uint8_t* Block) override;
-  void DecryptBlock(uint8_t* Block) override;
+  explicit TCipher_TEAN(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 
   static void EncryptWords(uint32_t& Y, uint32_t& Z, const uint32_t K[4], int32_t Cycles);
   static void DecryptWords(uint32_t& Y, uint32_t& Z, const uint32_t K[4], int32_t Cycles);
-
-protected:
-  void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
 };
+extern template class TBlockCipher<TCipher_TEAN, TCipher_TEA>;

@@ -128,30 +128,36 @@ inline TState DecryptionKeyTheta(const uint32_t* S) {
   return Theta<24>(Mu(Load(S + TCipher_3Way::DecryptionKey)));
 }
 
-[[gnu::always_inline]] inline void Encrypt(TState ThetaKey, uint8_t* Block) { Store(Block, Encrypt(Load(Block), ThetaKey)); }
-[[gnu::always_inline]] inline void Decrypt(TState ThetaKey, uint8_t* Block) { Store(Block, Decrypt(Load(Block), ThetaKey)); }
+// The theta of both keys, made once per call (decryption needs the
+// encryption key's too, for a partial block) and wiped when it goes.
+struct TThetaKeys {
+  TState E, D;
+  explicit TThetaKeys(const uint32_t* S) : E(EncryptionKeyTheta(S)), D(DecryptionKeyTheta(S)) {}
+  TThetaKeys(const TThetaKeys&) = default;
+  ~TThetaKeys() { SecureFill(this, sizeof *this, 0); }
+};
+
+[[gnu::always_inline]] inline void EncryptBytes(const TThetaKeys& K, uint8_t* Block) {
+  Store(Block, Encrypt(Load(Block), K.E));
+}
+[[gnu::always_inline]] inline void DecryptBytes(const TThetaKeys& K, uint8_t* Block) {
+  Store(Block, Decrypt(Load(Block), K.D));
+}
 
 TCipherGeometry Geometry() { return {12, 12, 120}; }
 
 }  // namespace
 
+template <>
+struct TBlockRoutines<TCipher_3Way> : TBlockRoutineDefaults {
+  static constexpr int BlockSize = 12;
+  static TThetaKeys Key(TCipher_3Way& C) { return TThetaKeys(C.ScheduleWords()); }
+  static constexpr auto Encrypt = EncryptBytes, Decrypt = DecryptBytes;
+};
+template class TBlockCipher<TCipher_3Way>;
+
 const TCipherClassInfo TCipher_3Way::ClassInfo{
     {"TCipher_3Way", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_3Way>, NewCipher<TCipher_3Way>};
-
-void TCipher_3Way::EncryptBlock(uint8_t* Block) { Encrypt(EncryptionKeyTheta(ScheduleWords()), Block); }
-void TCipher_3Way::DecryptBlock(uint8_t* Block) { Decrypt(DecryptionKeyTheta(ScheduleWords()), Block); }
-
-void TCipher_3Way::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  const uint32_t* S = ScheduleWords();
-  // The keys' theta once per call; the encryption key's also serves the
-  // partial-block rule in decryption.
-  TState E = EncryptionKeyTheta(S), D = Decrypting ? DecryptionKeyTheta(S) : TState{};
-  RunModes<12>(
-      Decrypting, Source, Dest, Size, [E](uint8_t* B) __attribute__((always_inline)) { Encrypt(E, B); },
-      [D](uint8_t* B) __attribute__((always_inline)) { Decrypt(D, B); });
-  SecureFill(&E, sizeof E, 0);
-  SecureFill(&D, sizeof D, 0);
-}
 
 void TCipher_3Way::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);

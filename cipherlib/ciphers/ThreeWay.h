@@ -3,20 +3,16 @@
 
 #include "Cipher.h"
 
-class TCipher_3Way : public TCipher {
+class TCipher_3Way : public TBlockCipher<TCipher_3Way> {
 public:
   static const TCipherClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  explicit TCipher_3Way(TProtection* P = nullptr) : TCipher(&ClassInfo, P) {}
+  explicit TCipher_3Way(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 
-  void EncryptBlock(uint8_t* Block) override;
-  void DecryptBlock(uint8_t* Block) override;
   void Init(const void* Key, int32_t Size, const void* IV) override;
 
   // Schedule words: encryption key, its 12 round constants, the inverse key,
   // its 12 round constants.
   static constexpr int EncryptionKey = 0, EncryptionConstants = 3, DecryptionKey = 15, DecryptionConstants = 18;
-
-protected:
-  void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
 };
+extern template class TBlockCipher<TCipher_3Way>;

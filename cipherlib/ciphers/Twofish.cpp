@@ -226,19 +226,16 @@ TCipherGeometry Geometry() { return {16, 32, 4256}; }
 
 }  // namespace
 
+// Inlined into the mode loops, so the block stays in registers between them.
+template <>
+struct TBlockRoutines<TCipher_Twofish> : TBlockRoutineDefaults {
+  static constexpr int BlockSize = 16;
+  static constexpr auto Encrypt = ::Encrypt, Decrypt = ::Decrypt;
+};
+template class TBlockCipher<TCipher_Twofish>;
+
 const TCipherClassInfo TCipher_Twofish::ClassInfo{{"TCipher_Twofish", &TCipher::ClassInfo, MainModule}, Geometry,
                                                   KnownAnswerOf<TCipher_Twofish>, NewCipher<TCipher_Twofish>};
-
-void TCipher_Twofish::EncryptBlock(uint8_t* Block) { Encrypt(ScheduleWords(), Block); }
-void TCipher_Twofish::DecryptBlock(uint8_t* Block) { Decrypt(ScheduleWords(), Block); }
-
-void TCipher_Twofish::CodeBuffer(bool Decrypting, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  const uint32_t* S = ScheduleWords();
-  // Inlined into the mode loops, so the block stays in registers between them.
-  RunModes<16>(
-      Decrypting, Source, Dest, Size, [S](uint8_t* B) __attribute__((always_inline)) { Encrypt(S, B); },
-      [S](uint8_t* B) __attribute__((always_inline)) { Decrypt(S, B); });
-}
 
 void TCipher_Twofish::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);

@@ -4,20 +4,16 @@
 
 #include "Cipher.h"
 
-class TCipher_Twofish : public TCipher {
+class TCipher_Twofish : public TBlockCipher<TCipher_Twofish> {
 public:
   static const TCipherClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  explicit TCipher_Twofish(TProtection* P = nullptr) : TCipher(&ClassInfo, P) {}
+  explicit TCipher_Twofish(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 
-  void EncryptBlock(uint8_t* Block) override;
-  void DecryptBlock(uint8_t* Block) override;
   void Init(const void* Key, int32_t Size, const void* IV) override;
 
   // Schedule words: the 40 subkeys, then the four key-dependent tables that
   // join the S-boxes with the MDS matrix.
   static constexpr int Subkeys = 0, Tables = 40;
-
-protected:
-  void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
 };
+extern template class TBlockCipher<TCipher_Twofish>;
