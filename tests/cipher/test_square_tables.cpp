@@ -3,7 +3,7 @@
 #include <random>
 
 #include "SquareTables.h"
-#include "VectorFile.h"
+#include "CipherTestUtil.h"
 #include "ciphers/WordOrder.h"
 
 TEST(SquareTables, SubstitutionAndInverse) {

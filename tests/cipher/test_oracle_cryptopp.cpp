@@ -92,7 +92,7 @@ TEST(CipherOracles, RandomKeysAndBlocksMatchCryptoPP) {
   for (const auto& c : Cases) {
     for (int n = 0; n < 50; ++n) {
       const TBytes Key = Random(c.KeySize);
-      auto P = MakeCipher(c.Class, Key);
+      auto P = Keyed(c.Class, Key);
       const TBytes Plain = Random(size_t(P->BlockSize()));
       const TBytes Want = c.BlockOrder(c.Oracle(c.KeyOrder(Key), c.BlockOrder(Plain), c.Rounds));
       ASSERT_EQ(ToHex(EncryptOne(*P, Plain)), ToHex(Want)) << c.Name << " key " << ToHex(Key);
@@ -137,7 +137,7 @@ TEST(CipherOracles, BlowfishAtEveryKeyLength) {
     TBytes Key(Size), Plain(8);
     for (auto& b : Key) b = uint8_t(Rng());
     for (auto& b : Plain) b = uint8_t(Rng());
-    auto P = MakeCipher(&TCipher_Blowfish::ClassInfo, Key);
+    auto P = Keyed(&TCipher_Blowfish::ClassInfo, Key);
     EXPECT_EQ(ToHex(EncryptOne(*P, Plain)), ToHex(OracleEncrypt<CryptoPP::Blowfish>(Key, Plain, 0))) << Size;
   }
 }

@@ -1,21 +1,12 @@
-// Ciphers of these families through the coding pipeline.
+// 3-Way through the coding pipeline, whose chunks are no whole number of
+// its blocks; what every class does there is in test_modes.cpp.
 #include <gtest/gtest.h>
-
-#include <random>
 
 #include "CipherTestUtil.h"
 #include "Streams.h"
-#include "ciphers/SCOP.h"
 #include "ciphers/ThreeWay.h"
 
 namespace {
-
-TBytes Data(size_t N) {
-  std::mt19937 Rng(4096);
-  TBytes B(N);
-  for (auto& b : B) b = uint8_t(Rng());
-  return B;
-}
 
 // Codes Bytes in place through a memory stream, in 4096-byte chunks.
 TBytes ThroughPipeline(TCipher& C, const TBytes& Bytes, TProcessAction Action) {
@@ -38,9 +29,9 @@ TBytes OneCall(TCipher& C, const TBytes& Bytes) {
 // 4096 = 341 * 12 + 4: in the whole-block modes every full chunk ends in a
 // partial block, so the pipeline's output is not that of one call.
 TEST(ThreeWayPipeline, ChunkingShapesTheWholeBlockModes) {
-  const TBytes Plain = Data(10000);
+  const TBytes Plain = Pattern(10000, 4096);
   for (TCipherMode M : {cmCTS, cmCBC, cmECB}) {
-    auto C = MakeCipher(&TCipher_3Way::ClassInfo, Hex("0123456789ABCDEF01234567"));
+    auto C = Keyed(&TCipher_3Way::ClassInfo, Hex("0123456789ABCDEF01234567"));
     C->Mode = M;
     const TBytes Coded = ThroughPipeline(*C, Plain, acEncode);
     const TBytes Single = OneCall(*C, Plain);
@@ -53,9 +44,9 @@ TEST(ThreeWayPipeline, ChunkingShapesTheWholeBlockModes) {
 }
 
 TEST(ThreeWayPipeline, ByteModesAreNotAffected) {
-  const TBytes Plain = Data(10000);
+  const TBytes Plain = Pattern(10000, 4096);
   for (TCipherMode M : {cmCFB, cmOFB}) {
-    auto C = MakeCipher(&TCipher_3Way::ClassInfo, Hex("0123456789ABCDEF01234567"));
+    auto C = Keyed(&TCipher_3Way::ClassInfo, Hex("0123456789ABCDEF01234567"));
     C->Mode = M;
     const TBytes Coded = ThroughPipeline(*C, Plain, acEncode);
     EXPECT_EQ(Coded, OneCall(*C, Plain)) << int(M);
@@ -64,9 +55,9 @@ TEST(ThreeWayPipeline, ByteModesAreNotAffected) {
 }
 
 TEST(ThreeWayPipeline, CheckValuesOfWholeBlockModesDependOnChunking) {
-  const TBytes Plain = Data(9000);
+  const TBytes Plain = Pattern(9000, 4096);
   for (TCipherMode M : {cmCTSMAC, cmCBCMAC, cmCFBMAC}) {
-    auto C = MakeCipher(&TCipher_3Way::ClassInfo, Hex("0123456789ABCDEF01234567"));
+    auto C = Keyed(&TCipher_3Way::ClassInfo, Hex("0123456789ABCDEF01234567"));
     C->Mode = M;
     EXPECT_EQ(ThroughPipeline(*C, Plain, acEncode), Plain);  // data unchanged
     const TBytes Piped(C->Scratch(), C->Scratch() + 12);     // the check value of the run
@@ -76,18 +67,5 @@ TEST(ThreeWayPipeline, CheckValuesOfWholeBlockModesDependOnChunking) {
       EXPECT_EQ(Piped, Single);
     else
       EXPECT_NE(Piped, Single) << int(M);
-  }
-}
-
-// Every run restarts SCOP's key stream, so equal runs give equal bytes, and
-// data shorter than a block is coded by the partial-block rule alone.
-TEST(SCOPPipeline, EveryRunStartsTheKeyStreamAgain) {
-  auto C = MakeCipher(&TCipher_SCOP::ClassInfo, Hex("5CA1AB1E"));
-  for (size_t Size : {size_t(100), size_t(10000)}) {
-    const TBytes Plain = Data(Size);
-    const TBytes First = ThroughPipeline(*C, Plain, acEncode);
-    EXPECT_NE(First, Plain);
-    EXPECT_EQ(ThroughPipeline(*C, Plain, acEncode), First) << Size;
-    EXPECT_EQ(ThroughPipeline(*C, First, acDecode), Plain) << Size;
   }
 }

@@ -44,7 +44,7 @@ TEST(TEA, PublishedRoundFunctions) {
 TEST(TEA, ExtendedClassReproducesThe16CycleVector) {
   for (auto V : ReadVectors("tea.txt", "XTEA")) {
     if (V["rounds"] != "16") continue;
-    auto P = MakeCipher(&TCipher_TEAN::ClassInfo, SwapGroups(Hex(V["key"])));
+    auto P = Keyed(&TCipher_TEAN::ClassInfo, SwapGroups(Hex(V["key"])));
     EXPECT_EQ(EncryptOne(*P, SwapGroups(Hex(V["plain"]))), SwapGroups(Hex(V["cipher"])));
     EXPECT_EQ(DecryptOne(*P, SwapGroups(Hex(V["cipher"]))), SwapGroups(Hex(V["plain"])));
     return;
@@ -60,7 +60,7 @@ TEST(TEA, ClampRounds) {
     EXPECT_EQ(C.RoundCount(), c.Out) << c.In;
   }
   for (TCipherClass K : {&TCipher_TEA::ClassInfo, &TCipher_TEAN::ClassInfo}) {
-    auto P = MakeCipher(K, Hex("00112233"));
+    auto P = Keyed(K, Hex("00112233"));
     EXPECT_EQ(static_cast<TCipher_TEA&>(*P).RoundCount(), 16);
   }
 }
@@ -103,21 +103,17 @@ TEST(SCOP, KeyExpansionStretchesShortKeysAndKeeps48Bytes) {
   for (int n = 0; n < 48; ++n) EXPECT_EQ(X[n], n < 32 && Key[n] == 0 ? Counter++ : Key[n]) << n;
 }
 
+// The expansion has no byte to stretch an empty key from, and must not read
+// past its area for one; the cipher's keys are in test_every_class.cpp.
 TEST(SCOP, EmptyKeyActsAsOneZeroByte) {
-  // The expansion itself has no byte to stretch from, and must not read past
-  // its area for one.
   uint8_t FromNothing[48], FromZero[48];
   TCipher_SCOP::ExpandScopKey(nullptr, 0, FromNothing);
   TCipher_SCOP::ExpandScopKey(Hex("00").data(), 1, FromZero);
   EXPECT_EQ(TBytes(FromNothing, FromNothing + 48), TBytes(FromZero, FromZero + 48));
-  auto Empty = MakeCipher(&TCipher_SCOP::ClassInfo, {});
-  auto Zero = MakeCipher(&TCipher_SCOP::ClassInfo, Hex("00"));
-  EXPECT_TRUE(Empty->Initialized());
-  EXPECT_EQ(0, std::memcmp(Empty->Schedule(), Zero->Schedule(), Empty->ScheduleSize()));
 }
 
 TEST(SCOP, KeyStreamRunsOnAndRestartsWithResetChain) {
-  auto P = MakeCipher(&TCipher_SCOP::ClassInfo, Hex("000102030405060708090A0B0C0D0E0F"));
+  auto P = Keyed(&TCipher_SCOP::ClassInfo, Hex("000102030405060708090A0B0C0D0E0F"));
   const TBytes Zero(128, 0);
   const TBytes First = EncryptOne(*P, Zero), Second = EncryptOne(*P, Zero);
   EXPECT_NE(First, Zero);
@@ -129,20 +125,16 @@ TEST(SCOP, KeyStreamRunsOnAndRestartsWithResetChain) {
   EXPECT_EQ(DecryptOne(*P, Second), Zero);
 }
 
-// SCOP has no published vectors: this run pins the key set-up, the initial
-// vector and the key stream over whole blocks, the table carrying on from one
-// to the next, and a partial block. (Worked out with a separate model.)
+// SCOP has no published vectors: the run of scop.txt pins the key set-up,
+// the initial vector and the key stream over whole blocks, the table
+// carrying on from one to the next, and a partial block.
 TEST(SCOP, FixedKeyStream) {
-  const std::string Want =
-      "8A836265CEFB2E1E5E3055DD19B5E848237A35E763A772E87F52A02E6329B5D66CC1AE2031FAEC34F87AA56E266ACCA3"
-      "27EE1714AA0B0C4CC50499764EF139D6E961495CBAC9ABA8A937B04C8A6D17469D0B75040F84E570AA8D334B3FF6B22A"
-      "135CB2E0AA8E93E1BD776371EE3E240421C4CCB5FE53399191E988F72B71A6F03BF40C86E0A069FE46CDEA48B72771E6"
-      "632C9BE5C994F76490AC2D03424FCB3CEFB0D54888C6221CA9E30E53426330C7117DB3071BE2F782B0618C4526F18D1E"
-      "3AF9981353E8F9D704D42CCEA30DE5D3C375586E1025730AB1041A924083E9BC6237A7ABF30BDE54CD5C54D917C2452E"
-      "D3F533213A591CE3916A9203405158396754D4FD7AE3BD26A94793A249B45E82E70CF902828D44ED2C73DB8B252F49B5"
-      "078CFFFDCBD49E2A95D7CC1C";
-  auto P = MakeCipher(&TCipher_SCOP::ClassInfo, Hex("6162"));
-  TBytes Data(300, 0);
-  P->EncipherBuffer(Data.data(), Data.data(), int32_t(Data.size()));
-  EXPECT_EQ(ToHex(Data), Want);
+  const auto Vectors = ReadVectors("scop.txt", "SCOP");
+  ASSERT_FALSE(Vectors.empty());
+  for (const TVector& V : Vectors) {
+    auto P = Keyed(&TCipher_SCOP::ClassInfo, V.Bytes("key"));
+    TBytes Data = V.Bytes("plain");
+    P->EncipherBuffer(Data.data(), Data.data(), int32_t(Data.size()));
+    EXPECT_EQ(ToHex(Data), V.at("cipher")) << V.Where();
+  }
 }

@@ -35,7 +35,7 @@ TEST(IDEA, InverseOfEveryValue) {
 }
 
 TEST(IDEA, EmptyKeyGivesZeroSubkeysThatStillDecrypt) {
-  auto P = MakeCipher(&TCipher_IDEA::ClassInfo, {});
+  auto P = Keyed(&TCipher_IDEA::ClassInfo, {});
   uint16_t Z[TCipher_IDEA::SubkeyCount];
   std::memcpy(Z, P->Schedule(), sizeof Z);
   for (int i = 0; i < TCipher_IDEA::SubkeyCount; ++i) EXPECT_EQ(Z[i], 0);

@@ -96,7 +96,7 @@ TEST(SAFER, RoundCountsOutside4To13TakeTheVariantsDefault) {
   for (int32_t N : {-1, 3, 14, 1000})
     for (auto [Class, Rounds] : {std::pair{&TCipher_SAFER_K40::ClassInfo, 5}, std::pair{&TCipher_SAFER_SK64::ClassInfo, 6},
                                  std::pair{&TCipher_SAFER_K128::ClassInfo, 10}}) {
-      TCipherPtr P = MakeCipher(Class, Hex("0A0B0C"));
+      TCipherPtr P = Keyed(Class, Hex("0A0B0C"));
       auto& S = static_cast<TCipher_SAFER&>(*P);
       S.ChooseRounds(7);
       EXPECT_EQ(S.RoundCount(), 7);

@@ -29,7 +29,7 @@ TEST(Shark, InverseDiffusionUndoesDiffusion) {
 TEST(Shark, KeyByteZeroChangesTheRoundKeys) {
   TBytes A = Hex("000102030405060708090A0B0C0D0E0F"), B = A;
   B[0] ^= 0x80;
-  auto Pa = MakeCipher(&TCipher_Shark::ClassInfo, A), Pb = MakeCipher(&TCipher_Shark::ClassInfo, B);
+  auto Pa = Keyed(&TCipher_Shark::ClassInfo, A), Pb = Keyed(&TCipher_Shark::ClassInfo, B);
   const auto& Sa = static_cast<TCipher_Shark&>(*Pa);
   const auto& Sb = static_cast<TCipher_Shark&>(*Pb);
   EXPECT_EQ(Sa.RoundKey(0), Sb.RoundKey(0));  // K0 comes from key bytes 1 to 8 alone
@@ -38,7 +38,7 @@ TEST(Shark, KeyByteZeroChangesTheRoundKeys) {
 }
 
 TEST(Shark, DecryptionKeysAreTheEncryptionKeysBackwards) {
-  auto P = MakeCipher(&TCipher_Shark::ClassInfo, Hex("915F4619BE41B2516355A50110A9CE91"));
+  auto P = Keyed(&TCipher_Shark::ClassInfo, Hex("915F4619BE41B2516355A50110A9CE91"));
   const auto& S = static_cast<TCipher_Shark&>(*P);
   EXPECT_EQ(S.RoundKey(7), S.RoundKey(6));
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(S.RoundKey(7 + i), TCipher_Shark::InverseDiffusion(S.RoundKey(6 - i))) << i;
@@ -57,7 +57,7 @@ TEST(Shark, PublishedVectorsWithRotatedKeyAndReversedBlock) {
     TBytes P = Hex(V["plain"]), C = Hex(V["cipher"]);
     std::reverse(P.begin(), P.end());
     std::reverse(C.begin(), C.end());
-    auto X = MakeCipher(&TCipher_Shark::ClassInfo, Q);
+    auto X = Keyed(&TCipher_Shark::ClassInfo, Q);
     EXPECT_EQ(ToHex(EncryptOne(*X, P)), ToHex(C)) << V["key"];
     EXPECT_EQ(ToHex(DecryptOne(*X, C)), ToHex(P)) << V["key"];
   }
