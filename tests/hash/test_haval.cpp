@@ -1,4 +1,4 @@
-#include "HashTesting.h"
+#include "HashTestUtil.h"
 #include "hashes/Haval.h"
 
 using namespace hashtest;
@@ -31,11 +31,11 @@ TEST(Haval, PublishedVectorsForEverySizeAndPassCount) {
     const int Passes = std::stoi(V["passes"]);
     std::unique_ptr<THash_Haval256> H(static_cast<THash_Haval256*>(THash::Create(C)));
     H->ChoosePasses(Passes);
-    EXPECT_EQ(DigestInPieces(*H, V.Input), V["digest"]) << V["algorithm"] << "/" << Passes << " " << V["input"];
+    EXPECT_EQ(DigestInPieces(*H, V.Input()), V["digest"]) << V["algorithm"] << "/" << Passes << " " << V["input"];
     EXPECT_EQ(THavalProbe::PassesOf(*H), Passes);
     if (Passes == DefaultPasses(C->DigestSize())) {
       // A new object picks the pass count by its digest size.
-      EXPECT_EQ(DigestOf(C, V.Input), V["digest"]) << V["algorithm"] << " default " << V["input"];
+      EXPECT_EQ(DigestHex(C, V.Input()), V["digest"]) << V["algorithm"] << " default " << V["input"];
       ++Defaults;
     }
   }
@@ -63,16 +63,16 @@ TEST(Haval, ChoosePassesKeepsACountOfThreeToFiveAndOtherwiseFollowsTheSize) {
     // Later runs keep the chosen count.
     EXPECT_EQ(DigestInPieces(*H, "abc"), First);
     EXPECT_EQ(THavalProbe::PassesOf(*H), Chosen);
-    EXPECT_NE(First, DigestOf(Case.Class, "abc"));
+    EXPECT_NE(First, DigestHex(Case.Class, "abc"));
   }
 }
 
 TEST(Haval, LastBlocksOf118To127BytesTakeTwoCompressions) {
   for (size_t Tail = 118; Tail <= 127; ++Tail) {
-    const Bytes Data = Pattern(128 + Tail, static_cast<uint32_t>(Tail));
-    const std::string Whole = DigestOf(&THash_Haval256::ClassInfo, Data);
-    EXPECT_EQ(DigestOf(&THash_Haval256::ClassInfo, Data, {1}), Whole);
-    EXPECT_EQ(DigestOf(&THash_Haval256::ClassInfo, Data, {127, 2, 50}), Whole);
+    const Bytes Data = PatternText(128 + Tail, static_cast<uint32_t>(Tail));
+    const std::string Whole = DigestHex(&THash_Haval256::ClassInfo, Data);
+    EXPECT_EQ(DigestHex(&THash_Haval256::ClassInfo, Data, {1}), Whole);
+    EXPECT_EQ(DigestHex(&THash_Haval256::ClassInfo, Data, {127, 2, 50}), Whole);
 
     // By hand: the data block, the tail with 0x01 and zeros, then a block of
     // zeros, the size bytes and the length.

@@ -1,4 +1,4 @@
-#include "HashTesting.h"
+#include "HashTestUtil.h"
 #include "hashes/Sapphire.h"
 
 using namespace hashtest;
@@ -10,36 +10,18 @@ const THashClass SapphireClasses[] = {&THash_Sapphire128::ClassInfo, &THash_Sapp
                                       &THash_Sapphire320::ClassInfo};
 }  // namespace
 
-TEST(Sapphire, OwnDigests) {
-  EXPECT_EQ(DigestOf(&THash_Sapphire128::ClassInfo, ""), "5bef616967bffe6e5c1b958f09c8cb84");
-  EXPECT_EQ(DigestOf(&THash_Sapphire128::ClassInfo, "abc"), "95f1efe49f223b5bc9db58dbb3fbc0ce");
-  EXPECT_EQ(DigestOf(&THash_Sapphire320::ClassInfo, "abc"),
-            "da8b07a2cf5ab6a002d609fa658651a2338e603888797eb4f298a77214d87e3c707a05b38bfd9b2c");
-}
+TEST(Sapphire, OwnDigests) { ExpectDigestsOfFile("sapphire.txt"); }
 
-TEST(Sapphire, SizesDifferAndPiecesDoNot) {
-  const Bytes Data = Pattern(1000, 3);
+// The digest size enters the finish, so no digest is a prefix of a longer
+// class's digest of the same input.
+TEST(Sapphire, SizesDiffer) {
+  const Bytes Data = PatternText(1000, 3);
   std::vector<std::string> Seen;
   for (THashClass C : SapphireClasses) {
-    const std::string D = DigestOf(C, Data);
-    EXPECT_EQ(D.size(), 2u * C->DigestSize());
-    EXPECT_EQ(DigestOf(C, Data, {1}), D) << C->ClassName;
-    EXPECT_EQ(DigestOf(C, Data, {3, 500, 0}), D) << C->ClassName;
-    // No digest is a prefix of a longer class's digest of the same input.
+    const std::string D = DigestHex(C, Data);
     for (const std::string& Shorter : Seen) EXPECT_NE(D.substr(0, Shorter.size()), Shorter) << C->ClassName;
     Seen.push_back(D);
   }
-}
-
-TEST(Sapphire, EmptyFeedChangesNothing) {
-  THash_Sapphire160 H;
-  H.StartDigest();
-  H.Feed("ab", 2);
-  H.Feed("x", 0);
-  H.Feed("x", -1);
-  H.Feed("c", 1);
-  H.FinishDigest();
-  EXPECT_EQ(DigestHex(H), DigestOf(&THash_Sapphire160::ClassInfo, "abc"));
 }
 
 // A second finish feeds the record again and XORs its output bytes into the
@@ -59,7 +41,7 @@ TEST(Sapphire, SecondFinishXorsIntoTheFirstDigest) {
     Zeroed->FinishDigest();
     Bytes Expected = First;
     for (int32_t I = 0; I < N; ++I) Expected[I] = static_cast<char>(Expected[I] ^ Zeroed->DigestBytes()[I]);
-    EXPECT_EQ(Hex(H->DigestBytes(), N), Hex(reinterpret_cast<const uint8_t*>(Expected.data()), N)) << C->ClassName;
-    EXPECT_NE(Hex(Zeroed->DigestBytes(), N), DigestOf(C, "abc")) << C->ClassName;
+    EXPECT_EQ(ToLowerHex(H->DigestBytes(), N), ToLowerHex(reinterpret_cast<const uint8_t*>(Expected.data()), N)) << C->ClassName;
+    EXPECT_NE(ToLowerHex(Zeroed->DigestBytes(), N), DigestHex(C, "abc")) << C->ClassName;
   }
 }

@@ -1,5 +1,5 @@
-// Digests of the block-engine classes: published vectors, the engine's
-// feeding and finishing, reference digests and the wiped state.
+// The block engine of MD4 and the classes on it: published vectors, the
+// engine's finishing and length field, and the wiped state.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +10,7 @@
 
 #include <sys/mman.h>
 
-#include "HashTest.h"
+#include "HashTestUtil.h"
 #include "hashes/MD4.h"
 #include "hashes/RipeMD.h"
 
@@ -48,46 +48,7 @@ TEST_P(EngineClass, GivesThePublishedVectors) {
   const TClassCase& P = GetParam();
   auto Vectors = ReadVectors(P.File, P.Algorithm);
   ASSERT_GE(Vectors.size(), 7u);
-  for (const TVector& V : Vectors) EXPECT_EQ(DigestHex(P.Class, V.Input), V.Digest) << P.File << " line " << V.Line;
-}
-
-TEST_P(EngineClass, DigestDoesNotDependOnHowTheInputIsSplit) {
-  const TClassCase& P = GetParam();
-  const std::string Data = Noise(300, 7);
-  const std::string Whole = DigestOf(P.Class, Data);
-  std::unique_ptr<THash> H(THash::Create(P.Class));
-  // Byte by byte, pieces that straddle block ends, and uneven pieces.
-  const std::vector<std::vector<size_t>> Splits = {
-      std::vector<size_t>(300, 1), {63, 2, 64, 1, 127, 43}, {5, 59, 60, 4, 128, 44}, {0, 300}, {299, 1}};
-  for (const auto& Split : Splits) {
-    H->StartDigest();
-    size_t Pos = 0;
-    for (size_t N : Split) {
-      H->Feed(Data.data() + Pos, static_cast<int32_t>(N));
-      Pos += N;
-    }
-    ASSERT_EQ(Pos, Data.size());
-    H->FinishDigest();
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(H->DigestBytes()), P.Size), Whole) << Split.size() << " pieces";
-  }
-}
-
-TEST_P(EngineClass, EmptyOrNegativeFeedChangesNothing) {
-  const TClassCase& P = GetParam();
-  std::unique_ptr<THash> H(THash::Create(P.Class));
-  H->StartDigest();
-  H->Feed("abc", 3);
-  H->Feed("xyz", 0);
-  H->Feed("xyz", -5);
-  H->FinishDigest();
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(H->DigestBytes()), P.Size), DigestOf(P.Class, "abc"));
-}
-
-TEST_P(EngineClass, SizesAndReferenceDigest) {
-  const TClassCase& P = GetParam();
-  EXPECT_EQ(P.Class->DigestSize(), P.Size);
-  std::string Input(reinterpret_cast<const char*>(SelfTestInput()), 32);
-  EXPECT_EQ(Hex(P.Class->ReferenceDigest(), P.Size), DigestHex(P.Class, Input));
+  for (const TVector& V : Vectors) EXPECT_EQ(DigestHex(P.Class, V.Input()), V.at("digest")) << V.Where();
 }
 
 // A second finish pads the first digest again: the buffer is zero, the
@@ -147,7 +108,7 @@ TEST(Engine, LengthFieldKeepsTheLow32BitsOfTheBitCount) {
   uint8_t Block[64] = {'a', 'b', 'c', 0x80};
   Block[56] = 24;
   Expect.CompressBlock(Block);
-  EXPECT_EQ(Hex(H.DigestBytes(), 20), Hex(Expect.DigestBytes(), 20));
+  EXPECT_EQ(ToLowerHex(H.DigestBytes(), 20), ToLowerHex(Expect.DigestBytes(), 20));
 }
 
 TEST(Engine, RipeMD256IgnoresTheLastTwoStateWords) {
@@ -159,7 +120,7 @@ TEST(Engine, RipeMD256IgnoresTheLastTwoStateWords) {
   H.ChainState[9] = 0;
   H.Feed("abc", 3);
   H.FinishDigest();
-  EXPECT_EQ(Hex(H.DigestBytes(), 32), DigestHex(&THash_RipeMD256::ClassInfo, "abc"));
+  EXPECT_EQ(ToLowerHex(H.DigestBytes(), 32), DigestHex(&THash_RipeMD256::ClassInfo, "abc"));
 }
 
 // The state of a destroyed object is inspected in storage the test owns.
@@ -167,7 +128,7 @@ TEST(Engine, RipeMD256IgnoresTheLastTwoStateWords) {
 // also when the object was fed without ever being started.
 TEST_P(EngineClass, DestructorZeroesTheWholeDigestAreaStartedOrNot) {
   const TClassCase& P = GetParam();
-  const std::string Data = Noise(200, 3);  // more than a block, so a fed state changes
+  const std::string Data = PatternText(200, 3);  // more than a block, so a fed state changes
   for (bool Started : {true, false}) {
     alignas(std::max_align_t) uint8_t Storage[512];
     static_assert(sizeof(THash_RipeMD320) <= sizeof Storage);

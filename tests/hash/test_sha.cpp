@@ -1,4 +1,4 @@
-#include "HashTesting.h"
+#include "HashTestUtil.h"
 #include "hashes/SHA.h"
 
 using namespace hashtest;
@@ -18,11 +18,11 @@ TEST(Sha, PublishedVectorsInOneCallAndInPieces) {
   for (const TVector& V : ReadVectors("sha.txt")) {
     THashClass C = ShaClassOf(V["algorithm"]);
     ASSERT_NE(C, nullptr) << V["algorithm"];
-    EXPECT_EQ(DigestOf(C, V.Input), V["digest"]) << V["algorithm"] << " " << V["input"];
+    EXPECT_EQ(DigestHex(C, V.Input()), V["digest"]) << V["algorithm"] << " " << V["input"];
     // Pieces that straddle the block boundaries, and single bytes.
-    EXPECT_EQ(DigestOf(C, V.Input, {1, 63, 7, 65, 4096}), V["digest"]) << V["input"];
-    if (V.Input.size() < 1000) {
-      EXPECT_EQ(DigestOf(C, V.Input, {1}), V["digest"]) << V["input"];
+    EXPECT_EQ(DigestHex(C, V.Input(), {1, 63, 7, 65, 4096}), V["digest"]) << V["input"];
+    if (V.Input().size() < 1000) {
+      EXPECT_EQ(DigestHex(C, V.Input(), {1}), V["digest"]) << V["input"];
     }
     ++Count;
   }
@@ -31,7 +31,7 @@ TEST(Sha, PublishedVectorsInOneCallAndInPieces) {
 
 TEST(Sha, BothScheduleFormsGiveTheSameWords) {
   for (uint32_t Seed = 1; Seed <= 50; ++Seed) {
-    const Bytes Block = Pattern(64, Seed);
+    const Bytes Block = PatternText(64, Seed);
     const Bytes Before = Block;
     for (bool Rotate : {false, true}) {
       uint32_t A[80], B[80];
@@ -85,16 +85,16 @@ TEST(Sha, Sha1GivesTheSameDigestsWithoutTheProcessorsShaInstructions) {
   struct TRestore {
     ~TRestore() { ChooseSha1Blocks(CpuClass()); }
   } Restore;
-  const Bytes Long = Pattern(64 * 40 + 17, 41);
+  const Bytes Long = PatternText(64 * 40 + 17, 41);
   ChooseSha1Blocks(CpuClass());
-  const std::string Chosen = DigestOf(&THash_SHA1::ClassInfo, Long);
+  const std::string Chosen = DigestHex(&THash_SHA1::ClassInfo, Long);
   ChooseSha1Blocks(0);
-  EXPECT_EQ(DigestOf(&THash_SHA1::ClassInfo, Long), Chosen);
-  EXPECT_EQ(DigestOf(&THash_SHA1::ClassInfo, Long, {1, 63, 130}), Chosen);
+  EXPECT_EQ(DigestHex(&THash_SHA1::ClassInfo, Long), Chosen);
+  EXPECT_EQ(DigestHex(&THash_SHA1::ClassInfo, Long, {1, 63, 130}), Chosen);
   int Count = 0;
   for (const TVector& V : ReadVectors("sha.txt"))
     if (V["algorithm"] == "SHA-1") {
-      EXPECT_EQ(DigestOf(&THash_SHA1::ClassInfo, V.Input), V["digest"]) << V["input"];
+      EXPECT_EQ(DigestHex(&THash_SHA1::ClassInfo, V.Input()), V["digest"]) << V["input"];
       ++Count;
     }
   EXPECT_GT(Count, 0);

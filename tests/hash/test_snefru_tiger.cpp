@@ -1,21 +1,17 @@
-#include "HashTesting.h"
+#include "HashTestUtil.h"
 #include "hashes/SnefruTiger.h"
 
 using namespace hashtest;
 
-TEST(Snefru, OwnDigestsOfEmptyAndAbc) {
-  // Not published Snefru-256: byte order, feed-forward and length differ.
-  EXPECT_EQ(DigestOf(&THash_Snefru::ClassInfo, ""), "91cd14298b62a551b788eb8266fbbe7e5e5fa925784c732ee4c5ae9c090a9013");
-  EXPECT_EQ(DigestOf(&THash_Snefru::ClassInfo, "abc"),
-            "ff2a50147dd8748df3d1d3272ae2348fe6c99efeda7f89ae8c84add392911ab2");
-}
+// Not published Snefru-256: byte order, feed-forward and length differ.
+TEST(Snefru, OwnDigestsOfEmptyAndAbc) { ExpectDigestsOfFile("snefru.txt"); }
 
 TEST(Snefru, LengthSharesTheLastBlockWithUpTo23Bytes) {
   for (size_t Tail : {0, 1, 23, 24, 25, 31}) {
-    const Bytes Data = Pattern(32 + Tail, static_cast<uint32_t>(Tail + 7));
-    const std::string Whole = DigestOf(&THash_Snefru::ClassInfo, Data);
-    EXPECT_EQ(DigestOf(&THash_Snefru::ClassInfo, Data, {1}), Whole);
-    EXPECT_EQ(DigestOf(&THash_Snefru::ClassInfo, Data, {5, 31}), Whole);
+    const Bytes Data = PatternText(32 + Tail, static_cast<uint32_t>(Tail + 7));
+    const std::string Whole = DigestHex(&THash_Snefru::ClassInfo, Data);
+    EXPECT_EQ(DigestHex(&THash_Snefru::ClassInfo, Data, {1}), Whole);
+    EXPECT_EQ(DigestHex(&THash_Snefru::ClassInfo, Data, {5, 31}), Whole);
 
     THash_Snefru H;
     H.StartDigest();
@@ -37,8 +33,8 @@ TEST(Tiger, PublishedVectorsInOneCallAndInPieces) {
   int Count = 0;
   for (const TVector& V : ReadVectors("tiger.txt")) {
     ASSERT_EQ(V["algorithm"], "Tiger");
-    EXPECT_EQ(DigestOf(&THash_Tiger::ClassInfo, V.Input), V["digest"]) << V["input"];
-    EXPECT_EQ(DigestOf(&THash_Tiger::ClassInfo, V.Input, {1, 63, 3, 64}), V["digest"]) << V["input"];
+    EXPECT_EQ(DigestHex(&THash_Tiger::ClassInfo, V.Input()), V["digest"]) << V["input"];
+    EXPECT_EQ(DigestHex(&THash_Tiger::ClassInfo, V.Input(), {1, 63, 3, 64}), V["digest"]) << V["input"];
     ++Count;
   }
   EXPECT_GT(Count, 0);
@@ -46,7 +42,7 @@ TEST(Tiger, PublishedVectorsInOneCallAndInPieces) {
 
 TEST(Tiger, FiftyFiveBytesFinishInOneCompressionAndFiftySixInTwo) {
   for (size_t N : {55, 56}) {
-    const Bytes Data = Pattern(N, static_cast<uint32_t>(N));
+    const Bytes Data = PatternText(N, static_cast<uint32_t>(N));
     THash_Tiger H;
     H.StartDigest();
     uint8_t B[64] = {};
@@ -59,7 +55,7 @@ TEST(Tiger, FiftyFiveBytesFinishInOneCompressionAndFiftySixInTwo) {
     const uint32_t Bits = static_cast<uint32_t>(N * 8);
     std::memcpy(B + 56, &Bits, 4);
     H.CompressBlock(B);
-    EXPECT_EQ(DigestHex(H), DigestOf(&THash_Tiger::ClassInfo, Data)) << N;
+    EXPECT_EQ(DigestHex(H), DigestHex(&THash_Tiger::ClassInfo, Data)) << N;
   }
 }
 
@@ -71,7 +67,7 @@ struct TTigerProbe : THash_Tiger {
 
 TEST(Tiger, ClampPassesKeepsThreeToThirtyTwo) {
   TTigerProbe H;
-  const std::string Three = DigestOf(&THash_Tiger::ClassInfo, "abc");
+  const std::string Three = DigestHex(&THash_Tiger::ClassInfo, "abc");
   for (int N : {2, 33, 0, -5}) {
     H.ClampPasses(N);
     EXPECT_EQ(H.Passes(), 3) << N;
@@ -99,7 +95,7 @@ TEST(Tiger, GivesTheSameDigestsWithoutTheBitFieldExtraction) {
   } Restore;
   for (int Passes : {3, 4, 7, 32}) {
     for (size_t Size : {0, 55, 64, 64 * 9 + 13, 64 * 40 + 63}) {
-      const Bytes Data = Pattern(Size, static_cast<uint32_t>(Size * 33 + Passes));
+      const Bytes Data = PatternText(Size, static_cast<uint32_t>(Size * 33 + Passes));
       std::string Digests[2];
       for (int Form = 0; Form < 2; ++Form) {
         ChooseTigerBlocks(Form == 0 ? CpuClass() : 0);
@@ -112,5 +108,5 @@ TEST(Tiger, GivesTheSameDigestsWithoutTheBitFieldExtraction) {
     }
   }
   ChooseTigerBlocks(0);
-  EXPECT_EQ(DigestOf(&THash_Tiger::ClassInfo, "abc"), "2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93");
+  EXPECT_EQ(DigestHex(&THash_Tiger::ClassInfo, "abc"), "2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93");
 }

@@ -1,4 +1,4 @@
-#include "HashTesting.h"
+#include "HashTestUtil.h"
 #include "hashes/SquareHash.h"
 
 using namespace hashtest;
@@ -25,23 +25,14 @@ Bytes LengthBlock(uint32_t ByteCount, size_t DataBytes = 0, const char* Data = n
 
 }  // namespace
 
-TEST(SquareHash, OwnDigests) {
-  EXPECT_EQ(DigestOf(&THash_Square::ClassInfo, ""), "4322dbc535c7ccec45bec9480f4b32fc");
-  EXPECT_EQ(DigestOf(&THash_Square::ClassInfo, "abc"), "06f9002a0587311b04cd59833e9cc9df");
-}
+TEST(SquareHash, OwnDigests) { ExpectDigestsOfFile("squarehash.txt"); }
 
-TEST(SquareHash, PiecesOfWholeBlocksKeepTheDigest) {
-  const Bytes Data = Pattern(4096 * 2 + 40, 5);
-  const std::string Whole = DigestOf(&THash_Square::ClassInfo, Data);
-  EXPECT_EQ(DigestOf(&THash_Square::ClassInfo, Data, {16}), Whole);
-  EXPECT_EQ(DigestOf(&THash_Square::ClassInfo, Data, {4096}), Whole);
-  EXPECT_EQ(DigestOf(&THash_Square::ClassInfo, Data, {48, 16, 160}), Whole);
-}
-
+// Pieces of whole blocks keep the one-call digest (test_every_class.cpp);
+// other pieces need not.
 TEST(SquareHash, PartialBlocksChangeTheFeedForwardOfLaterBlocks) {
-  const Bytes Data = Pattern(64, 9);
-  const std::string Split = DigestOf(&THash_Square::ClassInfo, Data, {3, 61});
-  EXPECT_NE(Split, DigestOf(&THash_Square::ClassInfo, Data));
+  const Bytes Data = PatternText(64, 9);
+  const std::string Split = DigestHex(&THash_Square::ClassInfo, Data, {3, 61});
+  EXPECT_NE(Split, DigestHex(&THash_Square::ClassInfo, Data));
 
   // The completed buffer is compressed with its own first bytes fed forward;
   // the next three blocks come straight from the data while the buffer still
@@ -58,7 +49,7 @@ TEST(SquareHash, PartialBlocksChangeTheFeedForwardOfLaterBlocks) {
 
 TEST(SquareHash, EightBytesInTheLastBlockTakeASecondBlockForTheLength) {
   for (size_t N : {7, 8, 15}) {
-    const Bytes Data = Pattern(N, static_cast<uint32_t>(N));
+    const Bytes Data = PatternText(N, static_cast<uint32_t>(N));
     TSquareProbe H;
     H.StartDigest();
     Bytes First(16, '\0');
@@ -71,6 +62,6 @@ TEST(SquareHash, EightBytesInTheLastBlockTakeASecondBlockForTheLength) {
       std::memcpy(First.data() + 8, LengthBlock(static_cast<uint32_t>(N)).data() + 8, 8);
       H.CompressBuffer(First.data());
     }
-    EXPECT_EQ(DigestHex(H), DigestOf(&THash_Square::ClassInfo, Data)) << N;
+    EXPECT_EQ(DigestHex(H), DigestHex(&THash_Square::ClassInfo, Data)) << N;
   }
 }
