@@ -16,11 +16,13 @@
 #include "FileRun.h"
 #include "Object.h"
 #include "Stages.h"
+#include "Bytes.h"
 #include "TempFolder.h"
 #include "findfile.h"
 
 using namespace Brenvik;
 using namespace BrenvikTest;
+using namespace TestSupport;
 
 namespace {
 
@@ -60,11 +62,6 @@ TFileStage Stage(int Kind, size_t FailAfter = std::string::npos) {
 const TFileStage First = Stage(0), Second = Stage(1);
 const TFileStage UndoSecond = Stage(1), UndoFirst = Stage(2);
 
-std::string Sample(size_t N) {
-  std::string S(N, 0);
-  for (size_t I = 0; I < N; ++I) S[I] = static_cast<char>(I * 7 + I / 251);
-  return S;
-}
 
 // The regular files in the folder that a run created for itself (another
 // user's link under such a name is not the run's).
@@ -81,11 +78,6 @@ TFileRef Ref(const std::string& Path) { return ResolveTypedFile(Path); }
 
 void Encrypt(const std::string& P) { EncryptFileSafely(Ref(P), First, Second); }
 bool Decrypt(const std::string& P, bool Replace = true) { return DecryptFileSafely(Ref(P), UndoSecond, UndoFirst, Replace); }
-
-mode_t ModeOf(const std::string& P) {
-  struct stat St;
-  return lstat(P.c_str(), &St) == 0 ? St.st_mode & 07777 : 0;
-}
 
 // Runs Fn and answers the message of the exception it raised.
 template <class Fn>
@@ -108,7 +100,7 @@ TEST(FileRun, EncryptReplacesThePlainFileAndDecryptKeepsTheEncryptedOne) {
   for (size_t Size : {0, 1, 4096, 10007}) {
     TTempFolder T;
     const std::string P = T / "report.txt", E = T / "report.txt.Encrypted";
-    const std::string Plain = Sample(Size);
+    const std::string Plain = PatternText(Size);
     WriteFile(P, Plain);
     ASSERT_EQ(chmod(P.c_str(), 0640), 0);
 
@@ -122,7 +114,7 @@ TEST(FileRun, EncryptReplacesThePlainFileAndDecryptKeepsTheEncryptedOne) {
     EXPECT_EQ(ReadFile(P), Plain) << Size;
     EXPECT_TRUE(FileExists(E));
     EXPECT_EQ(FolderNames(T.Path()), (std::vector<std::string>{"report.txt", "report.txt.Encrypted"}));
-    EXPECT_EQ(ModeOf(P), 0640u) << "the mode survives the round trip";
+    EXPECT_EQ(FileMode(P), 0640u) << "the mode survives the round trip";
     struct stat St;
     ASSERT_EQ(stat(E.c_str(), &St), 0);
     EXPECT_TRUE(Id == (TFileId{St.st_dev, St.st_ino}));
@@ -159,7 +151,7 @@ TEST(FileRun, ExistingOutputsAreReplacedWholeOrKept) {
 }
 
 TEST(FileRun, AFailedStageLeavesEveryExistingFileAsItWasAndNoTemporaryFile) {
-  const std::string Plain = Sample(20000), OldEncrypted = "old encrypted", OldPlain = "old plain";
+  const std::string Plain = PatternText(20000), OldEncrypted = "old encrypted", OldPlain = "old plain";
   struct {
     const char* What;
     TFileStage A, B;
@@ -196,14 +188,14 @@ TEST(FileRun, TemporaryFilesAreNewHiddenPrivateAndLocked) {
   TTempFolder T;
   MakeFolder(T / "sub");
   const std::string P = T / "sub/file";
-  WriteFile(P, Sample(100));
+  WriteFile(P, PatternText(100));
   std::vector<std::string> Seen;
   THook Hook([&](TRunStep S, const TFolder& F, const std::string& Name) {
     if (S != TRunStep::TempCreated) return;
     Seen.push_back(Name);
     EXPECT_EQ(F.Path(), T / "sub/");
     EXPECT_TRUE(IsTempFileName(Name)) << Name;
-    EXPECT_EQ(ModeOf(F.Path() + Name), 0600u);
+    EXPECT_EQ(FileMode(F.Path() + Name), 0600u);
     const int Fd = open((F.Path() + Name).c_str(), O_RDONLY);
     ASSERT_GE(Fd, 0);
     EXPECT_NE(flock(Fd, LOCK_EX | LOCK_NB), 0) << "held while in use";
@@ -281,7 +273,7 @@ std::string ReadAt(const TFileRef& R) {
 
 TEST(FileRun, PathsLongerThanTheSystemTakesWholeAreCoded) {
   TTempFolder T;
-  const std::string Plain = Sample(5000);
+  const std::string Plain = PatternText(5000);
   const std::string P = DeepFile(T.Path(), 24, 200, "deep.txt", Plain);
   ASSERT_GT(P.size(), 4096u);
 
@@ -321,7 +313,7 @@ TEST(FileRun, AFullDiskKeepsThePlainFileAndNamesItWithTheReason) {
   for (size_t Size : {40u * 1024, 24u * 1024}) {
     TSmallDisk Disk("64k");
     if (!Disk.Mounted) GTEST_SKIP() << "cannot mount a tmpfs here; the failing stages above cover the code path";
-    const std::string P = Disk.Path() + "x", Plain = Sample(Size);
+    const std::string P = Disk.Path() + "x", Plain = PatternText(Size);
     WriteFile(P, Plain);
     const TStagePair Enc = EncryptStages();
     const std::string Message = FailureOf([&] { EncryptFileSafely(Ref(P), Enc.First, Enc.Second); });
@@ -381,7 +373,7 @@ TEST(FileRunAttack, AFolderChangedUnderTheRunCostsNothing) {
        },
        "changed while it was being coded"},
   };
-  const std::string Plain = Sample(30000);
+  const std::string Plain = PatternText(30000);
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.What);
     TTempFolder T, Out;
@@ -454,15 +446,15 @@ TEST(FileRunAttack, ASubFolderSwappedForALinkAfterCollectionIsRefused) {
 TEST(FileRunAttack, SetIdBitsNeverReachAnOutput) {
   TTempFolder T;
   const std::string E = T / "tool.Encrypted";
-  WriteFile(T / "tool", Sample(300));
+  WriteFile(T / "tool", PatternText(300));
   Encrypt(T / "tool");
   ASSERT_EQ(chmod(E.c_str(), 06755), 0);
-  ASSERT_EQ(ModeOf(E), 06755u);
+  ASSERT_EQ(FileMode(E), 06755u);
   EXPECT_TRUE(Decrypt(E));
-  EXPECT_EQ(ModeOf(T / "tool"), 0755u);
+  EXPECT_EQ(FileMode(T / "tool"), 0755u);
   ASSERT_EQ(chmod((T / "tool").c_str(), 07644), 0);
   Encrypt(T / "tool");
-  EXPECT_EQ(ModeOf(E), 0644u);
+  EXPECT_EQ(FileMode(E), 0644u);
 }
 
 TEST(FileRunAttack, NamesThatCannotBeWrittenFailBeforeAnyCoding) {

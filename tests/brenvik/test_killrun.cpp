@@ -18,6 +18,7 @@
 
 using namespace Brenvik;
 using namespace BrenvikTest;
+using namespace TestSupport;
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "findfile.h"
 
 using namespace Brenvik;
-using namespace BrenvikTest;
+using namespace TestSupport;
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "TestHook.h"
 
 using namespace KeySettings;
-using namespace BrenvikTest;
+using namespace TestSupport;
 using Registry::TValue;
 using Registry::TValueType;
 
@@ -29,11 +29,7 @@ const std::string OwnKey = "\\Software\\Tessaro\\Brenvik";
 
 class SettingsTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (Home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (Home / "data").c_str(), 1);
-    Ini.SetRegPath(OwnKey);
-  }
+  void SetUp() override { Ini.SetRegPath(OwnKey); }
   void Put(const std::string& Name, TValueType Type, const std::string& Data) {
     Registry::WriteValue(SettingsSection, Name, {Type, Data});
   }
@@ -44,7 +40,7 @@ protected:
     return V ? DataProtection::Unseal(V->Data) : std::string();
   }
 
-  TTempFolder Home;
+  TTempHome Home;
   TLMDIniCtrl Ini{nullptr};
 };
 

@@ -14,6 +14,7 @@
 
 using namespace Brenvik;
 using namespace BrenvikTest;
+using namespace TestSupport;
 using TestHook::TScript;
 
 namespace {

@@ -6,6 +6,7 @@
 
 using namespace Brenvik;
 using namespace BrenvikTest;
+using namespace TestSupport;
 using namespace KeySettings;
 using Registry::TValueType;
 using TestHook::TScript;

@@ -14,10 +14,12 @@
 #include <set>
 
 #include "Common.h"
+#include "Bytes.h"
 #include "WindowFixture.h"
 
 using namespace Brenvik;
 using namespace BrenvikTest;
+using namespace TestSupport;
 using TestHook::TKind;
 using TestHook::TScript;
 
@@ -25,12 +27,6 @@ namespace {
 
 const std::string KeyWarning =
     "Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\nMake sure your keys are correct.";
-
-std::string Sample(size_t N, int Seed) {
-  std::string S(N, 0);
-  for (size_t I = 0; I < N; ++I) S[I] = static_cast<char>((I * 131 + Seed * 17) ^ (I >> 7));
-  return S;
-}
 
 TEST(Duration, ShownAsHoursMinutesSecondsWithinOneDay) {
   const struct {
@@ -145,7 +141,7 @@ TEST_F(WindowTest, TheLastExtensionDecidesTheDirectionCaseSensitively) {
   TForm1& F = OpenWithKeys();
   ASSERT_TRUE(Keys.UseGeneralKey);
   for (const auto& C : Cases) {
-    const std::string Content = Sample(777, C.Encrypt);
+    const std::string Content = PatternText(777, C.Encrypt);
     WriteFile(Docs / C.Name, Content);
     TScript Script;
     Script.Question(false);
@@ -167,7 +163,7 @@ TEST_F(WindowTest, FilesRoundTripWithGeneralKeysAndTheEncryptedFileGoesOnlyWhenT
   TForm1& F = OpenWithKeys();
   for (size_t Size : {size_t(0), size_t(1), size_t(5000), size_t(70001)}) {
     const std::string P = Docs / "report.txt", E = P + ".Encrypted";
-    const std::string Plain = Sample(Size, 3);
+    const std::string Plain = PatternText(Size, 3);
     WriteFile(P, Plain);
     {
       TScript Script;
@@ -209,7 +205,7 @@ TEST_F(WindowTest, AFolderOf300FilesIsEncryptedWholeAndDecryptedBack) {
   std::map<std::string, std::string> Files;
   for (int I = 0; I < 300; ++I) {
     const std::string Name = (I % 4 ? "" : "sub/") + std::string("f") + std::to_string(I) + (I % 3 ? ".txt" : "");
-    Files[D + "/" + Name] = Sample(I * 13, I);
+    Files[D + "/" + Name] = PatternText(I * 13, I);
   }
   for (const auto& [P, Data] : Files) WriteFile(P, Data);
   TForm1& F = OpenWithKeys();
@@ -314,7 +310,7 @@ TEST_F(WindowTest, CancelInTheSecondKeyPromptTouchesNothing) {
 }
 
 TEST_F(WindowTest, WrongSpecialKeysDecryptWithoutAnyErrorIntoOtherBytes) {
-  const std::string P = Docs / "letter.txt", Plain = Sample(3000, 9);
+  const std::string P = Docs / "letter.txt", Plain = PatternText(3000, 9);
   WriteFile(P, Plain);
   OpenWithKeys();
   UseSpecialKeys();
@@ -419,9 +415,9 @@ TEST_F(WindowTest, AnEncryptionFailureEndsTheRunShowsTheErrorAndKeepsThePlainFil
   // failure are encrypted, the one that did not fit stays whole.
   TSmallDisk Disk("96k");
   if (!Disk.Mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
-  const std::map<std::string, std::string> Files = {{Disk.Path() + "small1", Sample(10000, 1)},
-                                                    {Disk.Path() + "small2", Sample(10000, 2)},
-                                                    {Disk.Path() + "big", Sample(40000, 3)}};
+  const std::map<std::string, std::string> Files = {{Disk.Path() + "small1", PatternText(10000, 1)},
+                                                    {Disk.Path() + "small2", PatternText(10000, 2)},
+                                                    {Disk.Path() + "big", PatternText(40000, 3)}};
   for (const auto& [P, Data] : Files) WriteFile(P, Data);
   TScript Script;
   ChooseFolder(Script, *F.SelectDirectory1, Disk.Path().substr(0, Disk.Path().size() - 1));
@@ -462,14 +458,9 @@ TEST_F(WindowTest, ScreenshotOfTheMainWindow) {
   EXPECT_TRUE(Shot.save(QString::fromStdString(std::string(VX_SHOT_DIR) + "/brenvik_main.png")));
 }
 
-// A separator is its line alone: no text that a style would draw beside it.
 TEST_F(WindowTest, MenuSeparatorsCarryNoText) {
   TForm1& F = OpenWithKeys();
-  for (TMenuItem* Separator : {F.N1, F.N2, F.N3}) {
-    EXPECT_EQ(Separator->Caption(), "-");
-    EXPECT_TRUE(Separator->Action()->isSeparator()) << Separator->Name();
-    EXPECT_TRUE(Separator->Action()->text().isEmpty()) << Separator->Name();
-  }
+  ExpectBareSeparators({F.N1, F.N2, F.N3});
 }
 
 // Tab reaches the browse button after the file box; Space presses it.

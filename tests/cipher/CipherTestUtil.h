@@ -1,35 +1,98 @@
-// Shared pieces of the cipher tests: test data and keying.
+// Shared pieces of the cipher tests: keying, single blocks, the classes the
+// generic tests run over and the check of a class against its vector file.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "../ciphers/VectorFile.h"
+#include "Bytes.h"
 #include "Cipher.h"
+#include "VectorFile.h"
+#include "ciphers/SAFER.h"
 
-inline TBytes Pattern(size_t N, uint8_t Seed = 1) {
-  TBytes Out(N);
-  for (size_t I = 0; I < N; ++I) Out[I] = static_cast<uint8_t>(Seed + I * 37 + (I >> 8));
-  return Out;
-}
+using namespace TestSupport;
+
+using TCipherPtr = std::unique_ptr<TCipher>;
 
 inline TBytes Span(const uint8_t* P, int32_t N) { return TBytes(P, P + N); }
 
-// An object of class C keyed with raw bytes and no initial vector.
-inline std::unique_ptr<TCipher> Keyed(TCipherClass C, const TBytes& Key) {
-  std::unique_ptr<TCipher> Cipher(TCipher::Create(C));
-  Cipher->Init(Key.data(), static_cast<int32_t>(Key.size()), nullptr);
+// An object of class C keyed with raw bytes, and with no initial vector
+// unless one is given.
+inline TCipherPtr Keyed(TCipherClass C, const TBytes& Key, const void* IV = nullptr) {
+  TCipherPtr Cipher(TCipher::Create(C));
+  Cipher->Init(Key.data(), static_cast<int32_t>(Key.size()), IV);
   return Cipher;
 }
+
+inline TBytes EncryptOne(TCipher& C, TBytes Block) {
+  C.EncryptBlock(Block.data());
+  return Block;
+}
+
+inline TBytes DecryptOne(TCipher& C, TBytes Block) {
+  C.DecryptBlock(Block.data());
+  return Block;
+}
+
+inline TBytes ScheduleOf(TCipher& C) { return Span(C.Schedule(), C.ScheduleSize()); }
 
 // Everything a key set-up leaves behind.
 inline void ExpectSameKey(TCipher& A, TCipher& B) {
   ASSERT_EQ(A.ScheduleSize(), B.ScheduleSize());
-  EXPECT_EQ(Span(A.Schedule(), A.ScheduleSize()), Span(B.Schedule(), B.ScheduleSize()));
+  EXPECT_EQ(ScheduleOf(A), ScheduleOf(B));
   EXPECT_EQ(Span(A.InitVector(), A.BlockSize()), Span(B.InitVector(), B.BlockSize()));
   EXPECT_EQ(A.Initialized(), B.Initialized());
+}
+
+// Reverses the bytes inside every 4-byte group: the files write some ciphers'
+// words most significant byte first.
+inline TBytes SwapGroups(TBytes B) {
+  for (size_t i = 0; i + 3 < B.size(); i += 4) {
+    std::swap(B[i], B[i + 3]);
+    std::swap(B[i + 1], B[i + 2]);
+  }
+  return B;
+}
+
+// Runs every vector of File named Algorithm through the class's block
+// routines; Order maps the file's bytes to the class's (identity when null).
+inline void ExpectPublishedVectors(TCipherClass C, const std::string& File, const std::string& Algorithm,
+                                   std::function<TBytes(TBytes)> Order = nullptr) {
+  if (!Order) Order = [](TBytes B) { return B; };
+  const auto Vectors = ReadVectors(File, Algorithm);
+  ASSERT_FALSE(Vectors.empty()) << Algorithm;
+  for (const TVector& V : Vectors) {
+    const TBytes Key = Order(V.Bytes("key")), Plain = Order(V.Bytes("plain")), Cipher = Order(V.Bytes("cipher"));
+    auto P = Keyed(C, Key);
+    EXPECT_EQ(ToHex(EncryptOne(*P, Plain)), ToHex(Cipher)) << V.Where();
+    EXPECT_EQ(ToHex(DecryptOne(*P, Cipher)), ToHex(Plain)) << V.Where();
+  }
+}
+
+// Every cipher class that has objects: the registered ones, in the
+// registry's order, and TCipher_SAFER, whose six variants are registered
+// but which is not. Taken from the registry, so that a class is checked as
+// soon as it is registered.
+inline std::vector<TCipherClass> EveryCipherClass() {
+  LibraryStart();
+  std::vector<TCipherClass> Out;
+  for (const TCipherListEntry& E : CipherClassList()) Out.push_back(E.Class);
+  Out.push_back(&TCipher_SAFER::ClassInfo);
+  return Out;
+}
+
+inline std::string ClassCaseName(const ::testing::TestParamInfo<TCipherClass>& Info) {
+  return ShortClassName(Info.param->ClassName);
+}
+
+// Failure messages name the class, not its address.
+inline void PrintTo(TCipherClass C, std::ostream* Out) {
+  if (C)
+    *Out << C->ClassName;
+  else
+    *Out << "no class";
 }

@@ -25,12 +25,12 @@ TEST_P(BlowfishForms, PublishedVectors) {
   ASSERT_GE(Vectors.size(), 58u);
   for (const TVector& V : Vectors) {
     SCOPED_TRACE("key " + V.at("key") + " plain " + V.at("plain"));
-    auto C = Keyed(Blowfish, Hex(V.at("key")));
-    TBytes Block = Hex(V.at("plain"));
+    auto C = Keyed(Blowfish, V.Bytes("key"));
+    TBytes Block = V.Bytes("plain");
     C->EncryptBlock(Block.data());
-    EXPECT_EQ(Block, Hex(V.at("cipher")));
+    EXPECT_EQ(Block, V.Bytes("cipher"));
     C->DecryptBlock(Block.data());
-    EXPECT_EQ(Block, Hex(V.at("plain")));
+    EXPECT_EQ(Block, V.Bytes("plain"));
   }
 }
 
@@ -62,56 +62,5 @@ TEST_P(BlowfishForms, ModeRunsUseTheSameRoutines) {
 
 INSTANTIATE_TEST_SUITE_P(CpuClass, BlowfishForms,
                          ::testing::Values(std::pair{3, false}, std::pair{6, false}, std::pair{6, true}));
-
-TEST(Blowfish, Geometry) {
-  const TCipherGeometry G = Blowfish->Geometry();
-  EXPECT_EQ(G.BlockSize, 8);
-  EXPECT_EQ(G.MaxKeySize, 56);
-  EXPECT_EQ(G.ScheduleSize, 4168);
-}
-
-TEST(Blowfish, KeysLongerThan56BytesAreCut) {
-  const TBytes Long = Pattern(80);
-  auto A = Keyed(Blowfish, Long);
-  auto B = Keyed(Blowfish, TBytes(Long.begin(), Long.begin() + 56));
-  ExpectSameKey(*A, *B);
-  auto Shorter = Keyed(Blowfish, TBytes(Long.begin(), Long.begin() + 55));
-  EXPECT_NE(Span(A->Schedule(), 4168), Span(Shorter->Schedule(), 4168));
-}
-
-TEST(Blowfish, KeyBytesAreUsedCyclically) {
-  auto A = Keyed(Blowfish, Hex("A1B2C3D4"));
-  auto B = Keyed(Blowfish, Hex("A1B2C3D4A1B2C3D4"));
-  ExpectSameKey(*A, *B);
-  // A key length that does not divide 4 wraps inside a word.
-  auto C = Keyed(Blowfish, Hex("A1B2C3"));
-  auto D = Keyed(Blowfish, Hex("A1B2C3A1B2C3A1B2C3A1B2C3"));
-  ExpectSameKey(*C, *D);
-}
-
-TEST(Blowfish, EmptyAndNegativeKeysActAsOneZeroByte) {
-  auto Zero = Keyed(Blowfish, TBytes{0});
-  std::unique_ptr<TCipher> Empty(TCipher::Create(Blowfish));
-  Empty->Init(nullptr, 0, nullptr);
-  ExpectSameKey(*Empty, *Zero);
-  std::unique_ptr<TCipher> Negative(TCipher::Create(Blowfish));
-  const uint8_t Key[4] = {1, 2, 3, 4};
-  Negative->Init(Key, -7, nullptr);
-  ExpectSameKey(*Negative, *Zero);
-  EXPECT_TRUE(Empty->Initialized());
-}
-
-TEST(Blowfish, InitialVectorIsTheKeysEncryptionOfVectorFill) {
-  auto C = Keyed(Blowfish, Hex("0123456789ABCDEF"));
-  TBytes Fill(8, VectorFill);
-  C->EncryptBlock(Fill.data());
-  EXPECT_EQ(Span(C->InitVector(), 8), Fill);
-  EXPECT_EQ(Span(C->ChainValue(), 8), Fill);
-  // A given vector is taken as it is.
-  const TBytes IV = Hex("0011223344556677");
-  C->Init(Hex("0123456789ABCDEF").data(), 8, IV.data());
-  EXPECT_EQ(Span(C->InitVector(), 8), IV);
-  EXPECT_EQ(Span(C->ChainValue(), 8), IV);
-}
 
 }  // namespace

@@ -1,129 +1,11 @@
-// The modes against a model written straight from their equations: it uses
-// the cipher's block routines and nothing else of the cipher.
-#include "CipherTestUtil.h"
+// The modes of every cipher class against a model written straight from
+// their equations (ModeModel.h), and the rules of single modes.
+#include "ModeModel.h"
+#include "Streams.h"
 #include "ciphers/Blowfish.h"
-#include "ciphers/Gost.h"
 #include "ciphers/Q128.h"
-#include "ciphers/Shark.h"
-#include "ciphers/ThreeWay.h"
-#include "ciphers/Twofish.h"
 
 namespace {
-
-class TModeModel {
-public:
-  // Starts from the cipher's present chain register and work block.
-  TModeModel(TCipher& C)
-      : F(Span(C.ChainValue(), C.BlockSize())), W(Span(C.Scratch(), C.BlockSize())), Cipher(C), B(C.BlockSize()),
-        IV(Span(C.InitVector(), C.BlockSize())) {}
-
-  TBytes F;  // chain register
-  TBytes W;  // work block
-
-  void ResetChain() {
-    if (F != IV) {
-      W = F;
-      F = IV;
-    }
-  }
-
-  // One buffer call; answers what the call writes (the input itself in the
-  // check-value modes, which write nothing).
-  TBytes Call(TCipherMode Mode, bool Decrypt, TBytes Data) {
-    const size_t Full = Data.size() / B, Rest = Data.size() % B;
-    switch (Mode) {
-      case cmCFB:
-      case cmOFB:
-      case cmCFBMAC:
-        for (uint8_t& Byte : Data) {
-          W = E(F);
-          const uint8_t In = Byte, Out = In ^ W[0];
-          F.erase(F.begin());
-          if (Mode == cmCFB) F.push_back(Decrypt ? In : Out);
-          if (Mode == cmOFB) F.push_back(W[0]);
-          if (Mode == cmCFBMAC) F.push_back(Out);
-          if (Mode != cmCFBMAC) Byte = Out;
-        }
-        return Data;
-      case cmECB:
-        for (size_t I = 0; I < Full; ++I) Put(Data, I, Decrypt ? D(Get(Data, I)) : E(Get(Data, I)));
-        if (Rest) {
-          std::copy(Data.end() - Rest, Data.end(), W.begin());
-          W = E(W);
-          std::copy(W.begin(), W.begin() + Rest, Data.end() - Rest);
-        }
-        return Data;
-      case cmCTS:
-      case cmCBC: {
-        std::vector<TBytes> Chain{F};
-        for (size_t I = 0; I < Full; ++I) {
-          const TBytes In = Get(Data, I);
-          const TBytes Out = Decrypt ? Xor(D(In), F) : E(Xor(In, F));
-          const TBytes Cipher = Decrypt ? In : Out;
-          F = Mode == cmCTS ? Xor(Cipher, F) : Cipher;
-          Chain.push_back(F);
-          Put(Data, I, Out);
-        }
-        // Decrypting leaves in W the last chain value for an odd number of
-        // blocks, the one before it for an even number.
-        if (Decrypt && Full) W = Chain[Full % 2 ? Full : Full - 1];
-        if (Rest) Partial(Data, Rest);
-        return Data;
-      }
-      case cmCTSMAC:
-      case cmCBCMAC:
-        for (size_t I = 0; I < Full; ++I) {
-          W = E(Xor(Get(Data, I), F));
-          F = Mode == cmCTSMAC ? Xor(W, F) : W;
-        }
-        if (Rest) {
-          W = E(F);
-          F = Xor(W, F);
-        }
-        return Data;
-    }
-    return {};
-  }
-
-  // A pipeline run: the chain restarts around the chunks.
-  TBytes Run(TCipherMode Mode, bool Decrypt, const TBytes& Data, size_t Chunk) {
-    ResetChain();
-    TBytes Out;
-    for (size_t At = 0; At < Data.size(); At += Chunk) {
-      const TBytes Part = Call(Mode, Decrypt, TBytes(Data.begin() + At, Data.begin() + std::min(Data.size(), At + Chunk)));
-      Out.insert(Out.end(), Part.begin(), Part.end());
-    }
-    ResetChain();
-    return Out;
-  }
-
-private:
-  TBytes E(TBytes Block) {
-    Cipher.EncryptBlock(Block.data());
-    return Block;
-  }
-  TBytes D(TBytes Block) {
-    Cipher.DecryptBlock(Block.data());
-    return Block;
-  }
-  static TBytes Xor(const TBytes& X, const TBytes& Y) {
-    TBytes Out(X.size());
-    for (size_t I = 0; I < X.size(); ++I) Out[I] = X[I] ^ Y[I];
-    return Out;
-  }
-  TBytes Get(const TBytes& Data, size_t I) const { return TBytes(Data.begin() + I * B, Data.begin() + (I + 1) * B); }
-  void Put(TBytes& Data, size_t I, const TBytes& Block) const { std::copy(Block.begin(), Block.end(), Data.begin() + I * B); }
-  // The final partial block of cmCTS and cmCBC is key stream in both directions.
-  void Partial(TBytes& Data, size_t Rest) {
-    W = E(F);
-    for (size_t I = 0; I < Rest; ++I) Data[Data.size() - Rest + I] ^= W[I];
-    F = Xor(W, F);
-  }
-
-  TCipher& Cipher;
-  size_t B;
-  TBytes IV;
-};
 
 // Toy ciphers with 12- and 6-byte blocks, for the mode engine's paths for
 // block sizes other than 8 and 16: key xor, a byte rotation and a running sum.
@@ -189,18 +71,14 @@ std::string CaseText(const TModeCase& Case) {
 std::string CaseName(const ::testing::TestParamInfo<TModeCase>& Info) { return CaseText(Info.param); }
 void PrintTo(const TModeCase& Case, std::ostream* Out) { *Out << CaseText(Case); }
 
+// Every class with every mode, and the toy ciphers for the engine's paths
+// for block sizes that no class has.
 std::vector<TModeCase> AllCases() {
+  std::vector<TCipherClass> Classes = EveryCipherClass();
+  Classes.push_back(&TCipher_Toy12::ClassInfo);
+  Classes.push_back(&TCipher_Toy6::ClassInfo);
   std::vector<TModeCase> Out;
-  for (TCipherClass C : {static_cast<TCipherClass>(&TCipher_Blowfish::ClassInfo),
-                         static_cast<TCipherClass>(&TCipher_Q128::ClassInfo),
-                         // their own buffer routines: paired blocks, keys prepared per call
-                         static_cast<TCipherClass>(&TCipher_Gost::ClassInfo),
-                         static_cast<TCipherClass>(&TCipher_3Way::ClassInfo),
-                         // the chain kept in 64-bit words, and in four words
-                         static_cast<TCipherClass>(&TCipher_Shark::ClassInfo),
-                         static_cast<TCipherClass>(&TCipher_Twofish::ClassInfo),
-                         static_cast<TCipherClass>(&TCipher_Toy12::ClassInfo),
-                         static_cast<TCipherClass>(&TCipher_Toy6::ClassInfo)})
+  for (TCipherClass C : Classes)
     for (TCipherMode M : AllModes) Out.push_back({C, M});
   return Out;
 }
@@ -208,7 +86,7 @@ std::vector<TModeCase> AllCases() {
 class Modes : public ::testing::TestWithParam<TModeCase> {
 protected:
   void SetUp() override {
-    Cipher = Keyed(GetParam().Class, Pattern(16, 99));
+    Cipher = Keyed(GetParam().Class, Key);
     Cipher->Mode = GetParam().Mode;
   }
   // Lengths around one and two blocks and around a pipeline chunk.
@@ -216,6 +94,7 @@ protected:
     const size_t B = Cipher->BlockSize();
     return {0, 1, B - 1, B, B + 1, 2 * B - 1, 2 * B, 2 * B + 1, 3 * B, 3 * B + 5, 4095, 4096, 4097, 8192 + B + 3};
   }
+  const TBytes Key = Pattern(16, 99);
   std::unique_ptr<TCipher> Cipher;
 };
 
@@ -224,7 +103,7 @@ TEST_P(Modes, BufferCallsFollowTheModel) {
   const TCipherMode M = GetParam().Mode;
   for (bool Decrypt : {false, true}) {
     Cipher->ResetChain();
-    TModeModel Model(*Cipher);
+    TModeModel Model(*Cipher, Key);
     for (size_t N : Lengths()) {
       SCOPED_TRACE(testing::Message() << (Decrypt ? "decrypt " : "encrypt ") << N << " bytes");
       const TBytes In = Pattern(N, uint8_t(N));
@@ -275,7 +154,7 @@ TEST_P(Modes, StreamRunsFollowTheModel) {
   for (size_t N : Lengths()) {
     SCOPED_TRACE(testing::Message() << N << " bytes");
     const TBytes Plain = Pattern(N, 3);
-    TModeModel Model(*Cipher);
+    TModeModel Model(*Cipher, Key);
     const TBytes Expected = Model.Run(M, false, Plain, 4096);
 
     TMemoryStream Stream;
@@ -320,7 +199,7 @@ TEST_P(Modes, RunsRestartFromTheInitialVector) {
 TEST_P(Modes, MeasureRunsDoNotRestart) {
   const TCipherMode M = GetParam().Mode;
   const TBytes Data = Pattern(2 * Cipher->BlockSize() + 1);
-  TModeModel Model(*Cipher);
+  TModeModel Model(*Cipher, Key);
   TBytes Buffer = Data;
   Cipher->ProcessBuffer(Buffer.data(), int32_t(Buffer.size()), acMeasure);
   Model.Call(M, false, Data);
@@ -338,10 +217,11 @@ INSTANTIATE_TEST_SUITE_P(All, Modes, ::testing::ValuesIn(AllCases()), CaseName);
 TEST(CheckValueModes, OneValueBothWaysDataUntouched) {
   for (const TModeCase& Case : AllCases()) {
     if (!IsCheckValueMode(Case.Mode)) continue;
-    auto Cipher = Keyed(Case.Class, Pattern(16, 99));
+    const TBytes Key = Pattern(16, 99);
+    auto Cipher = Keyed(Case.Class, Key);
     Cipher->Mode = Case.Mode;
     const TBytes Data = Pattern(3 * Cipher->BlockSize() + 2);
-    TModeModel Model(*Cipher);
+    TModeModel Model(*Cipher, Key);
     Model.Call(Case.Mode, false, Data);
     TBytes Buffer = Data;
     Cipher->ProcessBuffer(Buffer.data(), int32_t(Buffer.size()), acEncode);
@@ -464,64 +344,18 @@ TEST(ModeRules, EraseRunsStartFromNoise) {
 
 // ---------------------------------------------------------------- state
 
-TEST(CipherState, UnkeyedCipherRaisesBeforeAnyProgress) {
+// What every class does with its state is in test_every_class.cpp; these
+// are the base's own bits and class.
+TEST(CipherState, StateBitsAndTheBaseClass) {
   std::unique_ptr<TCipher> C(TCipher::Create(&TCipher_Q128::ClassInfo));
-  int Reports = 0;
-  ProgressHandler.Code = [&](TObject*, int64_t, int64_t) { ++Reports; };
-  TMemoryStream Stream;
-  Stream.WriteBuffer("some data", 9);
-  try {
-    C->ProcessStream(&Stream, &Stream, -1, acEncode);
-    ADD_FAILURE() << "no exception";
-  } catch (const ECipherException& E) {
-    EXPECT_EQ(E.FailureCode, 3);
-    EXPECT_STREQ(E.what(), "TCipher_Q128 is not initialized call Init() or InitKey() before.");
-  }
-  ProgressHandler = {};
-  EXPECT_EQ(Reports, 0);
-  uint8_t Data[16] = {};
-  EXPECT_THROW(C->EncipherBuffer(Data, Data, 16), ECipherException);
-  EXPECT_THROW(C->DecipherBuffer(Data, Data, 16), ECipherException);
-  EXPECT_THROW(C->EncipherBuffer(Data, Data, 0), ECipherException);
-}
-
-TEST(CipherState, ClearStateWipesAndUninitialises) {
-  auto C = KeyedBlowfish(cmCTS);
-  uint8_t Data[11] = {};
-  C->EncipherBuffer(Data, Data, 11);
-  C->ClearState();
-  EXPECT_FALSE(C->Initialized());
-  EXPECT_EQ(Span(C->InitVector(), 8), TBytes(8, VectorFill));
-  EXPECT_EQ(Span(C->ChainValue(), 8), TBytes(8, VectorFill));
-  EXPECT_EQ(Span(C->Scratch(), 8), TBytes(8, 0));
-  EXPECT_EQ(Span(C->Schedule(), 4168), TBytes(4168, 0));
-  EXPECT_THROW(C->EncipherBuffer(Data, Data, 11), ECipherException);
-}
-
-TEST(CipherState, StateFlagsAndSizes) {
-  std::unique_ptr<TCipher> C(TCipher::Create(&TCipher_Q128::ClassInfo));
-  EXPECT_EQ(C->Mode, cmCTS);
-  EXPECT_EQ(C->StateFlags(), 0u);
-  EXPECT_EQ(C->BlockSize(), 16);
-  EXPECT_EQ(C->MaxKeySize(), 16);
-  EXPECT_EQ(C->ScheduleSize(), 256);
   C->Init(Pattern(16).data(), 16, nullptr);
   EXPECT_EQ(C->StateFlags(), 2u);
   C->ChangeState(5, true);
   EXPECT_TRUE(C->TestState(5));
-  EXPECT_EQ(ClassMaxKeySize(&TCipher_Blowfish::ClassInfo), 56);
+  EXPECT_EQ(C->StateFlags(), 0x22u);
+  C->ChangeState(5, false);
+  EXPECT_EQ(C->StateFlags(), 2u);
   EXPECT_EQ(TCipher::Create(&TCipher::ClassInfo), nullptr);
-}
-
-TEST(CipherState, KnownAnswerIsTheClassNameKeyedCtsCode) {
-  for (TCipherClass Class : {static_cast<TCipherClass>(&TCipher_Blowfish::ClassInfo), static_cast<TCipherClass>(&TCipher_Q128::ClassInfo)}) {
-    const std::string Name(Class->ClassName);
-    auto C = Keyed(Class, TBytes(Name.begin(), Name.end()));
-    TModeModel Model(*C);
-    const TBytes Expected = Model.Call(cmCTS, false, Span(SelfTestInput(), 32));
-    EXPECT_EQ(Span(Class->KnownAnswer(), 32), Expected) << Name;
-    EXPECT_EQ(Class->KnownAnswer(), Class->KnownAnswer());
-  }
   EXPECT_EQ(TCipher::ClassInfo.KnownAnswer(), SelfTestInput());
 }
 

@@ -3,6 +3,8 @@
 #include "CipherTestUtil.h"
 #include "ciphers/Blowfish.h"
 #include "ciphers/Q128.h"
+#include "ciphers/SAFER.h"
+#include "ciphers/TEA.h"
 
 namespace {
 
@@ -33,28 +35,59 @@ protected:
   static const std::string& LineOf(TCipherClass C) { return CipherClassList().at(IndexOf(C)).Line; }
 };
 
-TEST_F(Registry, StartRegistersTheClassesInOrder) {
-  EXPECT_EQ(LineOf(Blowfish), "Blowfish=");
-  EXPECT_EQ(LineOf(Q128), "Q128=");
-  EXPECT_LT(IndexOf(Blowfish), IndexOf(Q128));
+TEST_F(Registry, HoldsTheSeventeenClassesInOrder) {
+  const struct {
+    const char* Line;
+    const char* Class;
+  } Want[] = {
+      {"3Way=", "TCipher_3Way"},
+      {"Blowfish=", "TCipher_Blowfish"},
+      {"Gost=", "TCipher_Gost"},
+      {"IDEA=free for non-commercial", "TCipher_IDEA"},
+      {"Q128=", "TCipher_Q128"},
+      {"SAFER-K40=", "TCipher_SAFER_K40"},
+      {"SAFER-SK40=Keyscheduling", "TCipher_SAFER_SK40"},
+      {"SAFER-K64=", "TCipher_SAFER_K64"},
+      {"SAFER-SK64=Keyscheduling", "TCipher_SAFER_SK64"},
+      {"SAFER-K128=", "TCipher_SAFER_K128"},
+      {"SAFER-SK128=Keyscheduling", "TCipher_SAFER_SK128"},
+      {"SCOP=", "TCipher_SCOP"},
+      {"Shark=", "TCipher_Shark"},
+      {"Square=", "TCipher_Square"},
+      {"TEA=", "TCipher_TEA"},
+      {"TEA extended=", "TCipher_TEAN"},
+      {"Twofish=", "TCipher_Twofish"},
+  };
+  const auto& List = CipherClassList();
+  ASSERT_EQ(List.size(), std::size(Want));
+  for (size_t i = 0; i < List.size(); ++i) {
+    EXPECT_EQ(List[i].Line, Want[i].Line) << i;
+    EXPECT_EQ(List[i].Class->ClassName, Want[i].Class) << i;
+  }
   EXPECT_EQ(DefaultCipherClass(), Blowfish);
   // A second start adds nothing.
-  const size_t Count = CipherClassList().size();
   CipherUnitInitialize();
-  EXPECT_EQ(CipherClassList().size(), Count);
+  EXPECT_EQ(CipherClassList().size(), std::size(Want));
   CipherUnitFinalize();
-  EXPECT_EQ(CipherClassList().size(), Count);
+  EXPECT_EQ(CipherClassList().size(), std::size(Want));
 }
 
 TEST_F(Registry, FindsByClassNameShortNameAndDisplayName) {
+  const TCipherClass TEA = &TCipher_TEA::ClassInfo, TEAN = &TCipher_TEAN::ClassInfo;
+  const TCipherClass K40 = &TCipher_SAFER_K40::ClassInfo;
   const struct {
     const char* Name;
     TCipherClass Expected;
   } Cases[] = {
-      {"TCipher_Q128", Q128}, {"Q128", Q128},     {"q128", Q128},        {"Cipher_Q128", Q128},
-      {"x_Q128", Q128},       {"BLOWFISH", Blowfish}, {"TCipher_Blowfish", Blowfish},
-      {"SAFER_K40", nullptr}, {"", nullptr},      {"Q128_", nullptr},    {"TCipher_Q12", nullptr},
-      {"Nothing", nullptr},   {"a_b_Q128", nullptr},
+      {"TCipher_Q128", Q128},  {"Q128", Q128},         {"q128", Q128},
+      {"Cipher_Q128", Q128},   {"x_Q128", Q128},       {"BLOWFISH", Blowfish},
+      {"TCipher_Blowfish", Blowfish},
+      {"TEA extended", TEAN},  {"TEAN", TEAN},         {"tea extended", TEAN},
+      {"TEA", TEA},            {"TCipher_TEAN", TEAN}, {"TCipher_SAFER_K40", K40},
+      {"SAFER-K40", K40},      {"safer-sk128", &TCipher_SAFER_SK128::ClassInfo},
+      {"SAFER_K40", nullptr},  {"SAFER", nullptr},  // the family class is not registered
+      {"", nullptr},           {"Q128_", nullptr},     {"TCipher_Q12", nullptr},
+      {"Nothing", nullptr},    {"a_b_Q128", nullptr},
   };
   for (const auto& C : Cases) EXPECT_EQ(FindCipherClass(C.Name), C.Expected) << '"' << C.Name << '"';
 }
@@ -75,8 +108,12 @@ TEST_F(Registry, ReRegisteringReplacesTheLineInPlace) {
   EXPECT_EQ(CipherClassList().size(), Count);
 }
 
-TEST_F(Registry, DisplayNamesOfUnregisteredClassesAreShortClassNames) {
+TEST_F(Registry, DisplayNames) {
+  EXPECT_EQ(CipherDisplayName(&TCipher_SAFER_SK64::ClassInfo), "SAFER-SK64");
+  EXPECT_EQ(CipherDisplayName(&TCipher_TEAN::ClassInfo), "TEA extended");
   EXPECT_EQ(CipherDisplayName(Blowfish), "Blowfish");
+  // A class without a line shows its short class name.
+  EXPECT_EQ(CipherDisplayName(&TCipher_SAFER::ClassInfo), "SAFER");
   EXPECT_EQ(CipherDisplayName(PlugIn), "Plug_In");
   EXPECT_EQ(CipherDisplayName(&TCipher::ClassInfo), "TCipher");
   EXPECT_EQ(CipherDescription(PlugIn), "");

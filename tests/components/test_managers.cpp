@@ -13,6 +13,8 @@
 
 #include "FormData.h"
 #include "HCMngr.h"
+#include "Bytes.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -41,39 +43,22 @@ const TComponentClassInfo TManagerForm::ClassInfo{{{"TManagerForm", &TComponent:
 TCipherClass Blowfish() { return FindCipherClass("TCipher_Blowfish"); }
 TCipherClass Q128() { return FindCipherClass("TCipher_Q128"); }
 
-std::string Bytes(size_t N, uint8_t Seed = 7) {
-  std::string S(N, '\0');
-  for (size_t I = 0; I < N; ++I) S[I] = static_cast<char>(Seed + I * 31 + (I >> 7));
-  return S;
-}
+using TestSupport::PatternText;
+using TestSupport::ReadFile;
+using TestSupport::WriteFile;
 
-class ManagerTest : public ::testing::Test {
+class ManagerTest : public TestSupport::TempFolderTest {
 protected:
   void SetUp() override {
     LibraryStart();
     ASSERT_NE(Blowfish(), nullptr);
     ASSERT_NE(Q128(), nullptr);
-    Dir = fs::temp_directory_path() / ("vx-managers-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
   }
-  void TearDown() override { fs::remove_all(Dir); }
 
-  std::string Path(const char* Name) const { return (Dir / Name).string(); }
-  static void Write(const std::string& P, const std::string& Data) {
-    std::ofstream(P, std::ios::binary).write(Data.data(), static_cast<std::streamsize>(Data.size()));
-  }
-  static std::string Read(const std::string& P) {
-    std::ifstream In(P, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
-  }
   // OnProgress bound to the form's handler, as form data binds it.
   static void Bind(TCipherManager& M, TManagerForm& F) {
     M.OnProgress = std::any_cast<TProgressEvent>(FormMethods()[0].Bind(F));
   }
-
-  fs::path Dir;
 };
 
 // ---------------------------------------------------------------- file runs
@@ -82,7 +67,7 @@ TEST_F(ManagerTest, UnkeyedFileRunFailsWithCode3AndLeavesNoHandler) {
   TManagerForm Form;
   auto* M = new TCipherManager(&Form);
   Bind(*M, Form);
-  Write(Path("plain"), Bytes(100));
+  WriteFile(Path("plain"), PatternText(100));
   try {
     M->EncipherFile(Path("plain"), Path("out"));
     ADD_FAILURE() << "an unkeyed cipher coded a file";
@@ -101,7 +86,7 @@ TEST_F(ManagerTest, FileRunReportsToOnProgressWithTheCipherAsSender) {
   auto* M = new TCipherManager(&Form);
   Bind(*M, Form);
   M->PrepareKey("key");
-  Write(Path("plain"), Bytes(5000));
+  WriteFile(Path("plain"), PatternText(5000));
   M->EncipherFile(Path("plain"), Path("enc"));
   TObject* C = M->CipherObject();
   EXPECT_EQ(Form.Reports, (std::vector<TReport>{{C, 0, 5000}, {C, 4096, 5000}, {C, 5000, 5000}, {C, 0, 0}}));
@@ -116,15 +101,15 @@ TEST_F(ManagerTest, FileRunReportsToOnProgressWithTheCipherAsSender) {
   Quiet.PrepareKey("key");
   Quiet.EncipherFile(Path("plain"), Path("enc2"));
   EXPECT_TRUE(Form.Reports.empty());
-  EXPECT_EQ(Read(Path("enc2")), Read(Path("enc")));
+  EXPECT_EQ(ReadFile(Path("enc2")), ReadFile(Path("enc")));
 }
 
 TEST_F(ManagerTest, DecipherFileGivesThePlainFileBack) {
   for (TCipherClass C : {Blowfish(), Q128()}) {
     for (size_t Size : {size_t(0), size_t(1), size_t(4097), size_t(10000)}) {
       SCOPED_TRACE(std::string(C->ClassName) + " " + std::to_string(Size));
-      const std::string Plain = Bytes(Size);
-      Write(Path("plain"), Plain);
+      const std::string Plain = PatternText(Size);
+      WriteFile(Path("plain"), Plain);
       TCipherManager Enc, Dec;  // two objects, as two runs of a program would have
       Enc.ChooseCipherClass(C);
       Dec.ChooseCipherClass(C);
@@ -134,11 +119,11 @@ TEST_F(ManagerTest, DecipherFileGivesThePlainFileBack) {
       Enc.EncipherFile(Path("plain"), Path("enc-again"));  // one key serves any number of runs
       EXPECT_EQ(fs::file_size(Path("enc")), Size);
       if (Size > 0) {
-        EXPECT_NE(Read(Path("enc")), Plain);
+        EXPECT_NE(ReadFile(Path("enc")), Plain);
       }
-      EXPECT_EQ(Read(Path("enc-again")), Read(Path("enc")));
+      EXPECT_EQ(ReadFile(Path("enc-again")), ReadFile(Path("enc")));
       Dec.DecipherFile(Path("enc"), Path("back"));
-      EXPECT_EQ(Read(Path("back")), Plain);
+      EXPECT_EQ(ReadFile(Path("back")), Plain);
     }
   }
 }
@@ -284,7 +269,7 @@ TEST_F(ManagerTest, FormDataConfiguresTheManagers) {
   EXPECT_EQ(M2->HashManager(), H);
   EXPECT_EQ(H->SelectedHashClass(), FindHashClass("MD5"));
   M1->PrepareKey("k");
-  Write(Path("plain"), Bytes(10));
+  WriteFile(Path("plain"), PatternText(10));
   M1->EncipherFile(Path("plain"), Path("enc"));
   ASSERT_EQ(Form.Reports.size(), 3u);
   EXPECT_EQ(std::get<0>(Form.Reports[0]), M1->CipherObject());
@@ -367,7 +352,7 @@ TEST_F(ManagerTest, TextCodingIsBase64OfTheCipherOutput) {
     const char* Tail;
   } Lengths[] = {{1, "=="}, {2, "="}, {3, ""}};
   for (const auto& L : Lengths) {
-    std::string Out = M->EncipherText(Bytes(L.Size));
+    std::string Out = M->EncipherText(PatternText(L.Size));
     ASSERT_EQ(Out.size(), 4u) << L.Size;
     EXPECT_EQ(Out.substr(4 - std::strlen(L.Tail)), L.Tail);
     EXPECT_NE(Out[3 - std::strlen(L.Tail)], '=');

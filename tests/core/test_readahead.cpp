@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ReadAhead.h"
+#include "Bytes.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,27 +20,8 @@ namespace {
 constexpr size_t Block = TReadAheadStream::BlockSize;
 constexpr size_t Blocks = TReadAheadStream::BlockCount;
 
-class ReadAhead : public ::testing::Test {
-protected:
-  fs::path Dir;
-  void SetUp() override {
-    char Tmpl[] = "/tmp/vx-readahead-XXXXXX";
-    Dir = mkdtemp(Tmpl);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-  std::string Path(const std::string& Name) { return (Dir / Name).string(); }
-  void Put(const std::string& Name, const std::string& Data) { std::ofstream(Path(Name), std::ios::binary) << Data; }
-};
-
-std::string Pattern(size_t Size) {
-  std::string S(Size, '\0');
-  uint32_t X = 2463534242u;
-  for (char& C : S) {
-    X ^= X << 13, X ^= X >> 17, X ^= X << 5;
-    C = static_cast<char>(X);
-  }
-  return S;
-}
+using ReadAhead = TestSupport::TempFolderTest;
+using TestSupport::PatternText;
 
 // What a reader sees: the bytes of each read in order, and the message of
 // the read that raised, if one did.
@@ -77,7 +60,7 @@ TReads ReadAll(TStream& S, size_t Chunk, size_t Limit = SIZE_MAX) {
 // the block and ring boundaries, in the pipeline's chunks and in pieces that
 // straddle the blocks.
 TEST_F(ReadAhead, DeliversTheSameReadsAsTheFile) {
-  const std::string Data = Pattern(Block * (Blocks + 2) + 3 * 4096 + 5);
+  const std::string Data = PatternText(Block * (Blocks + 2) + 3 * 4096 + 5);
   for (size_t Size : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{4097}, Block - 1, Block, Block + 1,
                       Block * Blocks - 1, Block * Blocks, Block * Blocks + 1, Data.size()}) {
     Put("f", Data.substr(0, Size));
@@ -95,7 +78,7 @@ TEST_F(ReadAhead, DeliversTheSameReadsAsTheFile) {
 }
 
 TEST_F(ReadAhead, StartsAtThePositionAndFollowsSeeks) {
-  const std::string Data = Pattern(Block * Blocks + 777);
+  const std::string Data = PatternText(Block * Blocks + 777);
   Put("f", Data);
   TFileStream F(Path("f"), fmOpenRead | fmShareDenyNone);
   F.SetPosition(5000);
@@ -119,7 +102,7 @@ TEST_F(ReadAhead, StartsAtThePositionAndFollowsSeeks) {
 // short delivers no more than was read ahead before the cut. (What a read
 // racing the cut delivers is the system's affair: it may be zeros.)
 TEST_F(ReadAhead, FollowsAFileThatChangesSize) {
-  const std::string Data = Pattern(Block * (Blocks + 2));
+  const std::string Data = PatternText(Block * (Blocks + 2));
   Put("f", Data.substr(0, 10000));
   {
     TFileStream F(Path("f"), fmOpenRead | fmShareDenyNone);
@@ -147,7 +130,7 @@ TEST_F(ReadAhead, ReadErrorIsRaisedWhereTheFileRaisesIt) {
   Put("empty", "");
   const int Empty = ::open(Path("empty").c_str(), O_RDONLY);
   ASSERT_GE(Empty, 0);
-  const std::string Data = Pattern(Size);
+  const std::string Data = PatternText(Size);
   for (size_t Hole : {size_t{0}, 2 * Page, Block, Block + 5 * Page, Block * Blocks + Page}) {
     void* Map = ::mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(Map, MAP_FAILED);

@@ -13,26 +13,13 @@
 #include <vector>
 
 #include "Module.h"
+#include "TempFolder.h"
 #include "Streams.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-class Streams : public ::testing::Test {
-protected:
-  fs::path Dir;
-  void SetUp() override {
-    char Tmpl[] = "/tmp/vx-streams-XXXXXX";
-    Dir = mkdtemp(Tmpl);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-  std::string Path(const std::string& Name) { return (Dir / Name).string(); }
-  void Put(const std::string& Name, const std::string& Data) { std::ofstream(Path(Name), std::ios::binary) << Data; }
-  std::string Get(const std::string& Name) {
-    std::ifstream In(Path(Name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
-  }
-};
+using Streams = TestSupport::TempFolderTest;
 }  // namespace
 
 TEST_F(Streams, FileReadWriteSeekAndSize) {

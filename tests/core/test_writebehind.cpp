@@ -7,38 +7,21 @@
 #include <string>
 
 #include "WriteBehind.h"
+#include "Bytes.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-class WriteBehind : public ::testing::Test {
-protected:
-  fs::path Dir;
-  void SetUp() override {
-    char Tmpl[] = "/tmp/vx-writebehind-XXXXXX";
-    Dir = mkdtemp(Tmpl);
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-  std::string Path(const std::string& Name) { return (Dir / Name).string(); }
-  std::string Get(const std::string& Name) {
-    std::ifstream In(Path(Name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
-  }
-};
-
-std::string Pattern(size_t Size) {
-  std::string S(Size, '\0');
-  uint32_t X = 12345;
-  for (char& C : S) C = static_cast<char>((X = X * 1103515245u + 12345u) >> 24);
-  return S;
-}
+using WriteBehind = TestSupport::TempFolderTest;
+using TestSupport::PatternText;
 }  // namespace
 
 // Pieces that straddle the blocks, more data than all blocks hold, then a
 // seek back that rewrites the start: the file holds every byte in order.
 TEST_F(WriteBehind, EveryByteArrivesInOrder) {
   const size_t Total = TWriteBehindStream::BlockSize * (TWriteBehindStream::BlockCount + 2) + 777;
-  std::string Data = Pattern(Total);
+  std::string Data = PatternText(Total);
   TFileStream F(Path("f"), fmCreate);
   {
     TWriteBehindStream W(F);
@@ -60,7 +43,7 @@ TEST_F(WriteBehind, EveryByteArrivesInOrder) {
 }
 
 TEST_F(WriteBehind, PendingBytesAreWrittenWhenTheStreamGoes) {
-  const std::string Data = Pattern(TWriteBehindStream::BlockSize + 10);
+  const std::string Data = PatternText(TWriteBehindStream::BlockSize + 10);
   {
     TFileStream F(Path("f"), fmCreate);
     TWriteBehindStream W(F);
@@ -76,7 +59,7 @@ TEST_F(WriteBehind, AFailedWriteIsRaised) {
   for (size_t Size : {size_t{100}, TWriteBehindStream::BlockSize * 3}) {
     TFileStream F("/dev/full", fmOpenWrite | fmShareDenyNone);
     TWriteBehindStream W(F);
-    const std::string Data = Pattern(Size);
+    const std::string Data = PatternText(Size);
     try {
       W.WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
       W.Flush();

@@ -1,27 +1,20 @@
-// A hash in the coding pipeline, the protection hook and the keyed digest.
+// A hash in the coding pipeline, the protection hook and the keyed digest;
+// what every class does there is in test_every_class.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "HashTest.h"
+#include "HashTestUtil.h"
 #include "hashes/MD4.h"
+#include "Streams.h"
 #include "hashes/RipeMD.h"
+#include "hashes/SquareHash.h"
 
 using namespace hashtest;
 
 namespace {
-
-const THashClass Classes[] = {&THash_MD4::ClassInfo,       &THash_MD5::ClassInfo,       &THash_RipeMD128::ClassInfo,
-                              &THash_RipeMD160::ClassInfo, &THash_RipeMD256::ClassInfo, &THash_RipeMD320::ClassInfo};
-
-std::string Code(THash& H, std::string Data, TProcessAction Action) {
-  H.ProcessBuffer(reinterpret_cast<uint8_t*>(Data.data()), static_cast<int32_t>(Data.size()), Action);
-  return Data;
-}
-
-std::string DigestNow(THash& H) { return std::string(reinterpret_cast<char*>(H.DigestBytes()), H.DigestSize()); }
 
 // The key stream and the digest chain as defined, step by step on a fresh
 // object; each call of a chunk begins a new step.
@@ -46,34 +39,14 @@ std::string Expected(THashClass C, const std::string& Data, size_t Chunk, TProce
   return Out;
 }
 
-TEST(HashCoder, MeasureGivesThePlainDigestAndLeavesTheData) {
-  const std::string Data = Noise(1000, 3);
-  for (THashClass C : Classes) {
-    std::unique_ptr<THash> H(THash::Create(C));
-    EXPECT_EQ(Code(*H, Data, acMeasure), Data) << C->ClassName;
-    EXPECT_EQ(DigestNow(*H), DigestOf(C, Data)) << C->ClassName;
-  }
-}
-
-TEST(HashCoder, EncodeThenDecodeRestoresTheData) {
-  const std::string Data = Noise(5000, 4);
-  for (THashClass C : Classes) {
-    std::unique_ptr<THash> H(THash::Create(C));
-    const std::string Coded = Code(*H, Data, acEncode);
-    EXPECT_NE(Coded, Data) << C->ClassName;
-    EXPECT_EQ(Code(*H, Data, acEncode), Coded) << "the same key stream in every run: " << C->ClassName;
-    EXPECT_EQ(Code(*H, Coded, acDecode), Data) << C->ClassName;
-  }
-}
-
 // 4096 is not a multiple of 20: the 205th step uses 16 of its 20 bytes, and
 // two calls of 2048 each drop the rest of a digest.
 TEST(HashCoder, StepsFollowTheChunks) {
   const THashClass C = &THash_RipeMD160::ClassInfo;
-  const std::string Data = Noise(4096, 5);
+  const std::string Data = PatternText(4096, 5);
   for (TProcessAction Action : {acEncode, acObscure}) {
     std::unique_ptr<THash> H(THash::Create(C));
-    const std::string One = Code(*H, Data, Action);
+    const std::string One = Coded(*H, Data, Action);
     EXPECT_EQ(One, Expected(C, Data, 4096, Action)) << Action;
 
     std::string Two = Data;
@@ -89,17 +62,17 @@ TEST(HashCoder, StepsFollowTheChunks) {
 TEST(HashCoder, EraseDiffersFromRunToRun) {
   const std::string Data(1000, 'e');
   std::unique_ptr<THash> H(THash::Create(&THash_MD5::ClassInfo));
-  const std::string First = Code(*H, Data, acErase), Second = Code(*H, Data, acErase);
+  const std::string First = Coded(*H, Data, acErase), Second = Coded(*H, Data, acErase);
   EXPECT_NE(First, Data);
   EXPECT_NE(First, Second);
-  EXPECT_NE(First, Code(*H, Data, acObscure));
+  EXPECT_NE(First, Coded(*H, Data, acObscure));
 }
 
 TEST(HashCoder, ClassWithoutDigestLeavesTheData) {
-  const std::string Data = Noise(100, 6);
+  const std::string Data = PatternText(100, 6);
   for (TProcessAction Action : {acEncode, acDecode, acObscure, acErase}) {
     THash H;
-    EXPECT_EQ(Code(H, Data, Action), Data);
+    EXPECT_EQ(Coded(H, Data, Action), Data);
   }
 }
 
@@ -150,55 +123,24 @@ TEST(HashCoder, DisabledActionSkipsOnlyTheHashsOwnStep) {
   auto* R = new TRecorder;
   TLoggedMD5 H(R);
   H.ActionsEnabled = AllProcessActions & ~(1 << acEncode);
-  std::string Data = Noise(50, 8);
+  std::string Data = PatternText(50, 8);
   Log.clear();
-  EXPECT_EQ(Code(H, Data, acEncode), Data);
+  EXPECT_EQ(Coded(H, Data, acEncode), Data);
   EXPECT_EQ(Log, "Start start0 chunk end0 Start ");
 }
 
-TEST(ProtectionHook, AttachedObjectCodesTheFinishedDigest) {
-  auto* R = new TRecorder;
-  THash_RipeMD256 H(R);
-  H.StartDigest();
-  H.Feed("abc", 3);
-  H.FinishDigest();
-  std::string Plain = DigestOf(&THash_RipeMD256::ClassInfo, "abc");
-  for (char& Ch : Plain) Ch = static_cast<char>(Ch ^ 0xFF);
-  EXPECT_EQ(DigestNow(H), Plain);
+TEST(HashCoder, SquareHashMeasuredFromAStreamKeepsTheOneCallDigest) {
+  // The stream is read in chunks of whole blocks, so no partial block
+  // changes the feed-forward.
+  const Bytes Data = PatternText(3 * 4096 + 5, 23);
+  TMemoryStream S;
+  S.Write(Data.data(), static_cast<int64_t>(Data.size()));
+  THash_Square H;
+  H.ProcessStream(&S, nullptr, -1, acMeasure);
+  EXPECT_EQ(DigestHex(H), DigestHex(&THash_Square::ClassInfo, Data));
 }
 
 // ---------------------------------------------------------------- TMAC
-
-TEST(KeyedDigest, EmptyKeyWithNothingAttachedChangesNothing) {
-  const std::string Data = Noise(200, 9);
-  for (THashClass C : Classes) {
-    std::unique_ptr<THash> H(THash::Create(C, new TMAC));
-    H->StartDigest();
-    H->Feed(Data.data(), static_cast<int32_t>(Data.size()));
-    H->FinishDigest();
-    EXPECT_EQ(DigestNow(*H), DigestOf(C, Data)) << C->ClassName;
-  }
-}
-
-// The key's digest is folded into the start state, then the data is fed.
-TEST(KeyedDigest, KeyFoldsIntoTheStartState) {
-  const std::string Data = "some data", Key = "key text";
-  for (THashClass C : Classes) {
-    std::unique_ptr<THash> Keyed(THash::Create(C, new TMAC(Key)));
-    Keyed->StartDigest();
-    Keyed->Feed(Data.data(), static_cast<int32_t>(Data.size()));
-    Keyed->FinishDigest();
-
-    const std::string K = DigestOf(C, Key);
-    std::unique_ptr<THash> H(THash::Create(C));
-    H->StartDigest();
-    for (size_t I = 0; I < K.size(); ++I) H->DigestBytes()[I] ^= static_cast<uint8_t>(K[I]);
-    H->Feed(Data.data(), static_cast<int32_t>(Data.size()));
-    H->FinishDigest();
-    EXPECT_EQ(DigestNow(*Keyed), DigestNow(*H)) << C->ClassName;
-    EXPECT_NE(DigestNow(*Keyed), DigestOf(C, Data)) << C->ClassName;
-  }
-}
 
 // The MAC's own attached object seals the key's digest and the finished one.
 TEST(KeyedDigest, AttachedObjectOfTheMacSeals) {

@@ -13,38 +13,39 @@ namespace {
 struct TLine {
   const char* ClassName;
   const char* Line;
+  int32_t DigestSize;
 };
 
-// The whole list in its order.
+// The whole list in its order, with each class's digest size.
 const TLine Expected[] = {
-    {"THash_MD4", "Message Digest 4=Hash"},
-    {"THash_MD5", "Message Digest 5=Hash"},
-    {"THash_SHA", "Secure Hash Algorithm=Hash"},
-    {"THash_SHA1", "Secure Hash Algorithm 1=Hash"},
-    {"THash_RipeMD128", "Ripe Message Digest 128=Hash"},
-    {"THash_RipeMD160", "Ripe Message Digest 160=Hash"},
-    {"THash_RipeMD256", "Ripe Message Digest 256=Hash"},
-    {"THash_RipeMD320", "Ripe Message Digest 320=Hash"},
-    {"THash_Haval128", "Haval-128=Hash"},
-    {"THash_Haval160", "Haval-160=Hash"},
-    {"THash_Haval192", "Haval-192=Hash"},
-    {"THash_Haval224", "Haval-224=Hash"},
-    {"THash_Haval256", "Haval-256=Hash"},
-    {"THash_Sapphire128", "Sapphire II-128=Hash"},
-    {"THash_Sapphire160", "Sapphire II-160=Hash"},
-    {"THash_Sapphire192", "Sapphire II-192=Hash"},
-    {"THash_Sapphire224", "Sapphire II-224=Hash"},
-    {"THash_Sapphire256", "Sapphire II-256=Hash"},
-    {"THash_Sapphire288", "Sapphire II-288=Hash"},
-    {"THash_Sapphire320", "Sapphire II-320=Hash"},
-    {"THash_Snefru", "Snefru-256=Hash"},
-    {"THash_Square", "Square=Hash"},
-    {"THash_Tiger", "Tiger=Hash"},
-    {"THash_XOR16", "XOR-16=Checksum"},
-    {"THash_XOR32", "XOR-32=Checksum"},
-    {"THash_CRC16_CCITT", "CRC-16 CCITT=Checksum"},
-    {"Thash_CRC16_Standard", "CRC-16 Standard=Checksum"},
-    {"THash_CRC32", "CRC-32=Checksum"},
+    {"THash_MD4", "Message Digest 4=Hash", 16},
+    {"THash_MD5", "Message Digest 5=Hash", 16},
+    {"THash_SHA", "Secure Hash Algorithm=Hash", 20},
+    {"THash_SHA1", "Secure Hash Algorithm 1=Hash", 20},
+    {"THash_RipeMD128", "Ripe Message Digest 128=Hash", 16},
+    {"THash_RipeMD160", "Ripe Message Digest 160=Hash", 20},
+    {"THash_RipeMD256", "Ripe Message Digest 256=Hash", 32},
+    {"THash_RipeMD320", "Ripe Message Digest 320=Hash", 40},
+    {"THash_Haval128", "Haval-128=Hash", 16},
+    {"THash_Haval160", "Haval-160=Hash", 20},
+    {"THash_Haval192", "Haval-192=Hash", 24},
+    {"THash_Haval224", "Haval-224=Hash", 28},
+    {"THash_Haval256", "Haval-256=Hash", 32},
+    {"THash_Sapphire128", "Sapphire II-128=Hash", 16},
+    {"THash_Sapphire160", "Sapphire II-160=Hash", 20},
+    {"THash_Sapphire192", "Sapphire II-192=Hash", 24},
+    {"THash_Sapphire224", "Sapphire II-224=Hash", 28},
+    {"THash_Sapphire256", "Sapphire II-256=Hash", 32},
+    {"THash_Sapphire288", "Sapphire II-288=Hash", 36},
+    {"THash_Sapphire320", "Sapphire II-320=Hash", 40},
+    {"THash_Snefru", "Snefru-256=Hash", 32},
+    {"THash_Square", "Square=Hash", 16},
+    {"THash_Tiger", "Tiger=Hash", 24},
+    {"THash_XOR16", "XOR-16=Checksum", 2},
+    {"THash_XOR32", "XOR-32=Checksum", 4},
+    {"THash_CRC16_CCITT", "CRC-16 CCITT=Checksum", 2},
+    {"Thash_CRC16_Standard", "CRC-16 Standard=Checksum", 2},
+    {"THash_CRC32", "CRC-32=Checksum", 4},
 };
 
 // Classes of a second module, for the cut at the first underscore and for
@@ -71,6 +72,7 @@ TEST_F(Registry, HoldsTheClassesInTheirOrder) {
   for (size_t I = 0; I < L.size(); ++I) {
     EXPECT_EQ(L[I].Class->ClassName, Expected[I].ClassName) << "line " << I + 1;
     EXPECT_EQ(L[I].Line, Expected[I].Line) << "line " << I + 1;
+    EXPECT_EQ(L[I].Class->DigestSize(), Expected[I].DigestSize) << "line " << I + 1;
     EXPECT_TRUE(L[I].Class->InheritsFrom(&THash::ClassInfo));
   }
   EXPECT_EQ(DefaultHashClass(), &THash_RipeMD256::ClassInfo);

@@ -376,11 +376,7 @@ TEST_F(OstrelWindowTest, Screenshot) {
 // A separator is its line alone, in the main and the context menu.
 TEST_F(OstrelWindowTest, MenuSeparatorsCarryNoText) {
   TForm1& F = Open();
-  for (TMenuItem* Separator : {F.N1, F.N2, F.N3}) {
-    EXPECT_EQ(Separator->Caption(), "-");
-    EXPECT_TRUE(Separator->Action()->isSeparator()) << Separator->Name();
-    EXPECT_TRUE(Separator->Action()->text().isEmpty()) << Separator->Name();
-  }
+  ExpectBareSeparators({F.N1, F.N2, F.N3});
 }
 
 // The pictures in docs/: each menu dropped down, and the context menu.

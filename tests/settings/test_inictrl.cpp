@@ -1,19 +1,22 @@
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include "DataProtection.h"
 #include "IniCtrl.h"
 #include "Registry.h"
-#include "TempHome.h"
+#include "TempFolder.h"
+
+using namespace TestSupport;
 
 using Registry::TValueType;
 
 namespace {
 const std::string Section = "\\Software\\Tessaro";
 
-struct IniCtrlTest : TempHome {
+struct IniCtrlTest : TempHomeTest {
   TLMDIniCtrl Ini{nullptr};
   void SetUp() override {
-    TempHome::SetUp();
     Ini.SetRegPath("\\Software\\Tessaro\\Brenvik");
   }
   static std::string Message(const std::function<void()>& F) {
@@ -92,7 +95,7 @@ TEST_F(IniCtrlTest, ProtectedTextsAreSealedAndPlainOnesStillRead) {
   EXPECT_EQ(V->Type, TValueType::Binary);
   EXPECT_TRUE(DataProtection::LooksSealed(V->Data));
   EXPECT_EQ(Ini.ReadProtectedString(Section, "General Key 2", "d"), Key);
-  EXPECT_EQ(Slurp(Registry::DatabasePath()).find("Unmistakable"), std::string::npos);
+  EXPECT_EQ(ReadFile(Registry::DatabasePath()).find("Unmistakable"), std::string::npos);
   // An empty key is a key, not a missing value.
   Ini.WriteProtectedString(Section, "General Key 1", "");
   EXPECT_EQ(Ini.ReadProtectedString(Section, "General Key 1", "default"), "");
@@ -129,7 +132,7 @@ TEST_F(IniCtrlTest, FailuresUseTheStoreMessagesWithTheFileAndTheReason) {
 // What the user may read but not change is read; a write says which file
 // and why. The test runs as an ordinary user, since root may write anything.
 TEST_F(IniCtrlTest, ARegistryTheUserCannotChangeIsReadAndAWriteSaysWhy) {
-  const std::string Db = Registry::DatabasePath(), Folder = Root + "/config/Tessaro";
+  const std::string Db = Registry::DatabasePath(), Folder = Home / "config/Tessaro";
   const struct {
     const char* What;
     std::string Chmod;  // made read-only after the first write
@@ -141,15 +144,15 @@ TEST_F(IniCtrlTest, ARegistryTheUserCannotChangeIsReadAndAWriteSaysWhy) {
        "Failed to create key \\Software\\Tessaro\\Brenvik: Cannot open " + Db, "Permission denied"},
       {"a read-only settings folder", Folder, 0500, "stored", "Failed to set data for 'X': Settings database " + Db,
        "readonly database"},
-      {"a read-only config folder", Root + "/config", 0500, "default",
+      {"a read-only config folder", Home / "config", 0500, "default",
        "Failed to create key \\Software\\Tessaro\\Brenvik: Cannot create the folder " + Folder, "Permission denied"},
   };
   for (const auto& C : Cases) {
-    std::filesystem::remove_all(Root + "/config");
+    std::filesystem::remove_all(Home / "config");
     if (C.Read == std::string("stored")) {
       Ini.WriteString(Section, "X", "stored");
     } else {
-      std::filesystem::create_directory(Root + "/config");
+      std::filesystem::create_directory(Home / "config");
     }
     ASSERT_EQ(chmod(C.Chmod.c_str(), C.Mode), 0);
     const auto Out = AsOrdinaryUser([&] {
@@ -216,15 +219,15 @@ TEST_F(IniCtrlTest, APlainKeyIsGoneFromTheFileOnceSealed) {
   const std::string Plain = "Unmistakable plain key of an earlier version";
   Registry::WriteValue("Software\\Tessaro", "General Key 1", {TValueType::String, Plain});
   Registry::WriteValue("Software\\Tessaro", "Use General Key", {TValueType::String, "1"});
-  ASSERT_NE(Slurp(Registry::DatabasePath()).find(Plain), std::string::npos);
+  ASSERT_NE(ReadFile(Registry::DatabasePath()).find(Plain), std::string::npos);
   Ini.WriteProtectedString(Section, "General Key 1", Ini.ReadProtectedString(Section, "General Key 1", ""));
   EXPECT_EQ(Ini.ReadProtectedString(Section, "General Key 1", ""), Plain);
-  EXPECT_EQ(Slurp(Registry::DatabasePath()).find(Plain), std::string::npos);
+  EXPECT_EQ(ReadFile(Registry::DatabasePath()).find(Plain), std::string::npos);
 }
 
 TEST_F(IniCtrlTest, DamagedDatabaseIsReportedAsSuch) {
   Ini.WriteString(Section, "X", "1");
-  Spill(Registry::DatabasePath(), std::string(8192, '\x5a'));
+  WriteFile(Registry::DatabasePath(), std::string(8192, '\x5a'));
   try {
     Ini.ReadString(Section, "X", "");
     ADD_FAILURE() << "no error";

@@ -3,13 +3,17 @@
 
 #include <filesystem>
 
+#include <filesystem>
+
 #include "DataProtection.h"
 #include "Registry.h"
-#include "TempHome.h"
+#include "TempFolder.h"
+
+using namespace TestSupport;
 
 using namespace DataProtection;
 
-using ProtectionTest = TempHome;
+using ProtectionTest = TempHomeTest;
 
 TEST_F(ProtectionTest, SealedValuesUnsealForTheSameUser) {
   for (const std::string& Plain : {std::string(), std::string("key one"), std::string("\x00\xff\x0d\x0a", 4),
@@ -26,30 +30,30 @@ TEST_F(ProtectionTest, MasterKeyFileIsMadeOnceAndPrivate) {
   mode_t Old = umask(0);
   std::string S = Seal("x");
   umask(Old);
-  EXPECT_EQ(MasterKeyPath(), Root + "/data/Tessaro/protection.key");
-  EXPECT_EQ(Mode(MasterKeyPath()), 0600u);
-  EXPECT_EQ(Mode(Root + "/data/Tessaro"), 0700u);
-  std::string Key = Slurp(MasterKeyPath());
+  EXPECT_EQ(MasterKeyPath(), Home / "data/Tessaro/protection.key");
+  EXPECT_EQ(FileMode(MasterKeyPath()), 0600u);
+  EXPECT_EQ(FileMode(Home / "data/Tessaro"), 0700u);
+  std::string Key = ReadFile(MasterKeyPath());
   EXPECT_EQ(Key.size(), 32u);
   Seal("y");
-  EXPECT_EQ(Slurp(MasterKeyPath()), Key);
+  EXPECT_EQ(ReadFile(MasterKeyPath()), Key);
   // No temporary key files are left beside it.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Root + "/data/Tessaro"), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Home / "data/Tessaro"), {}), 1);
 }
 
 TEST_F(ProtectionTest, AKeyFileOthersMayReadIsMadePrivateAgainWhenUsed) {
   const std::string S = Seal("general key");
-  const std::string Key = Slurp(MasterKeyPath());
+  const std::string Key = ReadFile(MasterKeyPath());
   for (mode_t Loose : {0644, 0604, 0640}) {
     ASSERT_EQ(chmod(MasterKeyPath().c_str(), Loose), 0);
     EXPECT_EQ(Unseal(S), "general key");
-    EXPECT_EQ(Mode(MasterKeyPath()), 0600u) << std::oct << Loose;
+    EXPECT_EQ(FileMode(MasterKeyPath()), 0600u) << std::oct << Loose;
   }
   // A key file the user made read-only stays read-only, and works.
   ASSERT_EQ(chmod(MasterKeyPath().c_str(), 0444), 0);
   EXPECT_EQ(Unseal(Seal("again")), "again");
-  EXPECT_EQ(Mode(MasterKeyPath()), 0400u);
-  EXPECT_EQ(Slurp(MasterKeyPath()), Key);
+  EXPECT_EQ(FileMode(MasterKeyPath()), 0400u);
+  EXPECT_EQ(ReadFile(MasterKeyPath()), Key);
 }
 
 TEST_F(ProtectionTest, AnotherMasterKeyCannotUnseal) {
@@ -73,7 +77,7 @@ TEST_F(ProtectionTest, AnyChangedByteIsRefused) {
 
 TEST_F(ProtectionTest, DamagedMasterKeyFileIsReported) {
   std::string S = Seal("k");
-  Spill(MasterKeyPath(), "short");
+  WriteFile(MasterKeyPath(), "short");
   try {
     Unseal(S);
     ADD_FAILURE() << "a damaged key file was accepted";
@@ -88,8 +92,8 @@ TEST_F(ProtectionTest, NoKeyTextInTheClearInTheDatabase) {
   auto V = Registry::ReadValue("Software\\Tessaro", "General Key 1");
   ASSERT_TRUE(V);
   EXPECT_EQ(Unseal(V->Data), KeyText);
-  EXPECT_EQ(Slurp(Registry::DatabasePath()).find("Unmistakable"), std::string::npos);
-  EXPECT_EQ(Slurp(Registry::DatabasePath()).find(Slurp(MasterKeyPath())), std::string::npos);
+  EXPECT_EQ(ReadFile(Registry::DatabasePath()).find("Unmistakable"), std::string::npos);
+  EXPECT_EQ(ReadFile(Registry::DatabasePath()).find(ReadFile(MasterKeyPath())), std::string::npos);
 }
 
 TEST_F(ProtectionTest, TwoProgramsMakingTheKeyAtOnceAgreeOnIt) {
@@ -100,7 +104,7 @@ TEST_F(ProtectionTest, TwoProgramsMakingTheKeyAtOnceAgreeOnIt) {
       Children[I] = fork();
       if (Children[I] == 0) {
         try {
-          Spill(Root + "/sealed" + std::to_string(I), Seal("from " + std::to_string(I)));
+          WriteFile(Home / "sealed" + std::to_string(I), Seal("from " + std::to_string(I)));
           _exit(0);
         } catch (...) {
           _exit(1);
@@ -114,6 +118,6 @@ TEST_F(ProtectionTest, TwoProgramsMakingTheKeyAtOnceAgreeOnIt) {
     }
     // Whichever made the key, both sealed under the one that stayed.
     for (int I = 0; I < 2; ++I)
-      EXPECT_EQ(Unseal(Slurp(Root + "/sealed" + std::to_string(I))), "from " + std::to_string(I)) << "round " << Round;
+      EXPECT_EQ(Unseal(ReadFile(Home / "sealed" + std::to_string(I))), "from " + std::to_string(I)) << "round " << Round;
   }
 }

@@ -5,11 +5,13 @@
 #include <set>
 
 #include "Registry.h"
-#include "TempHome.h"
+#include "TempFolder.h"
+
+using namespace TestSupport;
 
 using namespace Registry;
 
-using RegistryTest = TempHome;
+using RegistryTest = TempHomeTest;
 
 TEST_F(RegistryTest, TypedValuesRoundTrip) {
   const std::string Bytes("\x00\xff\x01\x80zz\x00", 7);
@@ -62,21 +64,21 @@ TEST_F(RegistryTest, FolderAndFileArePrivateWhateverTheUmask) {
   mode_t Old = umask(0);
   WriteValue("Software\\Tessaro", "X", {TValueType::String, "1"});
   umask(Old);
-  EXPECT_EQ(Mode(Root + "/config/Tessaro"), 0700u);
-  EXPECT_EQ(Mode(DatabasePath()), 0600u);
-  EXPECT_EQ(DatabasePath(), Root + "/config/Tessaro/registry.db");
+  EXPECT_EQ(FileMode(Home / "config/Tessaro"), 0700u);
+  EXPECT_EQ(FileMode(DatabasePath()), 0600u);
+  EXPECT_EQ(DatabasePath(), Home / "config/Tessaro/registry.db");
 
   // Loosened by hand: the next call makes them private again.
-  chmod((Root + "/config/Tessaro").c_str(), 0755);
+  chmod((Home / "config/Tessaro").c_str(), 0755);
   chmod(DatabasePath().c_str(), 0644);
   ReadValue("Software\\Tessaro", "X");
-  EXPECT_EQ(Mode(Root + "/config/Tessaro"), 0700u);
-  EXPECT_EQ(Mode(DatabasePath()), 0600u);
+  EXPECT_EQ(FileMode(Home / "config/Tessaro"), 0700u);
+  EXPECT_EQ(FileMode(DatabasePath()), 0600u);
 }
 
 TEST_F(RegistryTest, DamagedDatabaseGivesAClearError) {
   WriteValue("Software\\Tessaro", "X", {TValueType::String, "1"});
-  Spill(DatabasePath(), std::string(4096, 'Z'));
+  WriteFile(DatabasePath(), std::string(4096, 'Z'));
   for (int Call = 0; Call < 2; ++Call) {
     try {
       Call == 0 ? (void)ReadValue("Software\\Tessaro", "X") : WriteValue("Software\\Tessaro", "X", {TValueType::String, "2"});
@@ -94,7 +96,8 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLeaveAReadableDatabase) {
   auto Writer = [](char Tag) {
     try {
       for (int I = 0; I < Rounds; ++I) {
-        std::string V = std::string(1, Tag) + std::to_string(I);
+        std::string V(1, Tag);
+        V += std::to_string(I);
         WriteValue("Software\\Tessaro", "General Key 1", {TValueType::String, V});
         WriteValue("Software\\Tessaro", "Use General Key", {TValueType::String, V});
         ReadValue("Software\\Tessaro", "General Key 1");
@@ -115,7 +118,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLeaveAReadableDatabase) {
   }
   std::set<std::string> Written;
   for (char Tag : {'a', 'b'})
-    for (int I = 0; I < Rounds; ++I) Written.insert(std::string(1, Tag) + std::to_string(I));
+    for (int I = 0; I < Rounds; ++I) Written.insert(Tag + std::to_string(I));
   auto V = ReadValue("Software\\Tessaro", "General Key 1");
   ASSERT_TRUE(V);
   EXPECT_TRUE(Written.count(V->Data)) << V->Data;

@@ -8,11 +8,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ReadAhead.h"
+#include "Bytes.h"
+#include "TempFolder.h"
 #include "VexelUtil.h"
 
 namespace fs = std::filesystem;
@@ -56,11 +59,7 @@ public:
 
 [[gnu::noinline]] void Destroy(TObject* P) { delete P; }
 
-std::string Pattern(size_t N) {
-  std::string S(N, '\0');
-  for (size_t I = 0; I < N; ++I) S[I] = static_cast<char>(I * 7 + 3);
-  return S;
-}
+using TestSupport::PatternText;
 
 std::string Coded(const std::string& Plain) {
   std::string S = Plain;
@@ -68,11 +67,10 @@ std::string Coded(const std::string& Plain) {
   return S;
 }
 
-class Pipeline : public ::testing::Test {
+class Pipeline : public TestSupport::TempFolderTest {
 protected:
   Reports Seen;
   std::vector<TObject*> Senders;
-  fs::path Dir;
 
   void SetUp() override {
     ProgressHandler.Code = [this](TObject* S, int64_t C, int64_t M) {
@@ -80,20 +78,18 @@ protected:
       Seen.emplace_back(C, M);
     };
     ProgressHandler.Data = {};
-    char Tmpl[] = "/tmp/vx-pipeline-XXXXXX";
-    Dir = mkdtemp(Tmpl);
   }
-  void TearDown() override {
-    ProgressHandler = {};
-    fs::remove_all(Dir);
+  void TearDown() override { ProgressHandler = {}; }
+  // Encodes file a of Size bytes into b with P, Change made to a at the first
+  // chunk, which the run must report; answers a's bytes before the change.
+  std::string ChangedDuringTheRun(TRecorder& P, size_t Size, std::function<void()> Change) {
+    const std::string Plain = PatternText(Size);
+    Put("a", Plain);
+    P.OnFirstChunk = std::move(Change);
+    EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EReadError);
+    return Plain;
   }
-  std::string Path(const std::string& Name) { return (Dir / Name).string(); }
-  void Put(const std::string& Name, const std::string& Data) { std::ofstream(Path(Name), std::ios::binary) << Data; }
-  std::string Get(const std::string& Name) {
-    std::ifstream In(Path(Name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(In), {});
-  }
-  size_t Entries() { return static_cast<size_t>(std::distance(fs::directory_iterator(Dir), fs::directory_iterator())); }
+  size_t Entries() const { return TestSupport::FolderNames(Dir.Path()).size(); }
 };
 
 // A destination that takes at most Limit bytes in all.
@@ -196,7 +192,7 @@ TEST_F(Pipeline, ProcessBufferForwardsAndEndsAfterAFailure) {
 
 TEST_F(Pipeline, StreamRunInChunksWithProgress) {
   TMemoryStream In, Out;
-  std::string Plain = Pattern(10000);
+  std::string Plain = PatternText(10000);
   In.WriteBuffer(Plain.data(), 10000);
   TRecorder P;
   P.ProcessStream(&In, &Out, -1, acEncode);  // whole source, from its start
@@ -208,7 +204,7 @@ TEST_F(Pipeline, StreamRunInChunksWithProgress) {
 }
 
 TEST_F(Pipeline, OneStreamCodesInPlaceLikeTwo) {
-  std::string Plain = Pattern(9000);
+  std::string Plain = PatternText(9000);
   TMemoryStream One, Src, Dst;
   One.WriteBuffer(Plain.data(), 9000);
   Src.WriteBuffer(Plain.data(), 9000);
@@ -246,7 +242,7 @@ TEST_F(Pipeline, StreamEdgeSizes) {
 
 TEST_F(Pipeline, MeasureReadsWithoutWriting) {
   TMemoryStream In, Out;
-  std::string Plain = Pattern(5000);
+  std::string Plain = PatternText(5000);
   In.WriteBuffer(Plain.data(), 5000);
   In.SetPosition(1000);
   TRecorder P;
@@ -259,7 +255,7 @@ TEST_F(Pipeline, MeasureReadsWithoutWriting) {
 
 TEST_F(Pipeline, FailuresOfStartAndOfAChunk) {
   TMemoryStream In;
-  std::string Plain = Pattern(9000);
+  std::string Plain = PatternText(9000);
   In.WriteBuffer(Plain.data(), 9000);
   TRecorder P;
   P.FailStart = true;
@@ -280,7 +276,7 @@ TEST_F(Pipeline, FailuresOfStartAndOfAChunk) {
 
 TEST_F(Pipeline, ShortWriteRaises) {
   TMemoryStream In;
-  std::string Plain = Pattern(9000);
+  std::string Plain = PatternText(9000);
   In.WriteBuffer(Plain.data(), 9000);
   TShortStream Out(5000);
   TRecorder P;
@@ -306,7 +302,7 @@ TEST_F(Pipeline, ReportProgressNeedsAHandlerAndALiveObject) {
 // ---------------------------------------------------------------- files
 
 TEST_F(Pipeline, FileRunCodesIntoASecondFile) {
-  std::string Plain = Pattern(10000);
+  std::string Plain = PatternText(10000);
   Put("a", Plain);
   Put("b", std::string(20000, 'x'));  // an existing destination is emptied
   TRecorder P;
@@ -320,7 +316,7 @@ TEST_F(Pipeline, FileRunCodesIntoASecondFile) {
 }
 
 TEST_F(Pipeline, FileRunInPlace) {
-  std::string Plain = Pattern(5000);
+  std::string Plain = PatternText(5000);
   TRecorder P;
   for (const std::string& Dest : {Path("a"), std::string(" \t "), std::string()}) {
     Put("a", Plain);
@@ -333,7 +329,7 @@ TEST_F(Pipeline, FileRunInPlace) {
 // Letter case tells files apart here: a name that differs only in case is
 // another file, and the source stays as it is.
 TEST_F(Pipeline, ANameDifferingInCaseIsAnotherFile) {
-  const std::string Plain = Pattern(5000);
+  const std::string Plain = PatternText(5000);
   Put("report.txt", Plain);
   TRecorder P;
   P.ProcessFile(Path("report.txt"), Path("REPORT.TXT"), acEncode);
@@ -371,12 +367,12 @@ TEST_F(Pipeline, ASourceThatIsNoRegularFileIsRefused) {
 // source nor return normally: a caller that then deletes the source would
 // lose the only copy.
 TEST_F(Pipeline, DestinationThatIsTheSourceUnderAnotherNameIsRefused) {
-  const std::string Plain = Pattern(5000);
+  const std::string Plain = PatternText(5000);
   Put("a", Plain);
   fs::create_symlink(Path("a"), Path("link"));
   fs::create_hard_link(Path("a"), Path("hard"));
   TRecorder P;
-  for (const std::string& Dest : {(Dir / "." / "a").string(), Path("link"), Path("hard")}) {
+  for (const std::string& Dest : {Dir / "./a", Path("link"), Path("hard")}) {
     try {
       P.ProcessFile(Path("a"), Dest, acEncode);
       FAIL() << Dest << " was accepted";
@@ -390,13 +386,13 @@ TEST_F(Pipeline, DestinationThatIsTheSourceUnderAnotherNameIsRefused) {
 }
 
 TEST_F(Pipeline, MeasureWithABlankDestinationCreatesNothing) {
-  Put("a", Pattern(300));
+  Put("a", PatternText(300));
   TRecorder P;
   P.ProcessFile(Path("a"), "  ", acMeasure);
   P.ProcessFile(Path("a"), Path("b"), acMeasure);
   EXPECT_EQ(P.Chunks, (std::vector<int32_t>{300, 300}));
   EXPECT_EQ(Entries(), 1u);
-  EXPECT_EQ(Get("a"), Pattern(300));
+  EXPECT_EQ(Get("a"), PatternText(300));
 }
 
 TEST_F(Pipeline, EmptyFile) {
@@ -444,7 +440,7 @@ TEST_F(Pipeline, FilesInUseAreNotShared) {
 
 TEST_F(Pipeline, FullDiskRaises) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  Put("a", Pattern(10000));
+  Put("a", PatternText(10000));
   // A run that leaves its destination to the system still hears every
   // refused write before it returns.
   for (TFileSync Sync : {TFileSync::Durable, TFileSync::Written}) {
@@ -464,11 +460,8 @@ TEST_F(Pipeline, SourceEndingBeforeItsSizeRaises) {
   // reached, or the file no longer has it at the end.
   for (size_t Size : RunSizes) {
     SCOPED_TRACE(Size);
-    const std::string Plain = Pattern(Size);
-    Put("a", Plain);
     TRecorder P;
-    P.OnFirstChunk = [&] { fs::resize_file(Path("a"), 4096); };
-    EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EReadError);
+    const std::string Plain = ChangedDuringTheRun(P, Size, [&] { fs::resize_file(Path("a"), 4096); });
     // Bytes read ahead before the cut are coded as well (what a read racing
     // the cut gets is the system's affair); the destination is cut to the
     // bytes written.
@@ -483,10 +476,10 @@ TEST_F(Pipeline, SourceEndingBeforeItsSizeRaises) {
 
   TRecorder P;
   P.OnFirstChunk = [&] { fs::resize_file(Path("a"), 4096); };
-  Put("a", Pattern(10000));
+  Put("a", PatternText(10000));
   EXPECT_THROW(P.ProcessFile(Path("a"), "", acEncode), EReadError);
   P.Chunks.clear();
-  Put("a", Pattern(10000));
+  Put("a", PatternText(10000));
   EXPECT_THROW(P.ProcessFile(Path("a"), "", acMeasure), EReadError);
 }
 
@@ -496,18 +489,16 @@ TEST_F(Pipeline, SourceGrowingDuringTheRunRaises) {
   // lose them.
   for (size_t Size : RunSizes) {
     SCOPED_TRACE(Size);
-    const std::string Plain = Pattern(Size);
-    Put("a", Plain);
     TRecorder P;
-    P.OnFirstChunk = [&] { std::ofstream(Path("a"), std::ios::binary | std::ios::app) << "appended"; };
-    EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EReadError);
+    const std::string Plain =
+        ChangedDuringTheRun(P, Size, [&] { std::ofstream(Path("a"), std::ios::binary | std::ios::app) << "appended"; });
     EXPECT_EQ(Get("a"), Plain + "appended");
     EXPECT_EQ(Get("b"), Coded(Plain));
   }
 }
 
 TEST_F(Pipeline, FailureInTheLoopKeepsTheCodedChunks) {
-  std::string Plain = Pattern(10000);
+  std::string Plain = PatternText(10000);
   Put("a", Plain);
   TRecorder P;
   P.FailAtChunk = 2;

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "CipherTestUtil.h"
+#include "ciphers/SCOP.h"
+#include "ciphers/TEA.h"
+
+namespace {
+
+// The files write TEA words as eight hex digits, most significant first.
+std::vector<uint32_t> Words(const std::string& HexText) {
+  std::vector<uint32_t> W;
+  for (size_t i = 0; i + 8 <= HexText.size(); i += 8) W.push_back(uint32_t(std::stoul(HexText.substr(i, 8), nullptr, 16)));
+  return W;
+}
+
+using TWordRoutine = void (*)(uint32_t&, uint32_t&, const uint32_t*, int32_t);
+
+void ExpectWordVectors(const std::string& Algorithm, TWordRoutine Encrypt, TWordRoutine Decrypt) {
+  const auto Vectors = ReadVectors("tea.txt", Algorithm);
+  ASSERT_FALSE(Vectors.empty());
+  for (auto V : Vectors) {
+    const auto K = Words(V["key"]), P = Words(V["plain"]), C = Words(V["cipher"]);
+    const int Cycles = std::stoi(V["rounds"]);
+    uint32_t Y = P[0], Z = P[1];
+    Encrypt(Y, Z, K.data(), Cycles);
+    EXPECT_EQ(Y, C[0]) << Algorithm << " " << V["key"] << " " << Cycles;
+    EXPECT_EQ(Z, C[1]) << Algorithm << " " << V["key"] << " " << Cycles;
+    Decrypt(Y, Z, K.data(), Cycles);
+    EXPECT_EQ(Y, P[0]);
+    EXPECT_EQ(Z, P[1]);
+  }
+}
+
+}  // namespace
+
+TEST(TEA, PublishedRoundFunctions) {
+  ExpectWordVectors("TEA", TCipher_TEA::EncryptWords, TCipher_TEA::DecryptWords);
+  ExpectWordVectors("XTEA", TCipher_TEAN::EncryptWords, TCipher_TEAN::DecryptWords);
+}
+
+// The class runs 16 cycles on little-endian words.
+TEST(TEA, ExtendedClassReproducesThe16CycleVector) {
+  for (auto V : ReadVectors("tea.txt", "XTEA")) {
+    if (V["rounds"] != "16") continue;
+    auto P = Keyed(&TCipher_TEAN::ClassInfo, SwapGroups(Hex(V["key"])));
+    EXPECT_EQ(EncryptOne(*P, SwapGroups(Hex(V["plain"]))), SwapGroups(Hex(V["cipher"])));
+    EXPECT_EQ(DecryptOne(*P, SwapGroups(Hex(V["cipher"]))), SwapGroups(Hex(V["plain"])));
+    return;
+  }
+  FAIL() << "no 16-cycle vector";
+}
+
+TEST(TEA, ClampRounds) {
+  TCipher_TEA C;
+  struct { int32_t In, Out; } Cases[] = {{0, 16}, {15, 16}, {16, 16}, {20, 20}, {32, 32}, {33, 32}, {-5, 16}};
+  for (auto c : Cases) {
+    C.ClampRounds(c.In);
+    EXPECT_EQ(C.RoundCount(), c.Out) << c.In;
+  }
+  for (TCipherClass K : {&TCipher_TEA::ClassInfo, &TCipher_TEAN::ClassInfo}) {
+    auto P = Keyed(K, Hex("00112233"));
+    EXPECT_EQ(static_cast<TCipher_TEA&>(*P).RoundCount(), 16);
+  }
+}
+
+TEST(TEA, DecryptionStartsFromSixteenTimesDelta) {
+  EXPECT_EQ(uint32_t(16 * TCipher_TEA::Delta), 0xE3779B90u);
+  // One cycle of decryption from that sum undoes the last encryption cycle.
+  const uint32_t K[4] = {1, 2, 3, 4};
+  uint32_t Y16 = 0x01234567, Z16 = 0x89ABCDEF, Y15 = Y16, Z15 = Z16;
+  TCipher_TEA::EncryptWords(Y16, Z16, K, 16);
+  TCipher_TEA::EncryptWords(Y15, Z15, K, 15);
+  const uint32_t Sum = 0xE3779B90;
+  Z16 -= ((Y16 << 4) + K[2]) ^ (Y16 + Sum) ^ ((Y16 >> 5) + K[3]);
+  Y16 -= ((Z16 << 4) + K[0]) ^ (Z16 + Sum) ^ ((Z16 >> 5) + K[1]);
+  EXPECT_EQ(Y16, Y15);
+  EXPECT_EQ(Z16, Z15);
+}
+
+TEST(SCOP, KeyExpansionOfOneByte) {
+  uint8_t X[48];
+  TCipher_SCOP::ExpandScopKey(Hex("07").data(), 1, X);
+  for (int n = 0; n < 48; ++n) EXPECT_EQ(X[n], 7) << n;
+  TCipher_SCOP::ExpandScopKey(Hex("00").data(), 1, X);
+  for (int n = 0; n < 32; ++n) EXPECT_EQ(X[n], n + 1) << n;
+  for (int n = 32; n < 48; ++n) EXPECT_EQ(X[n], 0) << n;
+}
+
+TEST(SCOP, KeyExpansionStretchesShortKeysAndKeeps48Bytes) {
+  uint8_t X[48];
+  TCipher_SCOP::ExpandScopKey(Hex("0102").data(), 2, X);
+  // X[n] = X[n-2] + X[n-1]: a Fibonacci run modulo 256, in which no zero arises.
+  const uint8_t Start[8] = {1, 2, 3, 5, 8, 13, 21, 34};
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(X[n], Start[n]);
+  for (int n = 2; n < 48; ++n) EXPECT_EQ(X[n], uint8_t(X[n - 2] + X[n - 1])) << n;
+
+  TBytes Key(48);
+  for (int n = 0; n < 48; ++n) Key[n] = uint8_t(n % 5 == 0 ? 0 : 100 + n);
+  TCipher_SCOP::ExpandScopKey(Key.data(), 48, X);
+  uint8_t Counter = 1;
+  for (int n = 0; n < 48; ++n) EXPECT_EQ(X[n], n < 32 && Key[n] == 0 ? Counter++ : Key[n]) << n;
+}
+
+// The expansion has no byte to stretch an empty key from, and must not read
+// past its area for one; the cipher's keys are in test_every_class.cpp.
+TEST(SCOP, EmptyKeyActsAsOneZeroByte) {
+  uint8_t FromNothing[48], FromZero[48];
+  TCipher_SCOP::ExpandScopKey(nullptr, 0, FromNothing);
+  TCipher_SCOP::ExpandScopKey(Hex("00").data(), 1, FromZero);
+  EXPECT_EQ(TBytes(FromNothing, FromNothing + 48), TBytes(FromZero, FromZero + 48));
+}
+
+TEST(SCOP, KeyStreamRunsOnAndRestartsWithResetChain) {
+  auto P = Keyed(&TCipher_SCOP::ClassInfo, Hex("000102030405060708090A0B0C0D0E0F"));
+  const TBytes Zero(128, 0);
+  const TBytes First = EncryptOne(*P, Zero), Second = EncryptOne(*P, Zero);
+  EXPECT_NE(First, Zero);
+  EXPECT_NE(First, Second);
+  P->ResetChain();
+  EXPECT_EQ(EncryptOne(*P, Zero), First);
+  P->ResetChain();
+  EXPECT_EQ(DecryptOne(*P, First), Zero);
+  EXPECT_EQ(DecryptOne(*P, Second), Zero);
+}
+
+// SCOP has no published vectors: the run of scop.txt pins the key set-up,
+// the initial vector and the key stream over whole blocks, the table
+// carrying on from one to the next, and a partial block.
+TEST(SCOP, FixedKeyStream) {
+  const auto Vectors = ReadVectors("scop.txt", "SCOP");
+  ASSERT_FALSE(Vectors.empty());
+  for (const TVector& V : Vectors) {
+    auto P = Keyed(&TCipher_SCOP::ClassInfo, V.Bytes("key"));
+    TBytes Data = V.Bytes("plain");
+    P->EncipherBuffer(Data.data(), Data.data(), int32_t(Data.size()));
+    EXPECT_EQ(ToHex(Data), V.at("cipher")) << V.Where();
+  }
+}

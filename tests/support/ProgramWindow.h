@@ -1,0 +1,59 @@
+// A test of one program's main window over a home folder of its own,
+// driven as a user drives it; dialogs are answered by a test-hook script.
+// Both programs' windows have the same key menu and key prompt.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "KeySettings.h"
+#include "TempFolder.h"
+#include "TestHook.h"
+
+namespace TestSupport {
+
+// TMainForm is the program's main window, Keys its key settings.
+template <class TMainForm, KeySettings::TKeySettings& Keys>
+class ProgramWindowTest : public ::testing::Test {
+protected:
+  void TearDown() override { Form.reset(); }
+
+  TMainForm& Open() {
+    Form = std::make_unique<TMainForm>(nullptr);
+    return *Form;
+  }
+  // A window whose general keys are set, as an encryption needs them.
+  TMainForm& OpenWithKeys(const std::string& Key1 = "first key", const std::string& Key2 = "second key") {
+    Open();
+    Keys.GeneralKey1 = Key1;
+    Keys.GeneralKey2 = Key2;
+    return *Form;
+  }
+  void UseSpecialKeys() {
+    if (Form->UseGeneralKeys1->Checked()) TestHook::UserChoose(*Form->UseSpecialKeys1);
+    ASSERT_FALSE(Keys.UseGeneralKey);
+  }
+  // Answers for the two key prompts of a run with special keys.
+  static void AnswerKeys(TestHook::TScript& Script, const std::string& Key1, const std::string& Key2) {
+    for (const std::string& Key : {Key1, Key2})
+      Script.Modal(mrOk, [Key](TForm& F) { static_cast<KeySettings::TKeyEntryForm&>(F).Edit1->SetText(Key); });
+  }
+
+  // A separator is its line alone: no text that a style would draw beside it.
+  static void ExpectBareSeparators(std::initializer_list<TMenuItem*> Separators) {
+    for (TMenuItem* Separator : Separators) {
+      EXPECT_EQ(Separator->Caption(), "-");
+      EXPECT_TRUE(Separator->Action()->isSeparator()) << Separator->Name();
+      EXPECT_TRUE(Separator->Action()->text().isEmpty()) << Separator->Name();
+    }
+  }
+
+  TTempHome Home;  // the user's folders
+  std::unique_ptr<TMainForm> Form;
+};
+
+}  // namespace TestSupport

@@ -1,0 +1,70 @@
+// Temporary folders and homes for the tests, and small file helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// A fresh folder, removed with its contents when the object goes.
+class TTempFolder {
+public:
+  TTempFolder();
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+  // The folder's path with a trailing "/".
+  const std::string& Path() const { return FPath; }
+  std::string operator/(const std::string& Name) const { return FPath + Name; }
+
+private:
+  std::string FPath;
+};
+
+// A temporary folder that is the user's config and data home
+// (XDG_CONFIG_HOME = config/, XDG_DATA_HOME = data/ in it) for as long as
+// the object lives, so that settings never touch the real user's.
+class TTempHome : public TTempFolder {
+public:
+  TTempHome();
+  ~TTempHome();
+};
+
+void WriteFile(const std::string& Name, const std::string& Data);
+std::string ReadFile(const std::string& Name);  // raises when it cannot be read
+bool FileExists(const std::string& Name);       // links count, not followed
+void MakeFolder(const std::string& Name);
+void RemoveTree(const std::string& Name);
+// Names in a folder (without "." and ".."), sorted.
+std::vector<std::string> FolderNames(const std::string& Folder);
+// The permission bits of a file (links followed).
+unsigned FileMode(const std::string& Name);
+
+// A test with its own folder Dir.
+class TempFolderTest : public ::testing::Test {
+protected:
+  std::string Path(const std::string& Name) const { return Dir / Name; }
+  void Put(const std::string& Name, const std::string& Data) const { WriteFile(Dir / Name, Data); }
+  std::string Get(const std::string& Name) const { return ReadFile(Dir / Name); }
+
+  TTempFolder Dir;
+};
+
+// A test with its own home folder.
+class TempHomeTest : public ::testing::Test {
+protected:
+  // Runs Body in a child process as an ordinary user who owns the home
+  // folder, and answers Body's text ("error: " and the message when it
+  // raised). File modes are what such a test is about, and root passes them
+  // all, so root hands the folder to "nobody" and becomes that user first.
+  // Nothing when that cannot be done here.
+  std::optional<std::string> AsOrdinaryUser(const std::function<std::string()>& Body) const;
+
+  TTempHome Home;
+};
+
+}  // namespace TestSupport
