@@ -64,8 +64,9 @@ void TKeySettings::SetUseGeneralKey(bool General) {
 
 void ReadAtCreate(TKeySettings& Keys, TLMDIniCtrl& Ini, TMenuItem& UseGeneralItem, TMenuItem& UseSpecialItem) {
   Keys.Read(Ini, [](const std::string& Name) {
-    ShowMessageBox("The stored \"" + Name + "\" cannot be read for this user. Its default key is used, "
-                   "and the stored value is kept until new general keys are saved.",
+    ShowMessageBox("The stored \"" + Name +
+                       "\" cannot be read for this user. Its default key is used, "
+                       "and the stored value is kept until new general keys are saved.",
                    TMsgIcon::Warning);
   });
   UseGeneralItem.SetChecked(Keys.UseGeneralKey);
@@ -119,7 +120,8 @@ bool EncryptionKeysUsable(bool GeneralKeys, bool Key1Empty, bool Key2Empty,
     Which = std::string("General Key ") + (Key1Empty ? "1" : "2") + " is";
   else
     Which = std::string(Key1Empty ? "The first key" : "The second key") + " is";
-  ShowMessageBox(Which + " empty. Anyone can decrypt what an empty key encrypts, so nothing has been encrypted.\r\n\r\n" +
+  ShowMessageBox(Which +
+                     " empty. Anyone can decrypt what an empty key encrypts, so nothing has been encrypted.\r\n\r\n" +
                      (GeneralKeys ? "Set both general keys, then start again." : "Type a key at both prompts."),
                  TMsgIcon::Warning);
   if (GeneralKeys && OpenGeneralKeys) OpenGeneralKeys();

@@ -90,7 +90,8 @@ bool AskSpecialKeys(TKeyEntryForm& Dialog, const std::function<void(int Stage, c
 // box says which key is empty, and with general keys OpenGeneralKeys then
 // runs (the program's "Set General Keys" handler) so that the user can set
 // them; the answer is false and the command codes nothing.
-bool EncryptionKeysUsable(bool GeneralKeys, bool Key1Empty, bool Key2Empty, const std::function<void()>& OpenGeneralKeys);
+bool EncryptionKeysUsable(bool GeneralKeys, bool Key1Empty, bool Key2Empty,
+                          const std::function<void()>& OpenGeneralKeys);
 
 // The general-keys dialog (both programs' TForm3).
 class TGeneralKeysForm : public TForm {

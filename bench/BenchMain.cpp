@@ -86,8 +86,7 @@ void RunFeeder(benchmark::State& S, const TFeeder& Feed) {
 
 TCoder OurCoder(TCipherClass C, const std::vector<uint8_t>& Key, TCipherMode Mode, bool Decrypt) {
   std::shared_ptr<TCipher> Cipher = Keyed(C, Key, Mode);
-  if (Decrypt)
-    return [Cipher](uint8_t* D, size_t N) { Cipher->DecipherBuffer(D, D, static_cast<int32_t>(N)); };
+  if (Decrypt) return [Cipher](uint8_t* D, size_t N) { Cipher->DecipherBuffer(D, D, static_cast<int32_t>(N)); };
   return [Cipher](uint8_t* D, size_t N) { Cipher->EncipherBuffer(D, D, static_cast<int32_t>(N)); };
 }
 
@@ -148,8 +147,8 @@ void RegisterCiphers() {
     std::vector<std::string> Differs;
     for (const TCipherPeer& P : Peers)
       Differs.push_back(SameCipher(C, P, Key) ? std::string()
-                        : !P.Note.empty() ? P.Note
-                                          : "definitions differ: the same amount of work");
+                        : !P.Note.empty()     ? P.Note
+                                              : "definitions differ: the same amount of work");
 
     for (const TModeCase& M : ModeCases) {
       const std::string Base = "cipher/" + Name + "/" + M.Name + "/";
@@ -159,7 +158,8 @@ void RegisterCiphers() {
         if (!P.Coder(M.Theirs, M.Decrypt, Key.data())) continue;
         std::string Label = Differs[I];
         if (M.Ours == cmCTS) Label = "their CBC: the same work" + (Label.empty() ? "" : "; " + Label);
-        Add(Base + P.Library, [=](benchmark::State& S) { RunCoder(S, P.Coder(M.Theirs, M.Decrypt, Key.data())); },
+        Add(
+            Base + P.Library, [=](benchmark::State& S) { RunCoder(S, P.Coder(M.Theirs, M.Decrypt, Key.data())); },
             Label);
       }
     }
@@ -175,14 +175,17 @@ void RegisterCiphers() {
     });
     for (size_t I = 0; I < Peers.size(); ++I) {
       const TCipherPeer& P = Peers[I];
-      Add(KeyBase + P.Library, [=](benchmark::State& S) {
-        auto Setup = P.KeySetup(Key.data());
-        for (auto _ : S) {
-          Setup();
-          benchmark::ClobberMemory();
-        }
-        S.SetItemsProcessed(S.iterations());
-      }, "theirs plus one block, as ours makes its vector" + (Differs[I].empty() ? "" : "; " + Differs[I]));
+      Add(
+          KeyBase + P.Library,
+          [=](benchmark::State& S) {
+            auto Setup = P.KeySetup(Key.data());
+            for (auto _ : S) {
+              Setup();
+              benchmark::ClobberMemory();
+            }
+            S.SetItemsProcessed(S.iterations());
+          },
+          "theirs plus one block, as ours makes its vector" + (Differs[I].empty() ? "" : "; " + Differs[I]));
     }
   }
 }
@@ -201,7 +204,8 @@ void RegisterHashes() {
     const std::vector<uint8_t> Ours = OurDigest(C, Probe.data(), Probe.size());
     for (const THashPeer& P : HashPeers(Class)) {
       const bool Same = P.Digest(Probe.data(), Probe.size()) == Ours;
-      Add(Base + P.Library, [=](benchmark::State& S) { RunFeeder(S, P.Feeder()); },
+      Add(
+          Base + P.Library, [=](benchmark::State& S) { RunFeeder(S, P.Feeder()); },
           Same ? "" : "digests differ: the same amount of work");
     }
   }

@@ -197,23 +197,27 @@ std::string SizeName(size_t Size) {
 //   of another program for a run elsewhere (given the folder).
 void RegisterRun(const std::string& Name, const std::string& Program, const std::string& Flag, const std::string& How,
                  size_t Count, size_t Size) {
-  benchmark::RegisterBenchmark(Name.c_str(), [=](benchmark::State& S) {
-    const bool Memory = How == "memory";
-    const fs::path Folder = Memory ? fs::path() : DataFolder(Count, Size);
-    const std::string Arg = Memory ? std::to_string(Size) : How == "file" ? (Folder / "data").string() : Folder.string();
-    const bool Ours = How == "memory" || How == "file" || How == "folder";
-    for (auto _ : S) {
-      const TChildResult R = Ours ? Spawn(Program, Flag, {How, Arg}, true) : Spawn(How, Arg, {}, false);
-      if (!Memory) RestorePlainNames(Folder);
-      S.SetIterationTime(R.Times.Wall);
-      S.counters["PeakRSS_MiB"] = static_cast<double>(R.PeakKiB) / 1024.0;
-      // A check on the wall-clock time when other work on the machine
-      // stretches it: the processor time of the same stretch.
-      if (R.Times.Cpu > 0) S.counters["CPU_s"] = R.Times.Cpu;
-      if (!Memory) S.counters["Files_per_s"] = static_cast<double>(Count) / R.Times.Wall;
-    }
-    S.SetBytesProcessed(static_cast<int64_t>(S.iterations() * Count * Size));
-  })
+  benchmark::RegisterBenchmark(
+      Name.c_str(),
+      [=](benchmark::State& S) {
+        const bool Memory = How == "memory";
+        const fs::path Folder = Memory ? fs::path() : DataFolder(Count, Size);
+        const std::string Arg = Memory          ? std::to_string(Size)
+                                : How == "file" ? (Folder / "data").string()
+                                                : Folder.string();
+        const bool Ours = How == "memory" || How == "file" || How == "folder";
+        for (auto _ : S) {
+          const TChildResult R = Ours ? Spawn(Program, Flag, {How, Arg}, true) : Spawn(How, Arg, {}, false);
+          if (!Memory) RestorePlainNames(Folder);
+          S.SetIterationTime(R.Times.Wall);
+          S.counters["PeakRSS_MiB"] = static_cast<double>(R.PeakKiB) / 1024.0;
+          // A check on the wall-clock time when other work on the machine
+          // stretches it: the processor time of the same stretch.
+          if (R.Times.Cpu > 0) S.counters["CPU_s"] = R.Times.Cpu;
+          if (!Memory) S.counters["Files_per_s"] = static_cast<double>(Count) / R.Times.Wall;
+        }
+        S.SetBytesProcessed(static_cast<int64_t>(S.iterations() * Count * Size));
+      })
       ->UseManualTime()
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);

@@ -40,17 +40,23 @@ TCoder CryptoppCoder(TPeerMode Mode, bool Decrypt, const uint8_t* Key, int KeySi
   std::shared_ptr<CryptoPP::SymmetricCipher> C;
   switch (Mode) {
     case TPeerMode::ECB:
-      if (Decrypt) C = std::make_shared<typename CryptoPP::ECB_Mode<BC>::Decryption>();
-      else C = std::make_shared<typename CryptoPP::ECB_Mode<BC>::Encryption>();
+      if (Decrypt)
+        C = std::make_shared<typename CryptoPP::ECB_Mode<BC>::Decryption>();
+      else
+        C = std::make_shared<typename CryptoPP::ECB_Mode<BC>::Encryption>();
       break;
     case TPeerMode::CBC:
-      if (Decrypt) C = std::make_shared<typename CryptoPP::CBC_Mode<BC>::Decryption>();
-      else C = std::make_shared<typename CryptoPP::CBC_Mode<BC>::Encryption>();
+      if (Decrypt)
+        C = std::make_shared<typename CryptoPP::CBC_Mode<BC>::Decryption>();
+      else
+        C = std::make_shared<typename CryptoPP::CBC_Mode<BC>::Encryption>();
       break;
     case TPeerMode::CFB8:
       P(CryptoPP::Name::FeedbackSize(), 1);
-      if (Decrypt) C = std::make_shared<typename CryptoPP::CFB_Mode<BC>::Decryption>();
-      else C = std::make_shared<typename CryptoPP::CFB_Mode<BC>::Encryption>();
+      if (Decrypt)
+        C = std::make_shared<typename CryptoPP::CFB_Mode<BC>::Decryption>();
+      else
+        C = std::make_shared<typename CryptoPP::CFB_Mode<BC>::Encryption>();
       break;
   }
   C->SetKey(Key, KeySize, P);

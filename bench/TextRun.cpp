@@ -15,19 +15,20 @@ namespace fs = std::filesystem;
 
 void RegisterRun(const std::string& Program, size_t Size) {
   const std::string Name = "ostrel/window/" + std::to_string(Size >> 20) + "MiB";
-  benchmark::RegisterBenchmark(Name.c_str(), [=](benchmark::State& S) {
-    for (auto _ : S) {
-      const TChildRun R = SpawnChild(Program, TextRunBytesFlag, {std::to_string(Size)});
-      double Encrypt = 0, Decrypt = 0;
-      if (std::sscanf(R.Output.c_str(), "%lf %lf", &Encrypt, &Decrypt) != 2)
-        throw std::runtime_error("the text run said: " + R.Output);
-      S.SetIterationTime(Encrypt + Decrypt);
-      S.counters["Encrypt_s"] = Encrypt;
-      S.counters["Decrypt_s"] = Decrypt;
-      S.counters["PeakRSS_MiB"] = static_cast<double>(R.PeakKiB) / 1024.0;
-    }
-    S.SetBytesProcessed(static_cast<int64_t>(S.iterations() * Size));
-  })
+  benchmark::RegisterBenchmark(Name.c_str(),
+                               [=](benchmark::State& S) {
+                                 for (auto _ : S) {
+                                   const TChildRun R = SpawnChild(Program, TextRunBytesFlag, {std::to_string(Size)});
+                                   double Encrypt = 0, Decrypt = 0;
+                                   if (std::sscanf(R.Output.c_str(), "%lf %lf", &Encrypt, &Decrypt) != 2)
+                                     throw std::runtime_error("the text run said: " + R.Output);
+                                   S.SetIterationTime(Encrypt + Decrypt);
+                                   S.counters["Encrypt_s"] = Encrypt;
+                                   S.counters["Decrypt_s"] = Decrypt;
+                                   S.counters["PeakRSS_MiB"] = static_cast<double>(R.PeakKiB) / 1024.0;
+                                 }
+                                 S.SetBytesProcessed(static_cast<int64_t>(S.iterations() * Size));
+                               })
       ->UseManualTime()
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);

@@ -140,14 +140,9 @@ void TCipher::CheckInitialized() const {
 
 void TCipher::ApplyChainRule(TProcessAction Action) {
   switch (Action) {
-    case acMeasure:
-      break;  // the chain runs on across runs
-    case acErase:
-      SeededNoise(ClockSeed(), ChainValue(), FBlockSize);
-      break;
-    default:
-      ResetChain();
-      break;
+    case acMeasure: break;  // the chain runs on across runs
+    case acErase: SeededNoise(ClockSeed(), ChainValue(), FBlockSize); break;
+    default: ResetChain(); break;
   }
 }
 

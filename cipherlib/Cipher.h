@@ -11,9 +11,11 @@
 #include "Hash.h"
 #include "VexelUtil.h"
 
+// clang-format off
 enum TCipherMode : uint8_t {
   cmCTS = 0, cmCBC = 1, cmCFB = 2, cmOFB = 3, cmECB = 4, cmCTSMAC = 5, cmCBCMAC = 6, cmCFBMAC = 7
 };
+// clang-format on
 
 // The byte every initial vector is made from when no vector is given.
 constexpr uint8_t VectorFill = 0xFF;
@@ -38,8 +40,8 @@ class TCipher;
 // Class-level operations of a cipher class.
 struct TCipherClassInfo : TClassInfo {
   TCipherGeometry (*Geometry)();
-  const uint8_t* (*KnownAnswer)();             // 32 bytes
-  TCipher* (*New)(TProtection* AProtection);   // an unkeyed object of the class; null for TCipher
+  const uint8_t* (*KnownAnswer)();            // 32 bytes
+  TCipher* (*New)(TProtection* AProtection);  // an unkeyed object of the class; null for TCipher
 };
 using TCipherClass = const TCipherClassInfo*;
 
@@ -51,8 +53,14 @@ const uint8_t* CipherKnownAnswer(TCipherClass C);
 
 // Descriptor helpers, so that a class descriptor reads
 //   {{"TCipher_X", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_X>, NewCipher<TCipher_X>}
-template <class T> TCipher* NewCipher(TProtection* AProtection) { return new T(AProtection); }
-template <class T> const uint8_t* KnownAnswerOf() { return CipherKnownAnswer(&T::ClassInfo); }
+template <class T>
+TCipher* NewCipher(TProtection* AProtection) {
+  return new T(AProtection);
+}
+template <class T>
+const uint8_t* KnownAnswerOf() {
+  return CipherKnownAnswer(&T::ClassInfo);
+}
 
 class TCipher : public TProtection {
 public:

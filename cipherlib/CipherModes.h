@@ -93,8 +93,8 @@ struct TWorkSpace {
 // block routine loads and stores. Block is where E codes a block; it is
 // local, so with E inlined it lives in registers too.
 template <int BS, class TWord, class Enc>
-[[gnu::always_inline]] inline void EncryptChained(bool Cts, uint8_t* C, uint8_t* Block, uint8_t* P,
-                                                  const uint8_t* End, Enc& E) {
+[[gnu::always_inline]] inline void EncryptChained(bool Cts, uint8_t* C, uint8_t* Block, uint8_t* P, const uint8_t* End,
+                                                  Enc& E) {
   constexpr int W = sizeof(TWord), N = BS / W;
   static_assert(BS % W == 0);
   TWord Chain[N];
@@ -307,18 +307,10 @@ void TCipher::RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32
     CipherModes::Run<BS, TWord>(Mode, Decrypt, F, W, BS, Source, Dest, Size, E, D, E2, D2);
   } else {
     switch (FBlockSize) {
-      case 8:
-        CipherModes::Run<8, TWord>(Mode, Decrypt, F, W, 8, Source, Dest, Size, E, D, E2, D2);
-        break;
-      case 12:
-        CipherModes::Run<12, TWord>(Mode, Decrypt, F, W, 12, Source, Dest, Size, E, D, E2, D2);
-        break;
-      case 16:
-        CipherModes::Run<16, TWord>(Mode, Decrypt, F, W, 16, Source, Dest, Size, E, D, E2, D2);
-        break;
-      default:
-        CipherModes::Run<0, TWord>(Mode, Decrypt, F, W, FBlockSize, Source, Dest, Size, E, D, E2, D2);
-        break;
+      case 8: CipherModes::Run<8, TWord>(Mode, Decrypt, F, W, 8, Source, Dest, Size, E, D, E2, D2); break;
+      case 12: CipherModes::Run<12, TWord>(Mode, Decrypt, F, W, 12, Source, Dest, Size, E, D, E2, D2); break;
+      case 16: CipherModes::Run<16, TWord>(Mode, Decrypt, F, W, 16, Source, Dest, Size, E, D, E2, D2); break;
+      default: CipherModes::Run<0, TWord>(Mode, Decrypt, F, W, FBlockSize, Source, Dest, Size, E, D, E2, D2); break;
     }
   }
 }
@@ -341,6 +333,7 @@ template <class TSelf, class TParent>
 void TBlockCipher<TSelf, TParent>::CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   using R = TBlockRoutines<TSelf>;
   const auto K = R::Key(Self());
+  // clang-format off
   const auto E = [K](uint8_t* B) __attribute__((always_inline)) { R::Encrypt(K, B); };
   const auto D = [K](uint8_t* B) __attribute__((always_inline)) { R::Decrypt(K, B); };
   if constexpr (std::is_null_pointer_v<decltype(R::EncryptPair)>)
@@ -349,4 +342,5 @@ void TBlockCipher<TSelf, TParent>::CodeBuffer(bool Decrypt, const uint8_t* Sourc
     this->template RunModes<R::BlockSize, typename R::TWord>(
         Decrypt, Source, Dest, Size, E, D, [K](uint8_t* B) __attribute__((always_inline)) { R::EncryptPair(K, B); },
         [K](uint8_t* B) __attribute__((always_inline)) { R::DecryptPair(K, B); });
+  // clang-format on
 }

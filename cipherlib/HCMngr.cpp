@@ -28,8 +28,8 @@ const TInfo* ReadClassName(TReader& Reader, const TClassList<TInfo>& List) {
 
 void WriteClassName(TWriter& Writer, const TClassInfo* C) { Writer.WriteString(std::string(C->ClassName)); }
 
-const std::vector<std::string> CipherModeNames = {"cmCTS",    "cmCBC",    "cmCFB",    "cmOFB",
-                                                  "cmECB",    "cmCTSMAC", "cmCBCMAC", "cmCFBMAC"};
+const std::vector<std::string> CipherModeNames = {"cmCTS", "cmCBC",    "cmCFB",    "cmOFB",
+                                                  "cmECB", "cmCTSMAC", "cmCBCMAC", "cmCFBMAC"};
 
 }  // namespace
 
@@ -77,8 +77,8 @@ static const TPropList& HashManagerProperties() {
   return P;
 }
 
-const TComponentClassInfo THashManager::ClassInfo{
-    {{"THashManager", &TComponent::ClassInfo}, &HashManagerProperties}, &CreateComponent<THashManager>};
+const TComponentClassInfo THashManager::ClassInfo{{{"THashManager", &TComponent::ClassInfo}, &HashManagerProperties},
+                                                  &CreateComponent<THashManager>};
 
 // ---------------------------------------------------------------- TCipherManager
 

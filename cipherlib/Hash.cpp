@@ -17,17 +17,17 @@
 
 // ---------------------------------------------------------------- THash
 
-const THashClassInfo THash::ClassInfo{{"THash", &TProtection::ClassInfo},
-    &THash::ClassDigestSize, &THash::ClassReferenceDigest, &NewHashObject<THash>};
+const THashClassInfo THash::ClassInfo{
+    {"THash", &TProtection::ClassInfo}, &THash::ClassDigestSize, &THash::ClassReferenceDigest, &NewHashObject<THash>};
 const THashClassInfo TChecksum::ClassInfo{{"TChecksum", &THash::ClassInfo},
-    &TChecksum::ClassDigestSize, &TChecksum::ClassReferenceDigest, &NewHashObject<TChecksum>};
+                                          &TChecksum::ClassDigestSize,
+                                          &TChecksum::ClassReferenceDigest,
+                                          &NewHashObject<TChecksum>};
 
 int32_t THash::ClassDigestSize() { return 0; }
 const uint8_t* THash::ClassReferenceDigest() { return SelfTestInput(); }
 
-THash* THash::Create(THashClass C, TProtection* AProtection) {
-  return C ? C->New(AProtection) : nullptr;
-}
+THash* THash::Create(THashClass C, TProtection* AProtection) { return C ? C->New(AProtection) : nullptr; }
 
 void THash::StartDigest() { ApplyProtectionHook(true); }
 void THash::Feed(const void*, int32_t) {}
@@ -173,7 +173,9 @@ TClassRegistry<THashClassInfo> Registry;
 THashClass DefaultHashClass() { return &THash_RipeMD256::ClassInfo; }
 
 std::vector<THashListEntry>& HashClassList() { return Registry.List(); }
-bool AddHashClass(THashClass C, const std::string& Name, const std::string& Kind) { return Registry.Add(C, Name, Kind); }
+bool AddHashClass(THashClass C, const std::string& Name, const std::string& Kind) {
+  return Registry.Add(C, Name, Kind);
+}
 THashClass FindHashClass(const std::string& Name) { return Registry.Find(Name); }
 std::string HashDisplayName(THashClass C) { return Registry.DisplayName(C); }
 std::string HashKind(THashClass C) { return Registry.Text(C); }

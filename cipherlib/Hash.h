@@ -15,14 +15,16 @@ class THash;
 // parent's function (class-level virtuals, reached without an object).
 struct THashClassInfo : TClassInfo {
   int32_t (*DigestSize)();
-  const uint8_t* (*ReferenceDigest)();        // DigestSize bytes
+  const uint8_t* (*ReferenceDigest)();  // DigestSize bytes
   THash* (*New)(TProtection* AProtection);
 };
 using THashClass = const THashClassInfo*;
 
 // The factory of a hash class descriptor.
 template <class T>
-THash* NewHashObject(TProtection* AProtection) { return new T(AProtection); }
+THash* NewHashObject(TProtection* AProtection) {
+  return new T(AProtection);
+}
 
 // A hash class is declared as
 //

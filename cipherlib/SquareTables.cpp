@@ -40,13 +40,17 @@ void SquareKeySchedule(const uint32_t Key[4], uint32_t* RK, uint32_t* DK) {
   for (int t = 0;; ++t) {
     uint32_t* R = RK + 4 * t;
     if (t < SquareRounds) {
+      // clang-format off
       R[0] = SquareTheta(k0); R[1] = SquareTheta(k1); R[2] = SquareTheta(k2); R[3] = SquareTheta(k3);
     } else {
       R[0] = k0; R[1] = k1; R[2] = k2; R[3] = k3;
+      // clang-format on
     }
     if (DK && t > 0) {
       uint32_t* D = DK + 4 * (SquareRounds - t);
+      // clang-format off
       D[0] = k0; D[1] = k1; D[2] = k2; D[3] = k3;
+      // clang-format on
     }
     if (t == SquareRounds) break;
     // Rotating right by 8 moves every byte of row 3 one column towards column 0.

@@ -106,7 +106,9 @@ std::string HexParse(const char* Text, int32_t Len) {
 std::string HexUpperRender(const uint8_t* Data, int32_t Len) { return HexRender(HexAlphabet, Data, Len); }
 std::string HexLowerRender(const uint8_t* Data, int32_t Len) { return HexRender(HexLAlphabet, Data, Len); }
 bool HexAccepts(const void* Data, int32_t Len, bool IsText) { return !IsText || AllInAlphabet(HexAlphabet, Data, Len); }
-bool HexLAccepts(const void* Data, int32_t Len, bool IsText) { return !IsText || AllInAlphabet(HexLAlphabet, Data, Len); }
+bool HexLAccepts(const void* Data, int32_t Len, bool IsText) {
+  return !IsText || AllInAlphabet(HexLAlphabet, Data, Len);
+}
 
 // ---------------------------------------------------------------- base 64
 
@@ -235,8 +237,8 @@ std::string Mime64Decode(const char* Text, size_t Len, const TStringFormatInfo* 
   for (;;) {
     // Runs of coding characters, four at a time.
     for (; I + 4 <= Len; I += 4, Pos += 3) {
-      const uint32_t W = Mime64Places[0][T[I]] | Mime64Places[1][T[I + 1]] | Mime64Places[2][T[I + 2]] |
-                         Mime64Places[3][T[I + 3]];
+      const uint32_t W =
+          Mime64Places[0][T[I]] | Mime64Places[1][T[I + 1]] | Mime64Places[2][T[I + 2]] | Mime64Places[3][T[I + 3]];
       if (W & NotAllCoding) break;
       StoreLE32(reinterpret_cast<uint8_t*>(O + Pos), W);
     }
@@ -376,31 +378,48 @@ TStringFormatClass FindRegistered(int32_t Id) {
 
 // Descriptors: name, parent, module, then the class operations. A class
 // inherits an operation by naming its parent's routine.
-const TStringFormatInfo TStringFormat{
-    {"TStringFormat", nullptr}, CopyParse, CopyRender,
-    [] { return std::string("copy Input to Output"); }, [] { return int32_t(1); }, AcceptsAll,
-    [] { return static_cast<const char*>(nullptr); }};
-const TStringFormatInfo TStringFormat_HEX{
-    {"TStringFormat_HEX", &TStringFormat}, HexParse, HexUpperRender,
-    [] { return std::string("Hexadecimal"); }, [] { return int32_t(16); }, HexAccepts,
-    [] { return HexAlphabet; }};
-const TStringFormatInfo TStringFormat_HEXL{
-    {"TStringFormat_HEXL", &TStringFormat_HEX}, HexParse, HexLowerRender,
-    [] { return std::string("Hexadecimal lowercase"); }, [] { return int32_t(1016); }, HexLAccepts,
-    [] { return HexLAlphabet; }};
-const TStringFormatInfo TStringFormat_MIME64{
-    {"TStringFormat_MIME64", &TStringFormat_HEX}, Mime64Parse, Mime64Render,
-    [] { return std::string("MIME Base 64"); }, [] { return int32_t(4196); },
-    Mime64Accepts,
-    [] { return Mime64Alphabet; }};
-const TStringFormatInfo TStringFormat_UU{
-    {"TStringFormat_UU", &TStringFormat}, UUParse, UURender,
-    [] { return std::string("UU Coding"); }, [] { return int32_t(21845); }, UUAccepts,
-    [] { return UUAlphabet; }};
-const TStringFormatInfo TStringFormat_XX{
-    {"TStringFormat_XX", &TStringFormat_UU}, XXParse, XXRender,
-    [] { return std::string("XX Coding"); }, [] { return int32_t(22616); }, XXAccepts,
-    [] { return XXAlphabet; }};
+const TStringFormatInfo TStringFormat{{"TStringFormat", nullptr},
+                                      CopyParse,
+                                      CopyRender,
+                                      [] { return std::string("copy Input to Output"); },
+                                      [] { return int32_t(1); },
+                                      AcceptsAll,
+                                      [] { return static_cast<const char*>(nullptr); }};
+const TStringFormatInfo TStringFormat_HEX{{"TStringFormat_HEX", &TStringFormat},
+                                          HexParse,
+                                          HexUpperRender,
+                                          [] { return std::string("Hexadecimal"); },
+                                          [] { return int32_t(16); },
+                                          HexAccepts,
+                                          [] { return HexAlphabet; }};
+const TStringFormatInfo TStringFormat_HEXL{{"TStringFormat_HEXL", &TStringFormat_HEX},
+                                           HexParse,
+                                           HexLowerRender,
+                                           [] { return std::string("Hexadecimal lowercase"); },
+                                           [] { return int32_t(1016); },
+                                           HexLAccepts,
+                                           [] { return HexLAlphabet; }};
+const TStringFormatInfo TStringFormat_MIME64{{"TStringFormat_MIME64", &TStringFormat_HEX},
+                                             Mime64Parse,
+                                             Mime64Render,
+                                             [] { return std::string("MIME Base 64"); },
+                                             [] { return int32_t(4196); },
+                                             Mime64Accepts,
+                                             [] { return Mime64Alphabet; }};
+const TStringFormatInfo TStringFormat_UU{{"TStringFormat_UU", &TStringFormat},
+                                         UUParse,
+                                         UURender,
+                                         [] { return std::string("UU Coding"); },
+                                         [] { return int32_t(21845); },
+                                         UUAccepts,
+                                         [] { return UUAlphabet; }};
+const TStringFormatInfo TStringFormat_XX{{"TStringFormat_XX", &TStringFormat_UU},
+                                         XXParse,
+                                         XXRender,
+                                         [] { return std::string("XX Coding"); },
+                                         [] { return int32_t(22616); },
+                                         XXAccepts,
+                                         [] { return XXAlphabet; }};
 
 int32_t CharIndex(char C, const char* Chars, int32_t Count) {
   if (!Chars) return -1;
@@ -443,7 +462,8 @@ void RegisterTextFormats(const TStringFormatClass* Classes, int32_t HighIndex) {
 void DropModuleTextFormats(TModuleHandle Module) {
   if (!TextFormatList) return;
   for (size_t I = TextFormatList->size(); I-- > 0;)
-    if ((*TextFormatList)[I]->Module == Module) TextFormatList->erase(TextFormatList->begin() + static_cast<ptrdiff_t>(I));
+    if ((*TextFormatList)[I]->Module == Module)
+      TextFormatList->erase(TextFormatList->begin() + static_cast<ptrdiff_t>(I));
 }
 
 void RegisterStandardTextFormats() {
@@ -485,8 +505,7 @@ std::string TextToBytes(const char* Text, int32_t Len, int32_t FormatId) {
   TStringFormatClass F = FormatFor(Text, Len, FormatId);
   if (!F) return {};
   // Base 64 checks its alphabet while it decodes rather than in a pass of its own.
-  if (F->Parse == Mime64Parse && F->Accepts == Mime64Accepts)
-    return Mime64Decode(Text, static_cast<size_t>(Len), F);
+  if (F->Parse == Mime64Parse && F->Accepts == Mime64Accepts) return Mime64Decode(Text, static_cast<size_t>(Len), F);
   if (!F->Accepts(Text, Len, true)) Refuse(F, true);
   return F->Parse(Text, Len);
 }

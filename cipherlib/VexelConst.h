@@ -9,5 +9,6 @@ inline constexpr const char* sInvalidFormatInput = "Input can not be convert to 
 inline constexpr const char* sStringFormatExists = "String Format \"%d\" not exists.";
 inline constexpr const char* sFOpenError = "Cannot open file %s";
 inline constexpr const char* sFCreateError = "Cannot create file %s";
-inline constexpr const char* sNoCipherObjects = "%s is the base of the cipher classes and cannot code; choose one of the registered cipher classes.";
+inline constexpr const char* sNoCipherObjects =
+    "%s is the base of the cipher classes and cannot code; choose one of the registered cipher classes.";
 }  // namespace VexelConst

@@ -19,8 +19,14 @@
 int32_t CpuClass();
 int32_t DetectCpuClass();
 
-inline uint32_t RotateLeft32(uint32_t V, uint8_t N) { N &= 31; return N ? (V << N) | (V >> (32 - N)) : V; }
-inline uint32_t RotateRight32(uint32_t V, uint8_t N) { N &= 31; return N ? (V >> N) | (V << (32 - N)) : V; }
+inline uint32_t RotateLeft32(uint32_t V, uint8_t N) {
+  N &= 31;
+  return N ? (V << N) | (V >> (32 - N)) : V;
+}
+inline uint32_t RotateRight32(uint32_t V, uint8_t N) {
+  N &= 31;
+  return N ? (V >> N) | (V << (32 - N)) : V;
+}
 
 // V as computed at this point: an empty asm the compiler cannot see through,
 // so it keeps a partial result apart instead of reassociating it into a
@@ -81,7 +87,9 @@ std::string_view LineText(std::string_view Line);
 
 // ---------------------------------------------------------------- text formats: TextFormats.cpp
 
-class EStringFormat : public Exception { using Exception::Exception; };
+class EStringFormat : public Exception {
+  using Exception::Exception;
+};
 
 // A text-format class: class-level operations only, never instantiated.
 struct TStringFormatInfo : TClassInfo {
@@ -145,7 +153,9 @@ struct TProgressEvent {
 extern TProgressEvent ProgressHandler;
 void ReportProgress(TObject* Sender, int64_t Current, int64_t Maximal);
 
-class EProtection : public Exception { using Exception::Exception; };
+class EProtection : public Exception {
+  using Exception::Exception;
+};
 
 // What a file run that returns normally has done with its destination.
 // Durable: forced to the disk. Written: handed to the system with every
@@ -183,8 +193,7 @@ public:
   // opened them itself, relative to a folder or without following links):
   // Source is coded from its start into Dest from its start, and Dest is cut
   // to the bytes written.
-  void ProcessFile(TFileStream& Source, TFileStream& Dest, TProcessAction Action,
-                   TFileSync Sync = TFileSync::Durable);
+  void ProcessFile(TFileStream& Source, TFileStream& Dest, TProcessAction Action, TFileSync Sync = TFileSync::Durable);
   virtual std::string ProcessText(const std::string& Source, TProcessAction Action, int32_t FormatId = -1);
   virtual int32_t ProcessBuffer(uint8_t* Buffer, int32_t Size, TProcessAction Action);
 

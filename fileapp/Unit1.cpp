@@ -223,9 +223,10 @@ void TForm1::Button1Click(TObject*) {
   if (!Encrypt) {
     LblEncryption->SetCaption("Decrypting");
     if (!Keys.UseGeneralKey)
-      ShowMessageBox("Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\n"
-                     "Make sure your keys are correct.",
-                     TMsgIcon::Warning);
+      ShowMessageBox(
+          "Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\n"
+          "Make sure your keys are correct.",
+          TMsgIcon::Warning);
   }
   if (FileRoot) RunTree = std::make_unique<TFolderTree>(FileRoot);
   RemoveLeftovers();
@@ -241,8 +242,8 @@ void TForm1::Button1Click(TObject*) {
   try {
     for (size_t I = 0; I < Total; ++I) {
       const std::string P = FileList[I];
-      StatusBar1->Panels(1)->SetText((Encrypt ? "Encrypting file(s) " : "Decrypting file(s) ") + Count(I + 1) +
-                                     " of " + Count(Total));
+      StatusBar1->Panels(1)->SetText((Encrypt ? "Encrypting file(s) " : "Decrypting file(s) ") + Count(I + 1) + " of " +
+                                     Count(Total));
       ProgressBar1->SetHint(StripPath(P));
       ProgressBar1->SetText(StripPath(P));
       if (Encrypt) {
@@ -343,16 +344,14 @@ bool TForm1::DecryptOneFile(const std::string& P) {
   Label2->SetCaption("Starting Decryption...");
   RefreshWindow();
   if (DecryptsOntoItself(P)) {
-    ShowMessageBox("Cannot decrypt " + P + ": its decrypted name would be the encrypted file itself.",
-                   TMsgIcon::Error);
+    ShowMessageBox("Cannot decrypt " + P + ": its decrypted name would be the encrypted file itself.", TMsgIcon::Error);
     return false;
   }
   TDecrypted D;
   try {
     D.File = Locate(P);
     if (!DecryptFileSafely(
-            D.File,
-            [this](TFileStream& S, TFileStream& D) { CipherManager2->DecipherFile(S, D, TFileSync::Written); },
+            D.File, [this](TFileStream& S, TFileStream& D) { CipherManager2->DecipherFile(S, D, TFileSync::Written); },
             [this](TFileStream& S, TFileStream& D) { CipherManager1->DecipherFile(S, D, TFileSync::Written); },
             ReplacePlain, &D.Id))
       return false;  // the user keeps the plain file
@@ -384,7 +383,8 @@ void TForm1::CipherManager1Progress(TObject*, int64_t Current, int64_t Maximal) 
   // report before a refresh, and the end of each stage, which leaves the
   // bar empty, are shown.
   if (Maximal != 0 && !RefreshDue()) return;
-  const auto Elapsed = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - RunStartTime);
+  const auto Elapsed =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - RunStartTime);
   StatusBar1->Panels(0)->SetText("Duration : " + FormatDuration(Elapsed));
   ProgressBar1->SetMax(Maximal);
   ProgressBar1->SetPosition(Current);

@@ -22,7 +22,7 @@ extern std::vector<std::string> FileList;  // what the next run codes, in order
 extern uint8_t EncryptMode;                // 1: the next run encrypts; 0: it decrypts
 extern TFolderRef FileRoot;                // the chosen folder, held open; none for one file
 extern std::chrono::steady_clock::time_point RunStartTime;
-extern KeySettings::TKeySettings Keys;     // UseGeneralKey, GeneralKey1, GeneralKey2
+extern KeySettings::TKeySettings Keys;  // UseGeneralKey, GeneralKey1, GeneralKey2
 
 // Elapsed time as "HH:MM:SS" within one day (25 hours show as 01:00:00).
 std::string FormatDuration(std::chrono::seconds Elapsed);

@@ -4,8 +4,7 @@ extern const char* const Unit3Form;
 
 namespace Brenvik {
 
-const TComponentClassInfo TForm3::ClassInfo{{{"TForm3", &KeySettings::TGeneralKeysForm::ClassInfo}, nullptr},
-                                            nullptr};
+const TComponentClassInfo TForm3::ClassInfo{{{"TForm3", &KeySettings::TGeneralKeysForm::ClassInfo}, nullptr}, nullptr};
 
 TForm3::TForm3(TComponent* AOwner) : TGeneralKeysForm(AOwner) { LoadForm(Unit3Form); }
 

@@ -29,9 +29,7 @@ bool MatchesMask(const std::string& Name, const std::string& Mask) {
 
 namespace {
 
-bool IsDotEntry(const char* Name) {
-  return Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0));
-}
+bool IsDotEntry(const char* Name) { return Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0)); }
 
 // The entry names of an open folder in the order the file system gives them.
 TStringVector ListFolder(const TFolder& Folder) {

@@ -60,7 +60,11 @@ public:
   void DefineProperties(TFiler& Filer) override {
     TComponent::DefineProperties(Filer);
     Filer.DefineProperty(
-        "Extra", [this](TReader& R) { Extra = std::to_string(R.ReadInteger()); HasExtra = true; },
+        "Extra",
+        [this](TReader& R) {
+          Extra = std::to_string(R.ReadInteger());
+          HasExtra = true;
+        },
         [this](TWriter& W) { W.WriteInteger(std::stoll(Extra)); }, HasExtra);
   }
 };
@@ -78,7 +82,8 @@ public:
 const TPropList& FontProps() {
   static const TPropList P = {
       TextProperty<TFuzzFont>("Name", &TFuzzFont::Name, [](TFuzzFont& F, const std::string& S) { F.Name = S; }),
-      IntegerProperty<TFuzzFont>("Size", &TFuzzFont::Size, [](TFuzzFont& F, int32_t V) { F.Size = V; }, 8),
+      IntegerProperty<TFuzzFont>(
+          "Size", &TFuzzFont::Size, [](TFuzzFont& F, int32_t V) { F.Size = V; }, 8),
   };
   return P;
 }
@@ -86,11 +91,13 @@ const TPersistentClassInfo TFuzzFont::ClassInfo{{"TFuzzFont", &TPersistent::Clas
 
 const TPropList& ItemProps() {
   static const TPropList P = {
-      TextProperty<TFuzzItem>("Caption", &TFuzzItem::Caption, [](TFuzzItem& I, const std::string& S) { I.Caption = S; }),
+      TextProperty<TFuzzItem>("Caption", &TFuzzItem::Caption,
+                              [](TFuzzItem& I, const std::string& S) { I.Caption = S; }),
       IntegerProperty<TFuzzItem>("Width", &TFuzzItem::Width, [](TFuzzItem& I, int16_t V) { I.Width = V; }),
-      BooleanProperty<TFuzzItem>("Visible", &TFuzzItem::Visible, [](TFuzzItem& I, bool V) { I.Visible = V; }, true),
-      EnumProperty<TFuzzItem>("Align", {"alNone", "alTop", "alBottom"}, &TFuzzItem::Align,
-                              [](TFuzzItem& I, uint8_t A) { I.Align = A; }, 0),
+      BooleanProperty<TFuzzItem>(
+          "Visible", &TFuzzItem::Visible, [](TFuzzItem& I, bool V) { I.Visible = V; }, true),
+      EnumProperty<TFuzzItem>(
+          "Align", {"alNone", "alTop", "alBottom"}, &TFuzzItem::Align, [](TFuzzItem& I, uint8_t A) { I.Align = A; }, 0),
       SetProperty<TFuzzItem>("Anchors", {"akLeft", "akTop", "akRight", "akBottom"}, &TFuzzItem::Anchors,
                              [](TFuzzItem& I, uint8_t M) { I.Anchors = M; }),
       StringsProperty<TFuzzItem>("Lines", &TFuzzItem::Lines,
@@ -106,7 +113,8 @@ const TComponentClassInfo TFuzzItem::ClassInfo{{{"TFuzzItem", &TComponent::Class
 
 const TPropList& RootProps() {
   static const TPropList P = {
-      TextProperty<TFuzzRoot>("Caption", &TFuzzRoot::Caption, [](TFuzzRoot& R, const std::string& S) { R.Caption = S; }),
+      TextProperty<TFuzzRoot>("Caption", &TFuzzRoot::Caption,
+                              [](TFuzzRoot& R, const std::string& S) { R.Caption = S; }),
   };
   return P;
 }
@@ -117,8 +125,8 @@ const TMethodList& RootMethods() {
   };
   return M;
 }
-const TComponentClassInfo TFuzzRoot::ClassInfo{{{"TFuzzRoot", &TComponent::ClassInfo}, &RootProps}, nullptr,
-                                               &RootMethods};
+const TComponentClassInfo TFuzzRoot::ClassInfo{
+    {{"TFuzzRoot", &TComponent::ClassInfo}, &RootProps}, nullptr, &RootMethods};
 
 const bool Registered = RegisterComponentClass(&TFuzzItem::ClassInfo);
 

@@ -150,9 +150,11 @@ struct TBlowfishForms {
       Size -= Whole;
       if (Size == 0) return;
     }
+    // clang-format off
     C->template RunModes<8>(
         Decrypt, Source, Dest, Size, [K](uint8_t* B) __attribute__((always_inline)) { EncryptBytes<Swap, BitField>(K, B); },
         [K](uint8_t* B) __attribute__((always_inline)) { DecryptBytes<Swap, BitField>(K, B); });
+    // clang-format on
   }
 
   template <uint32_t (*Swap)(uint32_t), bool BitField = false>
@@ -170,8 +172,10 @@ const TBlowfishForms* Forms = &InstructionForms;
 TCipherGeometry Geometry() { return {8, 56, (SBoxWords + PWords) * 4}; }
 }  // namespace
 
-const TCipherClassInfo TCipher_Blowfish::ClassInfo = {{"TCipher_Blowfish", &TCipher::ClassInfo, MainModule}, Geometry,
-                                                      KnownAnswerOf<TCipher_Blowfish>, NewCipher<TCipher_Blowfish>};
+const TCipherClassInfo TCipher_Blowfish::ClassInfo = {{"TCipher_Blowfish", &TCipher::ClassInfo, MainModule},
+                                                      Geometry,
+                                                      KnownAnswerOf<TCipher_Blowfish>,
+                                                      NewCipher<TCipher_Blowfish>};
 
 void ChooseBlowfishRoutines(int32_t CpuClass, bool BitField) {
   Forms = CpuClass <= 3 ? &ExchangeForms : BitField ? &BitFieldForms : &InstructionForms;

@@ -10,6 +10,7 @@
 namespace {
 
 // S1 to S8; S1 substitutes bits 0 to 3 of a word, S8 bits 28 to 31.
+// clang-format off
 constexpr uint8_t SBoxes[8][16] = {
     {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3},
     {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},
@@ -20,6 +21,7 @@ constexpr uint8_t SBoxes[8][16] = {
     {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},
     {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},
 };
+// clang-format on
 
 // One table per byte of the word: two S-boxes and the rotation by 11 at once.
 struct TGostTables {

@@ -50,8 +50,10 @@ uint16_t TCipher_IDEA::IdeaInverse(uint16_t X) {
   while (R1 != 0) {
     const int32_t Q = R0 / R1;
     const int32_t R = R0 - Q * R1, T = T0 - Q * T1;
-    R0 = R1; R1 = R;
-    T0 = T1; T1 = T;
+    R0 = R1;
+    R1 = R;
+    T0 = T1;
+    T1 = T;
   }
   return uint16_t(T0 < 0 ? T0 + 65537 : T0);
 }

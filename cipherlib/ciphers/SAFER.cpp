@@ -20,7 +20,10 @@ TCipherGeometry Geometry64() { return {8, 8, 768}; }
   X = uint8_t(2 * X + Y);
   Y = uint8_t(X0 + Y);
 }
-inline void Ipht(uint8_t& X, uint8_t& Y) { X -= Y; Y -= X; }
+inline void Ipht(uint8_t& X, uint8_t& Y) {
+  X -= Y;
+  Y -= X;
+}
 
 // The block goes back as two whole words, which the mode loops load again:
 // a word load cannot be served from several byte stores and would wait.
@@ -47,6 +50,7 @@ struct TSaferKey {
   uint8_t a4 = Block[4], a5 = Block[5], a6 = Block[6], a7 = Block[7];
   for (int r = 0; r < Rounds; ++r, K += 16) {
     const uint8_t *P = K, *Q = K + 8;
+    // clang-format off
     a0 ^= P[0]; a1 += P[1]; a2 += P[2]; a3 ^= P[3];
     a4 ^= P[4]; a5 += P[5]; a6 += P[6]; a7 ^= P[7];
     a0 = uint8_t(E[a0] + Q[0]); a1 = L[a1] ^ Q[1]; a2 = L[a2] ^ Q[2]; a3 = uint8_t(E[a3] + Q[3]);
@@ -56,6 +60,7 @@ struct TSaferKey {
     Pht(a0, a4); Pht(a1, a5); Pht(a2, a6); Pht(a3, a7);
     const uint8_t t1 = a1, t2 = a2, t3 = a3;
     a1 = a4; a2 = t1; a3 = a5; a4 = t2; a5 = a6; a6 = t3;
+    // clang-format on
   }
   StoreBlock(Block, a0 ^ K[0], uint8_t(a1 + K[1]), uint8_t(a2 + K[2]), a3 ^ K[3], a4 ^ K[4], uint8_t(a5 + K[5]),
              uint8_t(a6 + K[6]), a7 ^ K[7]);
@@ -72,6 +77,7 @@ struct TSaferKey {
     K -= 16;
     const uint8_t *P = K, *Q = K + 8;
     const uint8_t t1 = a1, t3 = a3, t5 = a5;
+    // clang-format off
     a1 = a2; a2 = a4; a3 = a6; a4 = t1; a5 = t3; a6 = t5;
     Ipht(a0, a4); Ipht(a1, a5); Ipht(a2, a6); Ipht(a3, a7);
     Ipht(a0, a2); Ipht(a4, a6); Ipht(a1, a3); Ipht(a5, a7);
@@ -80,6 +86,7 @@ struct TSaferKey {
     a4 -= Q[4]; a5 ^= Q[5]; a6 ^= Q[6]; a7 -= Q[7];
     a0 = L[a0] ^ P[0]; a1 = uint8_t(E[a1] - P[1]); a2 = uint8_t(E[a2] - P[2]); a3 = L[a3] ^ P[3];
     a4 = L[a4] ^ P[4]; a5 = uint8_t(E[a5] - P[5]); a6 = uint8_t(E[a6] - P[6]); a7 = L[a7] ^ P[7];
+    // clang-format on
   }
   StoreBlock(Block, a0, a1, a2, a3, a4, a5, a6, a7);
 }
@@ -95,20 +102,35 @@ struct TBlockRoutines<TCipher_SAFER> : TBlockRoutineDefaults {
 };
 template class TBlockCipher<TCipher_SAFER>;
 
-const TCipherClassInfo TCipher_SAFER::ClassInfo{
-    {"TCipher_SAFER", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_SAFER>, NewCipher<TCipher_SAFER>};
-const TCipherClassInfo TCipher_SAFER_K40::ClassInfo{
-    {"TCipher_SAFER_K40", &TCipher_SAFER::ClassInfo, MainModule}, Geometry40, KnownAnswerOf<TCipher_SAFER_K40>, NewCipher<TCipher_SAFER_K40>};
+const TCipherClassInfo TCipher_SAFER::ClassInfo{{"TCipher_SAFER", &TCipher::ClassInfo, MainModule},
+                                                Geometry,
+                                                KnownAnswerOf<TCipher_SAFER>,
+                                                NewCipher<TCipher_SAFER>};
+const TCipherClassInfo TCipher_SAFER_K40::ClassInfo{{"TCipher_SAFER_K40", &TCipher_SAFER::ClassInfo, MainModule},
+                                                    Geometry40,
+                                                    KnownAnswerOf<TCipher_SAFER_K40>,
+                                                    NewCipher<TCipher_SAFER_K40>};
 const TCipherClassInfo TCipher_SAFER_SK40::ClassInfo{{"TCipher_SAFER_SK40", &TCipher_SAFER_K40::ClassInfo, MainModule},
-                                                     Geometry40, KnownAnswerOf<TCipher_SAFER_SK40>, NewCipher<TCipher_SAFER_SK40>};
-const TCipherClassInfo TCipher_SAFER_K64::ClassInfo{
-    {"TCipher_SAFER_K64", &TCipher_SAFER::ClassInfo, MainModule}, Geometry64, KnownAnswerOf<TCipher_SAFER_K64>, NewCipher<TCipher_SAFER_K64>};
+                                                     Geometry40,
+                                                     KnownAnswerOf<TCipher_SAFER_SK40>,
+                                                     NewCipher<TCipher_SAFER_SK40>};
+const TCipherClassInfo TCipher_SAFER_K64::ClassInfo{{"TCipher_SAFER_K64", &TCipher_SAFER::ClassInfo, MainModule},
+                                                    Geometry64,
+                                                    KnownAnswerOf<TCipher_SAFER_K64>,
+                                                    NewCipher<TCipher_SAFER_K64>};
 const TCipherClassInfo TCipher_SAFER_SK64::ClassInfo{{"TCipher_SAFER_SK64", &TCipher_SAFER_K64::ClassInfo, MainModule},
-                                                     Geometry64, KnownAnswerOf<TCipher_SAFER_SK64>, NewCipher<TCipher_SAFER_SK64>};
-const TCipherClassInfo TCipher_SAFER_K128::ClassInfo{{"TCipher_SAFER_K128", &TCipher_SAFER::ClassInfo, MainModule}, Geometry,
-                                                     KnownAnswerOf<TCipher_SAFER_K128>, NewCipher<TCipher_SAFER_K128>};
-const TCipherClassInfo TCipher_SAFER_SK128::ClassInfo{{"TCipher_SAFER_SK128", &TCipher_SAFER_K128::ClassInfo, MainModule},
-                                                      Geometry, KnownAnswerOf<TCipher_SAFER_SK128>, NewCipher<TCipher_SAFER_SK128>};
+                                                     Geometry64,
+                                                     KnownAnswerOf<TCipher_SAFER_SK64>,
+                                                     NewCipher<TCipher_SAFER_SK64>};
+const TCipherClassInfo TCipher_SAFER_K128::ClassInfo{{"TCipher_SAFER_K128", &TCipher_SAFER::ClassInfo, MainModule},
+                                                     Geometry,
+                                                     KnownAnswerOf<TCipher_SAFER_K128>,
+                                                     NewCipher<TCipher_SAFER_K128>};
+const TCipherClassInfo TCipher_SAFER_SK128::ClassInfo{
+    {"TCipher_SAFER_SK128", &TCipher_SAFER_K128::ClassInfo, MainModule},
+    Geometry,
+    KnownAnswerOf<TCipher_SAFER_SK128>,
+    NewCipher<TCipher_SAFER_SK128>};
 
 void TCipher_SAFER::Init(const void* Key, int32_t Size, const void* IV) { SaferKeySetup(Key, Size, 4, IV); }
 void TCipher_SAFER_K40::Init(const void* Key, int32_t Size, const void* IV) { SaferKeySetup(Key, Size, 1, IV); }
@@ -120,8 +142,10 @@ void TCipher_SAFER_SK128::Init(const void* Key, int32_t Size, const void* IV) { 
 
 void TCipher_SAFER::SaferKeySetup(const void* Key, int32_t Size, uint8_t Variant, const void* IV) {
   StartKeySetup(Size);
-  if (Variant == 0) Variant = Size <= 5 ? 1 : Size <= 8 ? 2 : 3;
-  else if (Variant == 4) Variant = Size <= 5 ? 5 : Size <= 8 ? 6 : 7;
+  if (Variant == 0)
+    Variant = Size <= 5 ? 1 : Size <= 8 ? 2 : 3;
+  else if (Variant == 4)
+    Variant = Size <= 5 ? 5 : Size <= 8 ? 6 : 7;
   FSaferVariant = Variant;
   ChooseRounds(FRoundCount);
   BuildSaferTables();
@@ -132,8 +156,10 @@ void TCipher_SAFER::SaferKeySetup(const void* Key, int32_t Size, uint8_t Variant
 void TCipher_SAFER::ChooseRounds(int32_t N) {
   if (N < 4 || N > 13) {
     switch (FSaferVariant) {
-      case 1: case 5: N = 5; break;
-      case 2: case 6: N = 6; break;
+      case 1:
+      case 5: N = 5; break;
+      case 2:
+      case 6: N = 6; break;
       default: N = 10; break;
     }
   }
@@ -234,4 +260,3 @@ void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
   SecureFill(&RA, sizeof RA, 0);
   SecureFill(&RB, sizeof RB, 0);
 }
-

@@ -81,12 +81,14 @@ inline uint64_t Crypt(const uint64_t (&T)[8][256], const uint8_t* Box, TKeys K, 
 inline uint64_t KeyAt(const uint32_t* S, int i) { return uint64_t(S[2 * i + 1]) << 32 | S[2 * i]; }
 
 [[gnu::always_inline]] inline void Encrypt(const uint32_t* S, uint8_t* Block) {
-  StoreLE64(Block, Crypt(Tables.E, SquareTables.S, [S](int i) { return KeyAt(S, i); }, LoadLE64(Block)));
+  StoreLE64(Block, Crypt(
+                       Tables.E, SquareTables.S, [S](int i) { return KeyAt(S, i); }, LoadLE64(Block)));
 }
 
 [[gnu::always_inline]] inline void Decrypt(const uint32_t* S, uint8_t* Block) {
   const uint32_t* L = S + 2 * (Rounds + 1);
-  StoreLE64(Block, Crypt(Tables.D, SquareTables.SInverse, [L](int i) { return KeyAt(L, i); }, LoadLE64(Block)));
+  StoreLE64(Block, Crypt(
+                       Tables.D, SquareTables.SInverse, [L](int i) { return KeyAt(L, i); }, LoadLE64(Block)));
 }
 
 TCipherGeometry Geometry() { return {8, 16, 112}; }
@@ -102,8 +104,10 @@ struct TBlockRoutines<TCipher_Shark> : TBlockRoutineDefaults {
 };
 template class TBlockCipher<TCipher_Shark>;
 
-const TCipherClassInfo TCipher_Shark::ClassInfo{
-    {"TCipher_Shark", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_Shark>, NewCipher<TCipher_Shark>};
+const TCipherClassInfo TCipher_Shark::ClassInfo{{"TCipher_Shark", &TCipher::ClassInfo, MainModule},
+                                                Geometry,
+                                                KnownAnswerOf<TCipher_Shark>,
+                                                NewCipher<TCipher_Shark>};
 
 uint64_t TCipher_Shark::Diffusion(uint64_t X) { return Multiply(F, X); }
 uint64_t TCipher_Shark::InverseDiffusion(uint64_t X) { return Multiply(G, X); }

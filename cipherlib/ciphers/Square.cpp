@@ -30,8 +30,10 @@ struct TBlockRoutines<TCipher_Square> : TBlockRoutineDefaults {
 };
 template class TBlockCipher<TCipher_Square>;
 
-const TCipherClassInfo TCipher_Square::ClassInfo{{"TCipher_Square", &TCipher::ClassInfo, MainModule}, Geometry,
-                                                 KnownAnswerOf<TCipher_Square>, NewCipher<TCipher_Square>};
+const TCipherClassInfo TCipher_Square::ClassInfo{{"TCipher_Square", &TCipher::ClassInfo, MainModule},
+                                                 Geometry,
+                                                 KnownAnswerOf<TCipher_Square>,
+                                                 NewCipher<TCipher_Square>};
 
 void TCipher_Square::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);

@@ -31,8 +31,10 @@ template <TWordRoutine Routine>
 
 const TCipherClassInfo TCipher_TEA::ClassInfo{
     {"TCipher_TEA", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_TEA>, NewCipher<TCipher_TEA>};
-const TCipherClassInfo TCipher_TEAN::ClassInfo{
-    {"TCipher_TEAN", &TCipher_TEA::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_TEAN>, NewCipher<TCipher_TEAN>};
+const TCipherClassInfo TCipher_TEAN::ClassInfo{{"TCipher_TEAN", &TCipher_TEA::ClassInfo, MainModule},
+                                               Geometry,
+                                               KnownAnswerOf<TCipher_TEAN>,
+                                               NewCipher<TCipher_TEAN>};
 
 void TCipher_TEA::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);

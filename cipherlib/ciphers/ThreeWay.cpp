@@ -124,9 +124,7 @@ inline void Store(uint8_t* B, TState a) {
 }
 
 inline TState EncryptionKeyTheta(const uint32_t* S) { return Theta<8>(Load(S + TCipher_3Way::EncryptionKey)); }
-inline TState DecryptionKeyTheta(const uint32_t* S) {
-  return Theta<24>(Mu(Load(S + TCipher_3Way::DecryptionKey)));
-}
+inline TState DecryptionKeyTheta(const uint32_t* S) { return Theta<24>(Mu(Load(S + TCipher_3Way::DecryptionKey))); }
 
 // The theta of both keys, made once per call (decryption needs the
 // encryption key's too, for a partial block) and wiped when it goes.

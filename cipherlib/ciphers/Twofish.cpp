@@ -9,6 +9,7 @@
 namespace {
 
 // The fixed permutations q0 and q1.
+// clang-format off
 constexpr uint8_t Q[2][256] = {{
     0xA9, 0x67, 0xB3, 0xE8, 0x04, 0xFD, 0xA3, 0x76, 0x9A, 0x92, 0x80, 0x78, 0xE4, 0xDD, 0xD1, 0x38,
     0x0D, 0xC6, 0x35, 0x98, 0x18, 0xF7, 0xEC, 0x6C, 0x43, 0x75, 0x37, 0x26, 0xFA, 0x13, 0x94, 0x48,
@@ -44,6 +45,7 @@ constexpr uint8_t Q[2][256] = {{
     0x22, 0xC9, 0xC0, 0x9B, 0x89, 0xD4, 0xED, 0xAB, 0x12, 0xA2, 0x0D, 0x52, 0xBB, 0x02, 0x2F, 0xA9,
     0xD7, 0x61, 0x1E, 0xB4, 0x50, 0x04, 0xF6, 0xC2, 0x16, 0x25, 0x86, 0x56, 0x55, 0x09, 0xBE, 0x91,
 }};
+// clang-format on
 
 constexpr uint8_t Mds[4][4] = {
     {0x01, 0xEF, 0x5B, 0x5B},
@@ -234,8 +236,10 @@ struct TBlockRoutines<TCipher_Twofish> : TBlockRoutineDefaults {
 };
 template class TBlockCipher<TCipher_Twofish>;
 
-const TCipherClassInfo TCipher_Twofish::ClassInfo{{"TCipher_Twofish", &TCipher::ClassInfo, MainModule}, Geometry,
-                                                  KnownAnswerOf<TCipher_Twofish>, NewCipher<TCipher_Twofish>};
+const TCipherClassInfo TCipher_Twofish::ClassInfo{{"TCipher_Twofish", &TCipher::ClassInfo, MainModule},
+                                                  Geometry,
+                                                  KnownAnswerOf<TCipher_Twofish>,
+                                                  NewCipher<TCipher_Twofish>};
 
 void TCipher_Twofish::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
@@ -260,9 +264,12 @@ void TCipher_Twofish::Init(const void* Key, int32_t Size, const void* IV) {
   }
   uint32_t* T = S + Tables;
   for (int j = 0; j < 4; ++j) {
-    if (k == 2) FillTable<2>(T + 256 * j, j, L);
-    else if (k == 3) FillTable<3>(T + 256 * j, j, L);
-    else FillTable<4>(T + 256 * j, j, L);
+    if (k == 2)
+      FillTable<2>(T + 256 * j, j, L);
+    else if (k == 3)
+      FillTable<3>(T + 256 * j, j, L);
+    else
+      FillTable<4>(T + 256 * j, j, L);
   }
 
   SecureFill(Bytes, sizeof Bytes, 0);

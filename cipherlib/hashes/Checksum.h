@@ -7,7 +7,7 @@
 
 // The running sum is also the digest: its bytes, least significant first.
 class THash_XOR16 : public TChecksum {
- public:
+public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using TChecksum::TChecksum;
@@ -19,12 +19,12 @@ class THash_XOR16 : public TChecksum {
   void Feed(const void* Data, int32_t Size) override;
   uint8_t* DigestBytes() override { return reinterpret_cast<uint8_t*>(&SumValue); }
 
- protected:
+protected:
   uint16_t SumValue = 0;
 };
 
 class THash_XOR32 : public TChecksum {
- public:
+public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using TChecksum::TChecksum;
@@ -38,13 +38,13 @@ class THash_XOR32 : public TChecksum {
   void Feed(const void* Data, int32_t Size) override;
   uint8_t* DigestBytes() override { return reinterpret_cast<uint8_t*>(&SumValue); }
 
- protected:
+protected:
   uint32_t SumValue = 0;
 };
 
 // Augmented shift-register CRC with the polynomial 0x1021, started at 0xFFFF.
 class THash_CRC16_CCITT : public THash_XOR16 {
- public:
+public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash_XOR16::THash_XOR16;
@@ -56,7 +56,7 @@ class THash_CRC16_CCITT : public THash_XOR16 {
 
 // CRC-16/ARC. The lower-case h is part of the stored class name.
 class Thash_CRC16_Standard : public THash_XOR16 {
- public:
+public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash_XOR16::THash_XOR16;
@@ -67,7 +67,7 @@ class Thash_CRC16_Standard : public THash_XOR16 {
 
 // CRC-32/ISO-HDLC; the finish inverts the register in place.
 class THash_CRC32 : public THash_XOR32 {
- public:
+public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash_XOR32::THash_XOR32;

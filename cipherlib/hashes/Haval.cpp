@@ -202,7 +202,6 @@ void THash_Haval256::Fold() {
       t[5] += (t7 >> 4) & 0x1F;
       t[6] += t7 & 0x0F;
       break;
-    default:
-      break;
+    default: break;
   }
 }

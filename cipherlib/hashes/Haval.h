@@ -6,7 +6,7 @@
 #include "Hash.h"
 
 class THash_Haval256 : public THash {
- public:
+public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash::THash;
@@ -26,20 +26,20 @@ class THash_Haval256 : public THash {
   void CompressBlock4(const uint8_t* Block);
   void CompressBlock5(const uint8_t* Block);
 
- protected:
+protected:
   uint32_t ByteCount = 0;
   uint8_t BlockBuffer[128] = {};
   uint32_t ChainState[8] = {};
   int32_t PassCount = 0;
   void (THash_Haval256::*CompressRoutine)(const uint8_t* Block) = nullptr;
 
- private:
+private:
   void Fold();
 };
 
 #define VX_HAVAL_CLASS(Bits)                                 \
   class THash_Haval##Bits : public THash_Haval256 {          \
-   public:                                                   \
+  public:                                                    \
     static const THashClassInfo ClassInfo;                   \
     TClass ClassType() const override { return &ClassInfo; } \
     using THash_Haval256::THash_Haval256;                    \

@@ -76,7 +76,6 @@ void THash_MD4::FinishDigest() {
   ApplyProtectionHook(false);
 }
 
-
 // ---------------------------------------------------------------- MD4
 
 namespace {
@@ -94,6 +93,7 @@ namespace {
 #define R1(a, b, c, d, k, s) a = std::rotl(a + F(b, c, d) + X[k], s)
 #define R2(a, b, c, d, k, s) a = std::rotl(a + G(b, c, d) + X[k] + 0x5A827999u, s)
 #define R3(a, b, c, d, k, s) a = std::rotl(a + H(b, c, d) + X[k] + 0x6ED9EBA1u, s)
+  // clang-format off
   R1(A, Bw, C, D, 0, 3);  R1(D, A, Bw, C, 1, 7);  R1(C, D, A, Bw, 2, 11);  R1(Bw, C, D, A, 3, 19);
   R1(A, Bw, C, D, 4, 3);  R1(D, A, Bw, C, 5, 7);  R1(C, D, A, Bw, 6, 11);  R1(Bw, C, D, A, 7, 19);
   R1(A, Bw, C, D, 8, 3);  R1(D, A, Bw, C, 9, 7);  R1(C, D, A, Bw, 10, 11); R1(Bw, C, D, A, 11, 19);
@@ -108,24 +108,31 @@ namespace {
   R3(A, Bw, C, D, 2, 3);  R3(D, A, Bw, C, 10, 9); R3(C, D, A, Bw, 6, 11);  R3(Bw, C, D, A, 14, 15);
   R3(A, Bw, C, D, 1, 3);  R3(D, A, Bw, C, 9, 9);  R3(C, D, A, Bw, 5, 11);  R3(Bw, C, D, A, 13, 15);
   R3(A, Bw, C, D, 3, 3);  R3(D, A, Bw, C, 11, 9); R3(C, D, A, Bw, 7, 11);  R3(Bw, C, D, A, 15, 15);
+  // clang-format on
 #undef R1
 #undef R2
 #undef R3
+  // clang-format off
   S[0] += A; S[1] += Bw; S[2] += C; S[3] += D;
+  // clang-format on
 }
 
 // Digests of the 32 self-test bytes 0x00..0x1F.
+// clang-format off
 constexpr uint8_t Md4Reference[16] = {
   0x7B, 0xD6, 0x27, 0xA6, 0xB8, 0x2F, 0xF3, 0xD7,
   0x97, 0xFF, 0xF1, 0x30, 0xD8, 0x95, 0x63, 0x91};
 constexpr uint8_t Md5Reference[16] = {
   0xB4, 0xFF, 0xCB, 0x23, 0x73, 0x7C, 0xEC, 0x31,
   0x5A, 0x4A, 0x4D, 0x1A, 0xA2, 0xA6, 0x20, 0xCE};
+// clang-format on
 
 }  // namespace
 
 const THashClassInfo THash_MD4::ClassInfo{{"THash_MD4", &THash::ClassInfo},
-    &THash_MD4::ClassDigestSize, &THash_MD4::ClassReferenceDigest, &NewHashObject<THash_MD4>};
+                                          &THash_MD4::ClassDigestSize,
+                                          &THash_MD4::ClassReferenceDigest,
+                                          &NewHashObject<THash_MD4>};
 
 int32_t THash_MD4::ClassDigestSize() { return 16; }
 const uint8_t* THash_MD4::ClassReferenceDigest() { return Md4Reference; }
@@ -157,6 +164,7 @@ namespace {
   auto H = [](uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; };
   auto I = [](uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); };
 #define ST(Fn, a, b, c, d, k, s, t) a = b + std::rotl(a + Fn(b, c, d) + X[k] + t, s)
+  // clang-format off
   ST(F, A, Bw, C, D, 0, 7, 0xd76aa478u);   ST(F, D, A, Bw, C, 1, 12, 0xe8c7b756u);
   ST(F, C, D, A, Bw, 2, 17, 0x242070dbu);  ST(F, Bw, C, D, A, 3, 22, 0xc1bdceeeu);
   ST(F, A, Bw, C, D, 4, 7, 0xf57c0fafu);   ST(F, D, A, Bw, C, 5, 12, 0x4787c62au);
@@ -194,12 +202,15 @@ namespace {
   ST(I, C, D, A, Bw, 2, 15, 0x2ad7d2bbu);  ST(I, Bw, C, D, A, 9, 21, 0xeb86d391u);
 #undef ST
   S[0] += A; S[1] += Bw; S[2] += C; S[3] += D;
+  // clang-format on
 }
 
 }  // namespace
 
 const THashClassInfo THash_MD5::ClassInfo{{"THash_MD5", &THash_MD4::ClassInfo},
-    &THash_MD5::ClassDigestSize, &THash_MD5::ClassReferenceDigest, &NewHashObject<THash_MD5>};
+                                          &THash_MD5::ClassDigestSize,
+                                          &THash_MD5::ClassReferenceDigest,
+                                          &NewHashObject<THash_MD5>};
 
 const uint8_t* THash_MD5::ClassReferenceDigest() { return Md5Reference; }
 

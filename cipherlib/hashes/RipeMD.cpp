@@ -18,6 +18,7 @@ template <int Fn>
 
 // Message word and rotation of each step, by round; the right line's rounds
 // are the same in every variant.
+// clang-format off
 constexpr uint8_t LeftWord[5][16] = {
     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
     {7, 4, 13, 1, 10, 6, 15, 3, 12, 0, 9, 5, 2, 14, 11, 8},
@@ -42,6 +43,7 @@ constexpr uint8_t RightShift[5][16] = {
     {9, 7, 15, 11, 8, 6, 6, 14, 12, 13, 5, 14, 13, 13, 7, 5},
     {15, 5, 8, 11, 14, 14, 6, 14, 6, 9, 12, 9, 12, 5, 15, 8},
     {8, 5, 12, 9, 12, 5, 14, 6, 8, 13, 6, 5, 15, 13, 11, 11}};
+// clang-format on
 
 constexpr uint32_t LeftK[5] = {0x00000000u, 0x5A827999u, 0x6ED9EBA1u, 0x8F1BBCDCu, 0xA953FD4Eu};
 constexpr uint32_t RightK4[4] = {0x50A28BE6u, 0x5C4DD124u, 0x6D703EF3u, 0x00000000u};
@@ -136,6 +138,7 @@ constexpr uint32_t RipeMD256Start[10] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x1
                                          0xFEDCBA98, 0x89ABCDEF, 0x01234567, 0x01234567, 0x3C2D1E0F};
 
 // Digests of the 32 self-test bytes 0x00..0x1F.
+// clang-format off
 constexpr uint8_t RipeMD128Reference[16] = {
   0x42, 0xDF, 0x4C, 0x5A, 0x38, 0x44, 0xF0, 0x0F,
   0x77, 0xED, 0x84, 0xE1, 0x25, 0x23, 0x71, 0x13};
@@ -154,13 +157,16 @@ constexpr uint8_t RipeMD320Reference[40] = {
   0x35, 0x9A, 0x8A, 0xC9, 0xA9, 0x7E, 0x2B, 0x90,
   0x55, 0x44, 0x17, 0x97, 0x1E, 0x0B, 0x51, 0x26,
   0x59, 0x42, 0x3A, 0x62, 0x39, 0xC7, 0x29, 0x58};
+// clang-format on
 
 }  // namespace
 
 // ---------------------------------------------------------------- RIPEMD-128
 
 const THashClassInfo THash_RipeMD128::ClassInfo{{"THash_RipeMD128", &THash_MD4::ClassInfo},
-    &THash_RipeMD128::ClassDigestSize, &THash_RipeMD128::ClassReferenceDigest, &NewHashObject<THash_RipeMD128>};
+                                                &THash_RipeMD128::ClassDigestSize,
+                                                &THash_RipeMD128::ClassReferenceDigest,
+                                                &NewHashObject<THash_RipeMD128>};
 
 const uint8_t* THash_RipeMD128::ClassReferenceDigest() { return RipeMD128Reference; }
 void THash_RipeMD128::CompressBlock(const uint8_t* Block) { Compress128(ChainState, Block); }
@@ -171,7 +177,9 @@ void THash_RipeMD128::CompressBlocks(const uint8_t* Blocks, size_t Count) {
 // ---------------------------------------------------------------- RIPEMD-160
 
 const THashClassInfo THash_RipeMD160::ClassInfo{{"THash_RipeMD160", &THash_MD4::ClassInfo},
-    &THash_RipeMD160::ClassDigestSize, &THash_RipeMD160::ClassReferenceDigest, &NewHashObject<THash_RipeMD160>};
+                                                &THash_RipeMD160::ClassDigestSize,
+                                                &THash_RipeMD160::ClassReferenceDigest,
+                                                &NewHashObject<THash_RipeMD160>};
 
 int32_t THash_RipeMD160::ClassDigestSize() { return 20; }
 const uint8_t* THash_RipeMD160::ClassReferenceDigest() { return RipeMD160Reference; }
@@ -183,7 +191,9 @@ void THash_RipeMD160::CompressBlocks(const uint8_t* Blocks, size_t Count) {
 // ---------------------------------------------------------------- RIPEMD-256
 
 const THashClassInfo THash_RipeMD256::ClassInfo{{"THash_RipeMD256", &THash_MD4::ClassInfo},
-    &THash_RipeMD256::ClassDigestSize, &THash_RipeMD256::ClassReferenceDigest, &NewHashObject<THash_RipeMD256>};
+                                                &THash_RipeMD256::ClassDigestSize,
+                                                &THash_RipeMD256::ClassReferenceDigest,
+                                                &NewHashObject<THash_RipeMD256>};
 
 int32_t THash_RipeMD256::ClassDigestSize() { return 32; }
 const uint8_t* THash_RipeMD256::ClassReferenceDigest() { return RipeMD256Reference; }
@@ -196,7 +206,9 @@ void THash_RipeMD256::CompressBlocks(const uint8_t* Blocks, size_t Count) {
 // ---------------------------------------------------------------- RIPEMD-320
 
 const THashClassInfo THash_RipeMD320::ClassInfo{{"THash_RipeMD320", &THash_MD4::ClassInfo},
-    &THash_RipeMD320::ClassDigestSize, &THash_RipeMD320::ClassReferenceDigest, &NewHashObject<THash_RipeMD320>};
+                                                &THash_RipeMD320::ClassDigestSize,
+                                                &THash_RipeMD320::ClassReferenceDigest,
+                                                &NewHashObject<THash_RipeMD320>};
 
 int32_t THash_RipeMD320::ClassDigestSize() { return 40; }
 const uint8_t* THash_RipeMD320::ClassReferenceDigest() { return RipeMD320Reference; }

@@ -46,6 +46,7 @@ template <class TSwap>
     Expand<false>(W, Block, Swap);
 }
 
+// clang-format off
 #define VX_SHA_STEP(F, K, T)                                        \
   {                                                                 \
     const uint32_t Sum = RotateLeft32(A, 5) + (F) + E + W[T] + (K); \
@@ -76,11 +77,13 @@ template <class TSwap>
   State[4] += E;
 }
 #undef VX_SHA_STEP
+// clang-format on
 
 void Sha1BlocksPlain(uint32_t* State, const uint8_t* Blocks, size_t Count) {
   for (; Count > 0; --Count, Blocks += 64) ShaCompress(State, Blocks, true);
 }
 
+// clang-format off
 #if defined(__x86_64__)
 // SHA-1 through the processor's SHA instructions: four steps per sha1rnds4.
 // Group G (steps 4G..4G+3) takes message block G from slot G mod 4; blocks
@@ -118,6 +121,7 @@ void Sha1BlocksPlain(uint32_t* State, const uint8_t* Blocks, size_t Count) {
   State[4] = static_cast<uint32_t>(_mm_extract_epi32(E0, 3));
 }
 #endif
+// clang-format on
 
 }  // namespace
 

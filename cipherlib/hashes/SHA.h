@@ -21,7 +21,7 @@ extern TSha1Blocks Sha1Blocks;
 void ChooseSha1Blocks(int32_t CpuClass);
 
 class THash_SHA : public THash_RipeMD160 {
- public:
+public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash_RipeMD160::THash_RipeMD160;
@@ -30,14 +30,14 @@ class THash_SHA : public THash_RipeMD160 {
   void FinishDigest() override;
   void CompressBlock(const uint8_t* Block) override;
 
- protected:
+protected:
   void CompressBlocks(const uint8_t* Blocks, size_t Count) override;
 
   bool RotateSchedule = false;  // false: FIPS 180, true: FIPS 180-1
 };
 
 class THash_SHA1 : public THash_SHA {
- public:
+public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash_SHA::THash_SHA;

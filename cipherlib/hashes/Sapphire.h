@@ -7,7 +7,7 @@
 #include "Hash.h"
 
 class THash_Sapphire320 : public THash {
- public:
+public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash::THash;
@@ -20,7 +20,7 @@ class THash_Sapphire320 : public THash {
   void FinishDigest() override;
   uint8_t* DigestBytes() override { return DigestArea; }
 
- protected:
+protected:
   uint32_t ByteCount = 0;
   uint8_t RotorIndex = 0;
   uint8_t RatchetIndex = 0;
@@ -30,13 +30,13 @@ class THash_Sapphire320 : public THash {
   uint8_t CardDeck[256] = {};
   uint8_t DigestArea[40] = {};
 
- private:
+private:
   void Absorb(const uint8_t* P, int32_t N);
 };
 
 #define VX_SAPPHIRE_CLASS(Bits)                              \
   class THash_Sapphire##Bits : public THash_Sapphire320 {    \
-   public:                                                   \
+  public:                                                    \
     static const THashClassInfo ClassInfo;                   \
     TClass ClassType() const override { return &ClassInfo; } \
     using THash_Sapphire320::THash_Sapphire320;              \

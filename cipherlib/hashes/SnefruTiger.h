@@ -12,7 +12,7 @@
 // feed-forward takes the transformed chaining words, and the length shares
 // the last block with up to 23 data bytes.
 class THash_Snefru : public THash {
- public:
+public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash::THash;
@@ -27,7 +27,7 @@ class THash_Snefru : public THash {
 
   void CompressSnefruBlock(const uint8_t* Block);
 
- protected:
+protected:
   int32_t PassCount = 0;
   uint32_t ByteCount = 0;
   uint32_t ChainState[16] = {};  // chaining value, then the block being compressed
@@ -44,7 +44,7 @@ void ChooseTigerBlocks(int32_t CpuClass);
 
 // Tiger's a, b and c live in the first six engine words, low half first.
 class THash_Tiger : public THash_MD4 {
- public:
+public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash_MD4::THash_MD4;
@@ -58,7 +58,7 @@ class THash_Tiger : public THash_MD4 {
   // 3..32 passes; anything else gives 3. Kept for every later run.
   void ClampPasses(int32_t N);
 
- protected:
+protected:
   void CompressBlocks(const uint8_t* Blocks, size_t Count) override;
 
   int32_t PassCount = 0;

@@ -7,7 +7,7 @@
 #include "Hash.h"
 
 class THash_Square : public THash {
- public:
+public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
   using THash::THash;
@@ -25,7 +25,7 @@ class THash_Square : public THash {
   // partial blocks behind.
   void CompressSquareBlock(const uint8_t* Block);
 
- protected:
+protected:
   uint32_t ByteCount = 0;
   uint8_t BlockBuffer[16] = {};
   uint32_t ChainState[4] = {};

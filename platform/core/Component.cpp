@@ -7,8 +7,7 @@
 bool SameName(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (size_t I = 0; I < A.size(); ++I)
-    if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I])))
-      return false;
+    if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I]))) return false;
   return true;
 }
 
@@ -16,9 +15,8 @@ namespace {
 
 bool IsIdentifier(std::string_view S) {
   if (S.empty() || std::isdigit(static_cast<unsigned char>(S[0]))) return false;
-  return std::all_of(S.begin(), S.end(), [](char C) {
-    return std::isalnum(static_cast<unsigned char>(C)) || C == '_';
-  });
+  return std::all_of(S.begin(), S.end(),
+                     [](char C) { return std::isalnum(static_cast<unsigned char>(C)) || C == '_'; });
 }
 
 struct ClassRegistry {
@@ -172,8 +170,7 @@ void TComponent::DestroyComponents() {
 
 void TComponent::FreeNotification(TComponent* C) {
   if (!C || C == this) return;
-  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), C) == FFreeNotifies.end())
-    FFreeNotifies.push_back(C);
+  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), C) == FFreeNotifies.end()) FFreeNotifies.push_back(C);
   if (std::find(C->FFreeNotifies.begin(), C->FFreeNotifies.end(), this) == C->FFreeNotifies.end())
     C->FFreeNotifies.push_back(this);
 }
@@ -190,8 +187,7 @@ void TComponent::Notification(TComponent* C, TOperation Operation) {
   // A handler may add or remove components; walk a copy and skip the gone.
   std::vector<TComponent*> Owned = FComponents;
   for (TComponent* K : Owned)
-    if (std::find(FComponents.begin(), FComponents.end(), K) != FComponents.end())
-      K->Notification(C, Operation);
+    if (std::find(FComponents.begin(), FComponents.end(), K) != FComponents.end()) K->Notification(C, Operation);
 }
 
 void TComponent::SetParentComponent(TComponent*) {}

@@ -117,7 +117,7 @@ struct TPersistentClassInfo : TClassInfo {
 
 struct TComponentClassInfo : TPersistentClassInfo {
   TComponent* (*Create)(TComponent* Owner) = nullptr;  // null: not creatable from form data
-  const TMethodList& (*Methods)() = nullptr;          // own published handlers
+  const TMethodList& (*Methods)() = nullptr;           // own published handlers
 };
 
 template <class C>
@@ -152,8 +152,8 @@ using TWriterProc = std::function<void(TWriter&)>;
 class TFiler {
 public:
   virtual ~TFiler() = default;
-  virtual void DefineProperty(const std::string& Name, const TReaderProc& ReadData,
-                              const TWriterProc& WriteData, bool HasData) = 0;
+  virtual void DefineProperty(const std::string& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+                              bool HasData) = 0;
 };
 
 // ---------------------------------------------------------------- persistent
@@ -171,7 +171,9 @@ public:
 
 enum TOperation { opInsert, opRemove };
 
-class EComponentError : public Exception { using Exception::Exception; };
+class EComponentError : public Exception {
+  using Exception::Exception;
+};
 
 class TComponent : public TPersistent {
 public:
@@ -248,7 +250,9 @@ private:
 
 namespace PropDetail {
 template <class C>
-C& As(TPersistent& P) { return static_cast<C&>(P); }
+C& As(TPersistent& P) {
+  return static_cast<C&>(P);
+}
 }  // namespace PropDetail
 
 template <class C, class G, class S>

@@ -112,7 +112,8 @@ private:
     while (!AtEnd() && (S[P] == '\'' || S[P] == '#')) {
       if (S[P] == '#') {
         ++P;
-        if (!std::isdigit(static_cast<unsigned char>(Ch()))) throw EFormDataError(Line, "character code expected after #");
+        if (!std::isdigit(static_cast<unsigned char>(Ch())))
+          throw EFormDataError(Line, "character code expected after #");
         int Code = 0;
         while (std::isdigit(static_cast<unsigned char>(Ch()))) {
           Code = Code * 10 + (S[P] - '0');
@@ -146,7 +147,8 @@ private:
     if (Hex) ++P;
     auto Digit = [&](char C) -> int {
       if (std::isdigit(static_cast<unsigned char>(C))) return C - '0';
-      if (Hex && std::isxdigit(static_cast<unsigned char>(C))) return std::tolower(static_cast<unsigned char>(C)) - 'a' + 10;
+      if (Hex && std::isxdigit(static_cast<unsigned char>(C)))
+        return std::tolower(static_cast<unsigned char>(C)) - 'a' + 10;
       return -1;
     };
     if (Digit(Ch()) < 0) throw EFormDataError(Line, "number expected");
@@ -248,11 +250,12 @@ private:
     TFormValue V;
     V.Line = T.Line;
     switch (T.Kind) {
+      // clang-format off
       case TToken::String: V.Kind = TFormValue::String; V.Text = T.Text; return V;
       case TToken::Integer: V.Kind = TFormValue::Integer; V.Int = T.Int; return V;
+      // clang-format on
       case TToken::Ident:
-        if (SameName(T.Text, "end") || SameName(T.Text, "object"))
-          throw EFormDataError(T.Line, "value expected");
+        if (SameName(T.Text, "end") || SameName(T.Text, "object")) throw EFormDataError(T.Line, "value expected");
         V.Kind = TFormValue::Ident;
         V.Text = T.Text;
         return V;
@@ -273,8 +276,7 @@ private:
     for (;;) {
       TToken T = Lex.Next();
       if (IsSymbol(T, Close)) return V;
-      if (T.Kind == TToken::End)
-        throw EFormDataError(T.Line, "missing '" + std::string(1, Close) + "'");
+      if (T.Kind == TToken::End) throw EFormDataError(T.Line, "missing '" + std::string(1, Close) + "'");
       if (IsSymbol(T, ',')) {
         if (!NeedComma) throw EFormDataError(T.Line, "item expected");
         NeedComma = false;
@@ -410,7 +412,8 @@ private:
       if (!P || P->Kind != TPropKind::Object)
         throw EFormDataError(Prop.Line, "unknown property " + Full + " of " + std::string(Owner.ClassName()));
       TPersistent* Sub = nullptr;
-      Guarded(Prop.Line, [&] { Sub = P->Get(*Target).Object; }, Full);
+      Guarded(
+          Prop.Line, [&] { Sub = P->Get(*Target).Object; }, Full);
       if (!Sub) throw EFormDataError(Prop.Line, Full + " has no object to set");
       Target = Sub;
     }
@@ -420,7 +423,8 @@ private:
       return;
     }
     TReader R(Last, Prop.Value);
-    Guarded(Prop.Line, [&] { Target->DefineProperties(R); }, Full);
+    Guarded(
+        Prop.Line, [&] { Target->DefineProperties(R); }, Full);
     if (!R.FFound)
       throw EFormDataError(Prop.Line, "unknown property " + Full + " of " + std::string(Owner.ClassName()));
     if (!R.FTaken) throw EFormDataError(Prop.Line, Full + " was not read");
@@ -477,10 +481,10 @@ private:
           Out.Code = M->Bind(Root);
         }
         break;
-      case TPropKind::Object:
-        return;
+      case TPropKind::Object: return;
     }
-    Guarded(V.Line, [&] { P.Set(Target, Out); }, "bad value for " + Full);
+    Guarded(
+        V.Line, [&] { P.Set(Target, Out); }, "bad value for " + Full);
   }
 
   static int MemberIndex(const TPropInfo& P, const std::string& Name, int Line, const std::string& Full) {
@@ -499,7 +503,8 @@ private:
       if (!IsLiveObject(F.Owner, &TComponent::ClassInfo)) continue;
       TPropValue V;
       V.Component = C;
-      Guarded(F.Line, [&] { F.Prop->Set(*F.Target, V); }, "bad value for " + F.Prop->Name);
+      Guarded(
+          F.Line, [&] { F.Prop->Set(*F.Target, V); }, "bad value for " + F.Prop->Name);
     }
   }
 
@@ -536,8 +541,7 @@ std::string QuoteFormText(std::string_view S) {
   return Out;
 }
 
-void TWriter::DefineProperty(const std::string& Name, const TReaderProc&, const TWriterProc& WriteData,
-                             bool HasData) {
+void TWriter::DefineProperty(const std::string& Name, const TReaderProc&, const TWriterProc& WriteData, bool HasData) {
   if (!HasData || !WriteData) return;
   FOut += FLead + Name + " = ";
   FValues = 0;
@@ -648,8 +652,7 @@ private:
         if (V.Text.empty()) return false;
         Text = V.Text;
         return true;
-      case TPropKind::Object:
-        return false;
+      case TPropKind::Object: return false;
     }
     return false;
   }

@@ -43,8 +43,8 @@ struct TFormValue;
 // Handed to the reader routines of DefineProperties.
 class TReader : public TFiler {
 public:
-  void DefineProperty(const std::string& Name, const TReaderProc& ReadData,
-                      const TWriterProc& WriteData, bool HasData) override;
+  void DefineProperty(const std::string& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+                      bool HasData) override;
 
   // Each takes the value of the property being read; a value of another
   // kind raises EFormDataError.
@@ -67,8 +67,8 @@ private:
 // Handed to the writer routines of DefineProperties; a routine writes one value.
 class TWriter : public TFiler {
 public:
-  void DefineProperty(const std::string& Name, const TReaderProc& ReadData,
-                      const TWriterProc& WriteData, bool HasData) override;
+  void DefineProperty(const std::string& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
+                      bool HasData) override;
 
   void WriteString(const std::string& S);
   void WriteInteger(int64_t V);

@@ -145,8 +145,6 @@ int64_t TReadAheadStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   return Pos;
 }
 
-void TReadAheadStream::SetSize(int64_t) {
-  throw EWriteError(FormatMessage("Cannot write file %s", Source.FileName()));
-}
+void TReadAheadStream::SetSize(int64_t) { throw EWriteError(FormatMessage("Cannot write file %s", Source.FileName())); }
 
 int64_t TReadAheadStream::Size() { return Source.Size(); }

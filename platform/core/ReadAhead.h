@@ -60,10 +60,10 @@ private:
   int64_t Pos;          // the bytes delivered so far end here
   bool Direct = false;  // reads go to the file itself from here on
   TBlock Blocks[BlockCount];
-  int Head = 0;         // the block the caller reads from
-  size_t HeadOff = 0;   // bytes of the head block already delivered
+  int Head = 0;          // the block the caller reads from
+  size_t HeadOff = 0;    // bytes of the head block already delivered
   bool Holding = false;  // the head block is filled and being read
-  int Filled = 0;       // blocks the helper has filled, the head included
+  int Filled = 0;        // blocks the helper has filled, the head included
   bool Stop = false;
   std::mutex Lock;
   std::condition_variable Changed;

@@ -11,11 +11,21 @@
 
 enum class TSeekOrigin { Beginning, Current, End };
 
-class EStreamError : public Exception { using Exception::Exception; };
-class EFOpenError : public EStreamError { using EStreamError::EStreamError; };    // "Cannot open file %s"
-class EFCreateError : public EStreamError { using EStreamError::EStreamError; };  // "Cannot create file %s"
-class EWriteError : public EStreamError { using EStreamError::EStreamError; };
-class EReadError : public EStreamError { using EStreamError::EStreamError; };
+class EStreamError : public Exception {
+  using Exception::Exception;
+};
+class EFOpenError : public EStreamError {
+  using EStreamError::EStreamError;
+};  // "Cannot open file %s"
+class EFCreateError : public EStreamError {
+  using EStreamError::EStreamError;
+};  // "Cannot create file %s"
+class EWriteError : public EStreamError {
+  using EStreamError::EStreamError;
+};
+class EReadError : public EStreamError {
+  using EStreamError::EStreamError;
+};
 
 class TStream : public TObject {
 public:
@@ -97,8 +107,8 @@ public:
 private:
   std::string Name;
   int Fd = -1;
-  int64_t Pos = 0;        // reads and writes go to this offset
-  bool Seekable = true;   // false for pipes and the like
+  int64_t Pos = 0;       // reads and writes go to this offset
+  bool Seekable = true;  // false for pipes and the like
 };
 
 // Holds users' plain text: every byte it let go of is wiped, on shrinking,

@@ -28,8 +28,8 @@ using namespace GuiInternal;
 // ---------------------------------------------------------------- colours
 
 const std::vector<std::string>& ColorNames() {
-  static const std::vector<std::string> N = {"clBlack", "clMaroon", "clGreen",   "clOlive", "clNavy", "clPurple",
-                                             "clTeal",  "clGray",   "clSilver",  "clRed",   "clLime", "clYellow",
+  static const std::vector<std::string> N = {"clBlack", "clMaroon",  "clGreen",  "clOlive", "clNavy", "clPurple",
+                                             "clTeal",  "clGray",    "clSilver", "clRed",   "clLime", "clYellow",
                                              "clBlue",  "clFuchsia", "clAqua",   "clWhite"};
   return N;
 }
@@ -283,10 +283,12 @@ void TWinControl::Realign() {
     for (TControl* C : FControls) {
       if (C->FAlign != A || !C->FVisible) continue;
       switch (A) {
+        // clang-format off
         case TAlign::alTop: Place(C, L, T, R - L, C->FHeight); T += C->FHeight; break;
         case TAlign::alBottom: Place(C, L, B - C->FHeight, R - L, C->FHeight); B -= C->FHeight; break;
         case TAlign::alLeft: Place(C, L, T, C->FWidth, B - T); L += C->FWidth; break;
         case TAlign::alRight: Place(C, R - C->FWidth, T, C->FWidth, B - T); R -= C->FWidth; break;
+        // clang-format on
         default: Place(C, L, T, R - L, B - T); break;
       }
     }
@@ -322,8 +324,7 @@ static const TPropList& WinControlProps() {
   };
   return P;
 }
-const TComponentClassInfo TWinControl::ClassInfo{{{"TWinControl", &TControl::ClassInfo}, &WinControlProps},
-                                                 nullptr};
+const TComponentClassInfo TWinControl::ClassInfo{{{"TWinControl", &TControl::ClassInfo}, &WinControlProps}, nullptr};
 
 // ---------------------------------------------------------------- label
 
@@ -375,8 +376,7 @@ static const TPropList& LabelProps() {
   };
   return P;
 }
-const TComponentClassInfo TLabel::ClassInfo{{{"TLabel", &TControl::ClassInfo}, &LabelProps},
-                                            &CreateComponent<TLabel>};
+const TComponentClassInfo TLabel::ClassInfo{{{"TLabel", &TControl::ClassInfo}, &LabelProps}, &CreateComponent<TLabel>};
 
 // ---------------------------------------------------------------- button
 
@@ -444,8 +444,7 @@ static const TPropList& EditProps() {
   };
   return P;
 }
-const TComponentClassInfo TEdit::ClassInfo{{{"TEdit", &TWinControl::ClassInfo}, &EditProps},
-                                           &CreateComponent<TEdit>};
+const TComponentClassInfo TEdit::ClassInfo{{{"TEdit", &TWinControl::ClassInfo}, &EditProps}, &CreateComponent<TEdit>};
 
 // ---------------------------------------------------------------- memo
 
@@ -466,8 +465,8 @@ protected:
     QString Text;
     Text.reserve(Selected.size());
     qsizetype Taken = 0;
-    for (auto It = std::upper_bound(RowStarts->begin(), RowStarts->end(), From);
-         It != RowStarts->end() && *It <= To; ++It) {
+    for (auto It = std::upper_bound(RowStarts->begin(), RowStarts->end(), From); It != RowStarts->end() && *It <= To;
+         ++It) {
       const qsizetype Break = *It - 1 - From;
       Text += QStringView(Selected).mid(Taken, Break - Taken);
       Taken = Break + 1;
@@ -731,8 +730,7 @@ static const TPropList& MemoProps() {
   };
   return P;
 }
-const TComponentClassInfo TMemo::ClassInfo{{{"TMemo", &TWinControl::ClassInfo}, &MemoProps},
-                                           &CreateComponent<TMemo>};
+const TComponentClassInfo TMemo::ClassInfo{{{"TMemo", &TWinControl::ClassInfo}, &MemoProps}, &CreateComponent<TMemo>};
 
 // ---------------------------------------------------------------- panel
 
@@ -762,14 +760,12 @@ void TPanel::ApplyFrame() {
   TPanelBevel Shown = FBevelOuter != TPanelBevel::bvNone ? FBevelOuter : FBevelInner;
   int Shadow = Shown == TPanelBevel::bvLowered ? QFrame::Sunken : QFrame::Raised;
   B->setFrameStyle(Shown == TPanelBevel::bvNone || Shown == TPanelBevel::bvSpace ? QFrame::NoFrame
-                                                                                  : QFrame::Panel | Shadow);
+                                                                                 : QFrame::Panel | Shadow);
   B->setLineWidth(1);
   Realign();
 }
 
-int TPanel::BorderInset() const {
-  return (FBevelOuter != TPanelBevel::bvNone) + (FBevelInner != TPanelBevel::bvNone);
-}
+int TPanel::BorderInset() const { return (FBevelOuter != TPanelBevel::bvNone) + (FBevelInner != TPanelBevel::bvNone); }
 
 void TPanel::CaptionChanged() { Handle()->update(); }
 
@@ -836,8 +832,7 @@ static const TPropList& BevelProps() {
   };
   return P;
 }
-const TComponentClassInfo TBevel::ClassInfo{{{"TBevel", &TControl::ClassInfo}, &BevelProps},
-                                            &CreateComponent<TBevel>};
+const TComponentClassInfo TBevel::ClassInfo{{{"TBevel", &TControl::ClassInfo}, &BevelProps}, &CreateComponent<TBevel>};
 
 // ---------------------------------------------------------------- progress bar
 
@@ -926,8 +921,7 @@ static const TPropList& StatusPanelProps() {
   static const TPropList P = {
       TextProperty<TStatusPanel>("Text", &TStatusPanel::Text, &TStatusPanel::SetText),
       IntegerProperty<TStatusPanel>("Width", &TStatusPanel::Width, &TStatusPanel::SetWidth, 50),
-      EnumProperty<TStatusPanel>("Alignment", AlignmentNames, &TStatusPanel::Alignment, &TStatusPanel::SetAlignment,
-                                 0),
+      EnumProperty<TStatusPanel>("Alignment", AlignmentNames, &TStatusPanel::Alignment, &TStatusPanel::SetAlignment, 0),
   };
   return P;
 }
@@ -994,4 +988,3 @@ std::string TStatusBar::ShownText(int I) const {
 
 const TComponentClassInfo TStatusBar::ClassInfo{{{"TStatusBar", &TWinControl::ClassInfo}, nullptr},
                                                 &CreateComponent<TStatusBar>};
-

@@ -29,8 +29,22 @@ enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // The sixteen standard colours, by name in form data.
 enum class TColor {
-  clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clGray,
-  clSilver, clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite
+  clBlack,
+  clMaroon,
+  clGreen,
+  clOlive,
+  clNavy,
+  clPurple,
+  clTeal,
+  clGray,
+  clSilver,
+  clRed,
+  clLime,
+  clYellow,
+  clBlue,
+  clFuchsia,
+  clAqua,
+  clWhite
 };
 const std::vector<std::string>& ColorNames();
 uint32_t ColorToRgb(TColor C);  // 0xRRGGBB

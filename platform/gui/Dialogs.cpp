@@ -203,7 +203,8 @@ void TScript::Record(TKind Kind, const std::string& Caption, const std::string& 
 
 bool TScript::Take(TKind Kind, const std::string& What, TAnswer& Out) {
   if (FAnswers.empty() || FAnswers.front().Kind != Kind) {
-    std::string Expected = FAnswers.empty() ? "no answer" : std::string("an answer for a ") + KindName(FAnswers.front().Kind);
+    std::string Expected =
+        FAnswers.empty() ? "no answer" : std::string("an answer for a ") + KindName(FAnswers.front().Kind);
     FProblems.push_back(std::string("a ") + KindName(Kind) + " '" + What + "' came, but the script held " + Expected);
     return false;
   }

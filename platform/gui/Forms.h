@@ -64,7 +64,13 @@ enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWind
 using TBorderIcons = uint8_t;
 constexpr TBorderIcons biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8;
 enum class TPosition {
-  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter, poMainFormCenter,
+  poDesigned,
+  poDefault,
+  poDefaultPosOnly,
+  poDefaultSizeOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
   poOwnerFormCenter
 };
 
@@ -123,8 +129,9 @@ protected:
   T* Field(std::string_view Name) const {
     TComponent* C = FindComponent(Name);
     auto* Typed = dynamic_cast<T*>(C);
-    if (!Typed) throw EComponentError(std::string(ClassName()) + " has no component " + std::string(Name) + " of class " +
-                                      std::string(T::ClassInfo.ClassName));
+    if (!Typed)
+      throw EComponentError(std::string(ClassName()) + " has no component " + std::string(Name) + " of class " +
+                            std::string(T::ClassInfo.ClassName));
     return Typed;
   }
   void ApplyVisibility() override;

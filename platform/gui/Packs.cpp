@@ -27,8 +27,7 @@ TAbLED::TAbLED(TComponent* AOwner) : TControl(AOwner, NewWidget<TBox>()) {
     P.setBrush(ToQColor(ShownColor()));
     P.drawEllipse(1, Y, D, D);
     P.setPen(B->palette().color(QPalette::WindowText));
-    P.drawText(QRect(D + 6, 0, B->width() - D - 6, B->height()), Qt::AlignLeft | Qt::AlignVCenter,
-               ToQ(Caption()));
+    P.drawText(QRect(D + 6, 0, B->width() - D - 6, B->height()), Qt::AlignLeft | Qt::AlignVCenter, ToQ(Caption()));
   };
   auto* Timer = new QTimer(B);
   Timer->setInterval(BlinkMs);
@@ -72,8 +71,7 @@ static const TPropList& LedProps() {
   };
   return P;
 }
-const TComponentClassInfo TAbLED::ClassInfo{{{"TAbLED", &TControl::ClassInfo}, &LedProps},
-                                            &CreateComponent<TAbLED>};
+const TComponentClassInfo TAbLED::ClassInfo{{{"TAbLED", &TControl::ClassInfo}, &LedProps}, &CreateComponent<TAbLED>};
 
 // ---------------------------------------------------------------- file-name box
 

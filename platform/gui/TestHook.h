@@ -39,7 +39,7 @@ struct TShown {
   std::string Caption;  // window caption or title
   std::string Text;     // message, instruction, notice or filter
   TMsgIcon Icon = TMsgIcon::None;
-  std::string Folder;   // where a folder chooser starts
+  std::string Folder;  // where a folder chooser starts
 };
 
 class TScript {

@@ -89,7 +89,8 @@ void LoadMasterKey(TMasterKey& Key) {
 std::string MasterKeyPath() { return UserFolders::DataHome() + "/Tessaro/protection.key"; }
 
 bool LooksSealed(const std::string& Value) {
-  return Value.size() >= SealPrefix.size() + NonceSize + MacSize && Value.compare(0, SealPrefix.size(), SealPrefix) == 0;
+  return Value.size() >= SealPrefix.size() + NonceSize + MacSize &&
+         Value.compare(0, SealPrefix.size(), SealPrefix) == 0;
 }
 
 std::string Seal(const std::string& Plain) {

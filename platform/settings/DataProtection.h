@@ -10,7 +10,9 @@
 
 namespace DataProtection {
 
-class EDataProtection : public Exception { using Exception::Exception; };
+class EDataProtection : public Exception {
+  using Exception::Exception;
+};
 
 // The first bytes of every sealed value; they name the sealing format.
 inline constexpr std::string_view SealPrefix = "VXS1";

@@ -13,9 +13,13 @@
 
 #include "Component.h"
 
-class ESettingsError : public Exception { using Exception::Exception; };
+class ESettingsError : public Exception {
+  using Exception::Exception;
+};
 // A protected value that cannot be unsealed for the current user.
-class ESettingsUnreadable : public ESettingsError { using ESettingsError::ESettingsError; };
+class ESettingsUnreadable : public ESettingsError {
+  using ESettingsError::ESettingsError;
+};
 
 class TLMDIniCtrl : public TComponent {
 public:

@@ -19,9 +19,8 @@ constexpr int SchemaVersion = 1;
 
 [[noreturn]] void Fail(const std::string& Path, const std::string& What, bool Damaged = false) {
   if (Damaged)
-    throw ERegistryDamaged("The settings database " + Path +
-                         " is damaged and cannot be read (" + What +
-                         "). Move it away to start again with empty settings.");
+    throw ERegistryDamaged("The settings database " + Path + " is damaged and cannot be read (" + What +
+                           "). Move it away to start again with empty settings.");
   throw ERegistryError("Settings database " + Path + ": " + What);
 }
 
@@ -98,9 +97,7 @@ private:
 // A prepared statement with text and blob bindings.
 class TStatement {
 public:
-  TStatement(TDatabase& D, const char* Sql) : Owner(D) {
-    Owner.Check(sqlite3_prepare_v2(D.Db, Sql, -1, &S, nullptr));
-  }
+  TStatement(TDatabase& D, const char* Sql) : Owner(D) { Owner.Check(sqlite3_prepare_v2(D.Db, Sql, -1, &S, nullptr)); }
   ~TStatement() { sqlite3_finalize(S); }
   TStatement(const TStatement&) = delete;
   TStatement& operator=(const TStatement&) = delete;

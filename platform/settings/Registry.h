@@ -17,9 +17,13 @@
 
 namespace Registry {
 
-class ERegistryError : public Exception { using Exception::Exception; };
+class ERegistryError : public Exception {
+  using Exception::Exception;
+};
 // The database file is not a database or is damaged inside.
-class ERegistryDamaged : public ERegistryError { using ERegistryError::ERegistryError; };
+class ERegistryDamaged : public ERegistryError {
+  using ERegistryError::ERegistryError;
+};
 
 enum class TValueType { String = 1, Binary = 3, Number = 4 };
 

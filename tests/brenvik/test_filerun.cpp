@@ -62,7 +62,6 @@ TFileStage Stage(int Kind, size_t FailAfter = std::string::npos) {
 const TFileStage First = Stage(0), Second = Stage(1);
 const TFileStage UndoSecond = Stage(1), UndoFirst = Stage(2);
 
-
 // The regular files in the folder that a run created for itself (another
 // user's link under such a name is not the run's).
 std::vector<std::string> Leftovers(const std::string& Folder) {
@@ -77,7 +76,9 @@ std::vector<std::string> Leftovers(const std::string& Folder) {
 TFileRef Ref(const std::string& Path) { return ResolveTypedFile(Path); }
 
 void Encrypt(const std::string& P) { EncryptFileSafely(Ref(P), First, Second); }
-bool Decrypt(const std::string& P, bool Replace = true) { return DecryptFileSafely(Ref(P), UndoSecond, UndoFirst, Replace); }
+bool Decrypt(const std::string& P, bool Replace = true) {
+  return DecryptFileSafely(Ref(P), UndoSecond, UndoFirst, Replace);
+}
 
 // Runs Fn and answers the message of the exception it raised.
 template <class Fn>
@@ -354,8 +355,7 @@ TEST(FileRunAttack, AFolderChangedUnderTheRunCostsNothing) {
        "not a regular file"},
       {"the intermediate file swapped for a link", TRunStep::TempCreated, 0, SwapForLink, nullptr},
       {"the output swapped for a link", TRunStep::TempCreated, 1, SwapForLink, "changed during the run"},
-      {"the output swapped for a link as it is committed", TRunStep::Commit, 0, SwapForLink,
-       "changed during the run"},
+      {"the output swapped for a link as it is committed", TRunStep::Commit, 0, SwapForLink, "changed during the run"},
       {"the plain file written to with as many bytes", TRunStep::TempCreated, 0,
        [](const std::string& Folder, const std::string& Name, const std::string&) {
          // Timestamps may be coarse: let the clock move on first.

@@ -57,9 +57,8 @@ TEST(Collector, MaskMatching) {
     const char *Name, *Mask;
     bool Match;
   } Cases[] = {
-      {"a.txt", "*.*", true},    {"README", "*.*", true},  {".profile", "*.*", true},
-      {"a.txt", "*.txt", true},  {"a.txt2", "*.txt", false}, {"README", "READ*.*", true},
-      {"b.txt", "a.*", false},   {"a1.c", "a?.c", true},
+      {"a.txt", "*.*", true},     {"README", "*.*", true},     {".profile", "*.*", true}, {"a.txt", "*.txt", true},
+      {"a.txt2", "*.txt", false}, {"README", "READ*.*", true}, {"b.txt", "a.*", false},   {"a1.c", "a?.c", true},
   };
   for (const auto& C : Cases) EXPECT_EQ(MatchesMask(C.Name, C.Mask), C.Match) << C.Name << " " << C.Mask;
 }
@@ -114,8 +113,7 @@ TEST(Collector, HiddenFilesYesHiddenFoldersLinksAndSpecialFilesNo) {
   TFindFile F;
   F.FindFiles(D, "*.*");
   const TStringVector& Found = F.FoundList();
-  EXPECT_EQ(std::set<std::string>(Found.begin(), Found.end()),
-            (std::set<std::string>{D + ".hidden", D + "real/r"}));
+  EXPECT_EQ(std::set<std::string>(Found.begin(), Found.end()), (std::set<std::string>{D + ".hidden", D + "real/r"}));
   EXPECT_EQ(Found.size(), 2u);
 }
 

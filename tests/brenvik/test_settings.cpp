@@ -65,7 +65,8 @@ TEST_F(SettingsTest, FirstStartUsesTheBuildDefaultsAndWritesAllSealed) {
   const struct {
     std::string Path;
     unsigned Mode;
-  } Layout[] = {{Home / "config/Tessaro", 0700}, {Home / "config/Tessaro/registry.db", 0600},
+  } Layout[] = {{Home / "config/Tessaro", 0700},
+                {Home / "config/Tessaro/registry.db", 0600},
                 {Home / "data/Tessaro/protection.key", 0600}};
   for (const auto& L : Layout) {
     struct stat St;
@@ -78,7 +79,7 @@ TEST_F(SettingsTest, TheFlagIsReadAsAnInteger) {
   const struct {
     const char* Text;
     bool UseGeneral;
-  } Cases[] = {{"0", false}, {"00", false}, {"-0", false}, {"1", true}, {"7", true},
+  } Cases[] = {{"0", false}, {"00", false}, {"-0", false}, {"1", true},  {"7", true},
                {" ", true},  {"yes", true}, {"", true},    {"1x", true}, {"99999999999999999999", true}};
   for (const auto& C : Cases) {
     Put(UseGeneralKeyValue, TValueType::String, C.Text);
@@ -331,10 +332,14 @@ TEST(EncryptionKeys, AnEmptyKeyIsRefusedAndGeneralKeysAreOfferedForSetting) {
     bool General, Empty1, Empty2;
     const char* Names;  // how the box names the empty key; null: no box
   } Cases[] = {
-      {true, false, false, nullptr},           {false, false, false, nullptr},
-      {true, true, false, "General Key 1 is"}, {true, false, true, "General Key 2 is"},
-      {true, true, true, "Both general keys are"}, {false, true, false, "The first key is"},
-      {false, false, true, "The second key is"},   {false, true, true, "Both keys are"},
+      {true, false, false, nullptr},
+      {false, false, false, nullptr},
+      {true, true, false, "General Key 1 is"},
+      {true, false, true, "General Key 2 is"},
+      {true, true, true, "Both general keys are"},
+      {false, true, false, "The first key is"},
+      {false, false, true, "The second key is"},
+      {false, true, true, "Both keys are"},
   };
   for (const auto& C : Cases) {
     TestHook::TScript Script;

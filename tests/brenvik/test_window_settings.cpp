@@ -18,9 +18,7 @@ protected:
   void Put(const std::string& Name, TValueType Type, const std::string& Data) {
     Registry::WriteValue(SettingsSection, Name, {Type, Data});
   }
-  std::optional<Registry::TValue> Stored(const std::string& Name) {
-    return Registry::ReadValue(SettingsSection, Name);
-  }
+  std::optional<Registry::TValue> Stored(const std::string& Name) { return Registry::ReadValue(SettingsSection, Name); }
   std::string Unsealed(const std::string& Name) {
     const auto V = Stored(Name);
     EXPECT_TRUE(V && V->Type == TValueType::Binary) << Name;
@@ -49,8 +47,8 @@ TEST_F(WindowSettingsTest, FirstStartTakesTheDefaultsAndTheCloseWritesAllThree) 
 }
 
 TEST_F(WindowSettingsTest, TheStoredFlagSetsTheCheckMarks) {
-  for (const auto& [Text, General] : std::vector<std::pair<std::string, bool>>{{"0", false}, {"7", true}, {" ", true},
-                                                                               {"yes", true}, {"", true}}) {
+  for (const auto& [Text, General] :
+       std::vector<std::pair<std::string, bool>>{{"0", false}, {"7", true}, {" ", true}, {"yes", true}, {"", true}}) {
     Put(UseGeneralKeyValue, TValueType::String, Text);
     Open();
     EXPECT_EQ(GeneralChecked(), General) << "'" << Text << "'";
@@ -203,7 +201,8 @@ TEST_F(WindowSettingsTest, WhenTheSettingsCannotBeWrittenTheErrorIsShown) {
   Script.Modal(mrOk, [](TForm& D) { static_cast<TForm3&>(D).EdtKey1->SetText("new key"); });
   TestHook::UserChoose(*F.SetGeneralKeys1);
   // The store's text, then the file and the system's reason.
-  const std::string Failure = "Failed to create key \\Software\\Tessaro\\Brenvik: Cannot open " + Db + ": Is a directory";
+  const std::string Failure =
+      "Failed to create key \\Software\\Tessaro\\Brenvik: Cannot open " + Db + ": Is a directory";
   ASSERT_EQ(Script.Messages().size(), 1u);
   EXPECT_EQ(Script.Messages()[0].Text, Failure);
   EXPECT_EQ(Keys.GeneralKey1, "new key") << "the new keys stay in force";

@@ -26,14 +26,17 @@ using TestHook::TScript;
 namespace {
 
 const std::string KeyWarning =
-    "Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\nMake sure your keys are correct.";
+    "Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\nMake sure your keys are "
+    "correct.";
 
 TEST(Duration, ShownAsHoursMinutesSecondsWithinOneDay) {
   const struct {
     long long Seconds;
+    // clang-format off
     const char* Text;
   } Cases[] = {{0, "00:00:00"}, {59, "00:00:59"}, {3599, "00:59:59"}, {3600 + 62, "01:01:02"},
                {86399, "23:59:59"}, {86400, "00:00:00"}, {25 * 3600, "01:00:00"}};
+  // clang-format on
   for (const auto& C : Cases) EXPECT_EQ(FormatDuration(std::chrono::seconds(C.Seconds)), C.Text) << C.Seconds;
 }
 
@@ -225,7 +228,8 @@ TEST_F(WindowTest, AFolderOf300FilesIsEncryptedWholeAndDecryptedBack) {
   EXPECT_EQ(F.Button1->Caption(), "&Encrypt Folder");
   TestHook::UserClick(*F.Button1);
   EXPECT_EQ(Status(1), "Encrypted 300 of 300 file(s)");
-  for (const char* Seen : {"Encrypting file(s) 1 of 300", "Encrypting file(s) 150 of 300", "Encrypting file(s) 300 of 300"})
+  for (const char* Seen :
+       {"Encrypting file(s) 1 of 300", "Encrypting file(s) 150 of 300", "Encrypting file(s) 300 of 300"})
     EXPECT_TRUE(Counts.count(Seen)) << Seen;
   for (const auto& [P, Data] : Files) {
     EXPECT_FALSE(FileExists(P)) << P;
@@ -360,8 +364,8 @@ TEST_F(WindowTest, ADecryptionFailureIsShownAndTheRunGoesOnAndCountsIt) {
   TestHook::UserClick(*F.Button1);
   const auto Boxes = Script.Messages();
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, "Incorrect encryption key entered!\r\n\r\nCannot open file " + Gone +
-                               ": No such file or directory");
+  EXPECT_EQ(Boxes[0].Text,
+            "Incorrect encryption key entered!\r\n\r\nCannot open file " + Gone + ": No such file or directory");
   EXPECT_EQ(Boxes[0].Icon, TMsgIcon::Error);
   EXPECT_EQ(Status(1), "Decrypted 2 of 3 file(s)") << "only the files decrypted count";
   for (const char* N : {"a", "b", "c"}) {

@@ -13,8 +13,10 @@ public:
   // Starts from the present chain register and work block of Cipher, which
   // is keyed with Key and stands at the start of its key stream.
   TModeModel(TCipher& Cipher, const TBytes& Key)
-      : F(Span(Cipher.ChainValue(), Cipher.BlockSize())), W(Span(Cipher.Scratch(), Cipher.BlockSize())),
-        Twin(Keyed(Cipher.CipherClass(), Key)), B(size_t(Cipher.BlockSize())),
+      : F(Span(Cipher.ChainValue(), Cipher.BlockSize())),
+        W(Span(Cipher.Scratch(), Cipher.BlockSize())),
+        Twin(Keyed(Cipher.CipherClass(), Key)),
+        B(size_t(Cipher.BlockSize())),
         IV(Span(Cipher.InitVector(), Cipher.BlockSize())) {}
 
   TBytes F;  // chain register
@@ -91,7 +93,8 @@ public:
     ResetChain();
     TBytes Out;
     for (size_t At = 0; At < Data.size(); At += Chunk) {
-      const TBytes Part = Call(Mode, Decrypt, TBytes(Data.begin() + At, Data.begin() + std::min(Data.size(), At + Chunk)));
+      const TBytes Part =
+          Call(Mode, Decrypt, TBytes(Data.begin() + At, Data.begin() + std::min(Data.size(), At + Chunk)));
       Out.insert(Out.end(), Part.begin(), Part.end());
     }
     ResetChain();
@@ -107,7 +110,9 @@ private:
     return Out;
   }
   TBytes Get(const TBytes& Data, size_t I) const { return TBytes(Data.begin() + I * B, Data.begin() + (I + 1) * B); }
-  void Put(TBytes& Data, size_t I, const TBytes& Block) const { std::copy(Block.begin(), Block.end(), Data.begin() + I * B); }
+  void Put(TBytes& Data, size_t I, const TBytes& Block) const {
+    std::copy(Block.begin(), Block.end(), Data.begin() + I * B);
+  }
   // The final partial block of cmCTS and cmCBC is key stream in both directions.
   void Partial(TBytes& Data, size_t Rest) {
     W = E(F);

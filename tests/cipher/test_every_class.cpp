@@ -130,10 +130,14 @@ const TKeyRule KeyRules[] = {
      },
      "a short key is stretched by sums of its bytes; an empty key is one zero byte"},
     {"TCipher_Twofish",
-     [](const TBytes& Key, size_t) { return ZeroPadded(Key, Key.size() <= 16 ? 16 : Key.size() <= 24 ? 24 : 32); },
+     [](const TBytes& Key, size_t) {
+       return ZeroPadded(Key, Key.size() <= 16 ? 16 : Key.size() <= 24 ? 24 : 32);
+     },
      "zero-padded to the next key length of 128, 192 or 256 bits"},
     {"TCipher_SAFER",
-     [](const TBytes& Key, size_t) { return ZeroPadded(Key, Key.size() <= 5 ? 5 : Key.size() <= 8 ? 8 : 16); },
+     [](const TBytes& Key, size_t) {
+       return ZeroPadded(Key, Key.size() <= 5 ? 5 : Key.size() <= 8 ? 8 : 16);
+     },
      "the key length chooses the variant: SK-40, SK-64 or SK-128"},
     {"TCipher_SAFER_K128", [](const TBytes& Key, size_t) { return ZeroPadded(Key, Key.size() <= 8 ? 8 : 16); },
      "up to 8 bytes the key serves both halves, as in the 64-bit variants"},
@@ -161,7 +165,9 @@ TEST_P(EveryCipher, ShortKeysActAsZeroPaddedOrAsTheirRuleSays) {
     const TBytes Same = Rule ? Rule->ActsAs(Short, Max) : ZeroPadded(Short, Max);
     ASSERT_LE(Same.size(), Max);
     if (Same != Short) ExpectSameKey(*Keyed(Class(), Short), *Keyed(Class(), Same));
-    if (Rule) DiffersFromZeroPadding |= ScheduleOf(*Keyed(Class(), Short)) != ScheduleOf(*Keyed(Class(), ZeroPadded(Short, Max)));
+    if (Rule)
+      DiffersFromZeroPadding |=
+          ScheduleOf(*Keyed(Class(), Short)) != ScheduleOf(*Keyed(Class(), ZeroPadded(Short, Max)));
   }
   if (Rule) {
     EXPECT_TRUE(DiffersFromZeroPadding) << "the class zero-pads after all: " << Rule->Why;
@@ -238,7 +244,8 @@ TEST_P(EveryCipher, CodingBeforeKeySetupRaisesCode3) {
       EXPECT_EQ(E.what(), Message) << What;
     }
   };
-  TCipherPtr New(TCipher::Create(Class())), EmptyText(TCipher::Create(Class(), "")), Cleared = Keyed(Class(), Pattern(8));
+  TCipherPtr New(TCipher::Create(Class())), EmptyText(TCipher::Create(Class(), "")),
+      Cleared = Keyed(Class(), Pattern(8));
   Cleared->ClearState();
   for (TCipher* C : {New.get(), EmptyText.get(), Cleared.get()}) {
     EXPECT_FALSE(C->Initialized());

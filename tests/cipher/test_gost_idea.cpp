@@ -10,15 +10,15 @@ TEST(Gost, PublishedVectorsWithTestParameters) {
   ExpectPublishedVectors(&TCipher_Gost::ClassInfo, "gost.txt", "GOST 28147-89");
 }
 
-TEST(IDEA, PublishedVectors) {
-  ExpectPublishedVectors(&TCipher_IDEA::ClassInfo, "idea.txt", "IDEA");
-}
+TEST(IDEA, PublishedVectors) { ExpectPublishedVectors(&TCipher_IDEA::ClassInfo, "idea.txt", "IDEA"); }
 
 TEST(IDEA, MultiplyTreatsZeroAs65536) {
+  // clang-format off
   struct { uint16_t A, B, Product; } Cases[] = {
       {0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {0, 2, 65535}, {65535, 65535, 4}, {2, 32769, 1}, {3, 21846, 1},
       {256, 256, 0},  // 2^16 = -1 modulo 65537, which is 65536
   };
+  // clang-format on
   for (auto c : Cases) EXPECT_EQ(TCipher_IDEA::IdeaMultiply(c.A, c.B), c.Product) << c.A << " * " << c.B;
 }
 

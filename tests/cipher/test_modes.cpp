@@ -37,14 +37,16 @@ TCipherGeometry ToyGeometry() {
 }
 template <int N>
 const TCipherClassInfo TCipher_Toy<N>::ClassInfo = {
-    {N == 12 ? "TCipher_Toy12" : "TCipher_Toy6", &TCipher::ClassInfo, MainModule}, ToyGeometry<N>,
-    KnownAnswerOf<TCipher_Toy<N>>, NewCipher<TCipher_Toy<N>>};
+    {N == 12 ? "TCipher_Toy12" : "TCipher_Toy6", &TCipher::ClassInfo, MainModule},
+    ToyGeometry<N>,
+    KnownAnswerOf<TCipher_Toy<N>>,
+    NewCipher<TCipher_Toy<N>>};
 using TCipher_Toy12 = TCipher_Toy<12>;
 using TCipher_Toy6 = TCipher_Toy<6>;
 
 TEST(Toy, DecryptInvertsEncrypt) {
-  for (TCipherClass Class : {static_cast<TCipherClass>(&TCipher_Toy12::ClassInfo),
-                             static_cast<TCipherClass>(&TCipher_Toy6::ClassInfo)}) {
+  for (TCipherClass Class :
+       {static_cast<TCipherClass>(&TCipher_Toy12::ClassInfo), static_cast<TCipherClass>(&TCipher_Toy6::ClassInfo)}) {
     auto C = Keyed(Class, Pattern(12, 5));
     const TBytes Plain = Pattern(C->BlockSize(), 8);
     TBytes Block = Plain;

@@ -18,7 +18,8 @@ public:
 };
 TCipherGeometry PlugInGeometry() { return {8, 8, 8}; }
 const TCipherClassInfo TCipher_Plug_In::ClassInfo = {{"TCipher_Plug_In", &TCipher::ClassInfo, PlugInModule},
-                                                     PlugInGeometry, KnownAnswerOf<TCipher_Plug_In>,
+                                                     PlugInGeometry,
+                                                     KnownAnswerOf<TCipher_Plug_In>,
                                                      NewCipher<TCipher_Plug_In>};
 
 const TCipherClass Blowfish = &TCipher_Blowfish::ClassInfo;
@@ -79,15 +80,28 @@ TEST_F(Registry, FindsByClassNameShortNameAndDisplayName) {
     const char* Name;
     TCipherClass Expected;
   } Cases[] = {
-      {"TCipher_Q128", Q128},  {"Q128", Q128},         {"q128", Q128},
-      {"Cipher_Q128", Q128},   {"x_Q128", Q128},       {"BLOWFISH", Blowfish},
+      {"TCipher_Q128", Q128},
+      {"Q128", Q128},
+      {"q128", Q128},
+      {"Cipher_Q128", Q128},
+      {"x_Q128", Q128},
+      {"BLOWFISH", Blowfish},
       {"TCipher_Blowfish", Blowfish},
-      {"TEA extended", TEAN},  {"TEAN", TEAN},         {"tea extended", TEAN},
-      {"TEA", TEA},            {"TCipher_TEAN", TEAN}, {"TCipher_SAFER_K40", K40},
-      {"SAFER-K40", K40},      {"safer-sk128", &TCipher_SAFER_SK128::ClassInfo},
-      {"SAFER_K40", nullptr},  {"SAFER", nullptr},  // the family class is not registered
-      {"", nullptr},           {"Q128_", nullptr},     {"TCipher_Q12", nullptr},
-      {"Nothing", nullptr},    {"a_b_Q128", nullptr},
+      {"TEA extended", TEAN},
+      {"TEAN", TEAN},
+      {"tea extended", TEAN},
+      {"TEA", TEA},
+      {"TCipher_TEAN", TEAN},
+      {"TCipher_SAFER_K40", K40},
+      {"SAFER-K40", K40},
+      {"safer-sk128", &TCipher_SAFER_SK128::ClassInfo},
+      {"SAFER_K40", nullptr},
+      {"SAFER", nullptr},  // the family class is not registered
+      {"", nullptr},
+      {"Q128_", nullptr},
+      {"TCipher_Q12", nullptr},
+      {"Nothing", nullptr},
+      {"a_b_Q128", nullptr},
   };
   for (const auto& C : Cases) EXPECT_EQ(FindCipherClass(C.Name), C.Expected) << '"' << C.Name << '"';
 }

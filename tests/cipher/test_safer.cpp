@@ -19,7 +19,10 @@ const TCipher_SAFER& Safer(const TCipherPtr& P) { return static_cast<const TCiph
 }  // namespace
 
 TEST(SAFER, PublishedVectors) {
-  struct { const char* Algorithm; TCipherClass Class; } Groups[] = {
+  struct {
+    const char* Algorithm;
+    TCipherClass Class;
+  } Groups[] = {
       {"SAFER K-64", &TCipher_SAFER_K64::ClassInfo},
       {"SAFER SK-64", &TCipher_SAFER_SK64::ClassInfo},
       {"SAFER K-128", &TCipher_SAFER_K128::ClassInfo},
@@ -51,7 +54,9 @@ TEST(SAFER, ExponentAndLogarithmTables) {
 }
 
 TEST(SAFER, RoundsAndVariantOfEachClass) {
+  // clang-format off
   struct { TCipherClass Class; int KeySize; int Rounds; uint8_t Variant; } Cases[] = {
+      // clang-format on
       {&TCipher_SAFER_K40::ClassInfo, 5, 5, 1},    {&TCipher_SAFER_SK40::ClassInfo, 5, 5, 5},
       {&TCipher_SAFER_K64::ClassInfo, 8, 6, 2},    {&TCipher_SAFER_SK64::ClassInfo, 8, 6, 6},
       {&TCipher_SAFER_K128::ClassInfo, 16, 10, 3}, {&TCipher_SAFER_SK128::ClassInfo, 16, 10, 7},
@@ -85,7 +90,7 @@ TEST(SAFER, K128WithAShortKeyRepeatsTheK64Subkeys) {
   auto K128 = MakeSafer(&TCipher_SAFER_K128::ClassInfo, Key);
   const uint8_t* Sub = K128->Schedule() + TCipher_SAFER::SubkeyOffset;
   EXPECT_EQ(0, std::memcmp(Sub, K64->Schedule() + TCipher_SAFER::SubkeyOffset, 13 * 8));  // K1..K13
-  const TBytes Beyond(Sub + 13 * 8, Sub + 21 * 8);                                          // K14..K21
+  const TBytes Beyond(Sub + 13 * 8, Sub + 21 * 8);                                        // K14..K21
   EXPECT_NE(Beyond, TBytes(8 * 8, 0));
   EXPECT_EQ(TBytes(Sub + 21 * 8, Sub + 256), TBytes(256 - 21 * 8, 0));  // nothing beyond K21
 }
@@ -94,8 +99,9 @@ TEST(SAFER, K128WithAShortKeyRepeatsTheK64Subkeys) {
 // variant's own.
 TEST(SAFER, RoundCountsOutside4To13TakeTheVariantsDefault) {
   for (int32_t N : {-1, 3, 14, 1000})
-    for (auto [Class, Rounds] : {std::pair{&TCipher_SAFER_K40::ClassInfo, 5}, std::pair{&TCipher_SAFER_SK64::ClassInfo, 6},
-                                 std::pair{&TCipher_SAFER_K128::ClassInfo, 10}}) {
+    for (auto [Class, Rounds] :
+         {std::pair{&TCipher_SAFER_K40::ClassInfo, 5}, std::pair{&TCipher_SAFER_SK64::ClassInfo, 6},
+          std::pair{&TCipher_SAFER_K128::ClassInfo, 10}}) {
       TCipherPtr P = Keyed(Class, Hex("0A0B0C"));
       auto& S = static_cast<TCipher_SAFER&>(*P);
       S.ChooseRounds(7);

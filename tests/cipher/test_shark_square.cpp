@@ -7,9 +7,7 @@
 #include "ciphers/Shark.h"
 #include "ciphers/Square.h"
 
-TEST(Square, PublishedVectors) {
-  ExpectPublishedVectors(&TCipher_Square::ClassInfo, "square.txt", "Square");
-}
+TEST(Square, PublishedVectors) { ExpectPublishedVectors(&TCipher_Square::ClassInfo, "square.txt", "Square"); }
 
 TEST(Shark, InverseDiffusionUndoesDiffusion) {
   // A single byte picks out one column of F: byte 0 (most significant) and byte 7.

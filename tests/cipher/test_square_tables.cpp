@@ -34,8 +34,8 @@ TEST(SquareTables, ThetaMatchesRowProductAndIsUndoneByInverse) {
     const uint32_t T = SquareTheta(W);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(uint8_t(T >> 8 * k), Want[k]);
     const uint32_t* Mi = SquareTables.Mi;
-    const uint32_t Back = Mi[T & 0xFF] ^ std::rotl(Mi[(T >> 8) & 0xFF], 8) ^
-                          std::rotl(Mi[(T >> 16) & 0xFF], 16) ^ std::rotl(Mi[T >> 24], 24);
+    const uint32_t Back = Mi[T & 0xFF] ^ std::rotl(Mi[(T >> 8) & 0xFF], 8) ^ std::rotl(Mi[(T >> 16) & 0xFF], 16) ^
+                          std::rotl(Mi[T >> 24], 24);
     EXPECT_EQ(Back, W);
   }
 }

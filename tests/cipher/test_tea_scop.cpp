@@ -11,7 +11,8 @@ namespace {
 // The files write TEA words as eight hex digits, most significant first.
 std::vector<uint32_t> Words(const std::string& HexText) {
   std::vector<uint32_t> W;
-  for (size_t i = 0; i + 8 <= HexText.size(); i += 8) W.push_back(uint32_t(std::stoul(HexText.substr(i, 8), nullptr, 16)));
+  for (size_t i = 0; i + 8 <= HexText.size(); i += 8)
+    W.push_back(uint32_t(std::stoul(HexText.substr(i, 8), nullptr, 16)));
   return W;
 }
 
@@ -54,7 +55,9 @@ TEST(TEA, ExtendedClassReproducesThe16CycleVector) {
 
 TEST(TEA, ClampRounds) {
   TCipher_TEA C;
+  // clang-format off
   struct { int32_t In, Out; } Cases[] = {{0, 16}, {15, 16}, {16, 16}, {20, 20}, {32, 32}, {33, 32}, {-5, 16}};
+  // clang-format on
   for (auto c : Cases) {
     C.ClampRounds(c.In);
     EXPECT_EQ(C.RoundCount(), c.Out) << c.In;

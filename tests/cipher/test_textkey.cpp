@@ -44,8 +44,10 @@ private:
 };
 int32_t SumDigestSize() { return 20; }
 const uint8_t* SumReference() { return SelfTestInput(); }
-const THashClassInfo THash_Sum::ClassInfo = {{"THash_Sum", &THash::ClassInfo, MainModule}, SumDigestSize, SumReference,
-                                             [](TProtection* P) -> THash* { return new THash_Sum(P); }};
+const THashClassInfo THash_Sum::ClassInfo = {
+    {"THash_Sum", &THash::ClassInfo, MainModule}, SumDigestSize, SumReference, [](TProtection* P) -> THash* {
+      return new THash_Sum(P);
+    }};
 
 std::unique_ptr<TCipher> FromText(TCipherClass C, const std::string& Text) {
   std::unique_ptr<TCipher> Cipher(TCipher::Create(C));

@@ -16,8 +16,9 @@ TEST(ThreeWay, ZeroKeyAndWordsOneOneOne) {
   P->EncryptBlock(Block);
   const uint32_t Want[3] = {0x4059C76E, 0x83AE9DC4, 0xAD21ECF7};
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(uint32_t(Block[4 * i] | Block[4 * i + 1] << 8 | Block[4 * i + 2] << 16 | uint32_t(Block[4 * i + 3]) << 24),
-              Want[i]);
+    EXPECT_EQ(
+        uint32_t(Block[4 * i] | Block[4 * i + 1] << 8 | Block[4 * i + 2] << 16 | uint32_t(Block[4 * i + 3]) << 24),
+        Want[i]);
 }
 
 TEST(ThreeWay, RoundConstants) {

@@ -38,7 +38,7 @@ public:
   TNotifyEvent OnClick;
   TTestFont Font;
   TComponent* Parent = nullptr;
-  std::string Secret;   // kept through DefineProperties as "Hidden"
+  std::string Secret;  // kept through DefineProperties as "Hidden"
   bool HasSecret = false;
 
   void SetBuddy(TItem* B) {
@@ -55,7 +55,11 @@ public:
   void DefineProperties(TFiler& Filer) override {
     TComponent::DefineProperties(Filer);
     Filer.DefineProperty(
-        "Hidden", [this](TReader& R) { Secret = R.ReadString(); HasSecret = true; },
+        "Hidden",
+        [this](TReader& R) {
+          Secret = R.ReadString();
+          HasSecret = true;
+        },
         [this](TWriter& W) { W.WriteString(Secret); }, HasSecret);
   }
 };
@@ -74,7 +78,8 @@ public:
 const TPropList& FontProps() {
   static const TPropList P = {
       TextProperty<TTestFont>("Name", &TTestFont::Name, [](TTestFont& F, const std::string& S) { F.Name = S; }),
-      IntegerProperty<TTestFont>("Size", &TTestFont::Size, [](TTestFont& F, int32_t V) { F.Size = V; }, 8),
+      IntegerProperty<TTestFont>(
+          "Size", &TTestFont::Size, [](TTestFont& F, int32_t V) { F.Size = V; }, 8),
   };
   return P;
 }
@@ -84,16 +89,19 @@ const TPropList& ItemProps() {
   static const TPropList P = {
       TextProperty<TItem>("Caption", &TItem::Caption, [](TItem& I, const std::string& S) { I.Caption = S; }),
       IntegerProperty<TItem>("Width", &TItem::Width, [](TItem& I, int32_t V) { I.Width = V; }),
-      BooleanProperty<TItem>("Enabled", &TItem::Enabled, [](TItem& I, bool V) { I.Enabled = V; }, true),
-      EnumProperty<TItem>("Align", {"alNone", "alTop", "alBottom", "alClient"}, &TItem::Align,
-                          [](TItem& I, TAlign A) { I.Align = A; }, alNone),
+      BooleanProperty<TItem>(
+          "Enabled", &TItem::Enabled, [](TItem& I, bool V) { I.Enabled = V; }, true),
+      EnumProperty<TItem>(
+          "Align", {"alNone", "alTop", "alBottom", "alClient"}, &TItem::Align, [](TItem& I, TAlign A) { I.Align = A; },
+          alNone),
       SetProperty<TItem>("Anchors", {"akLeft", "akTop", "akRight", "akBottom"}, &TItem::Anchors,
                          [](TItem& I, uint8_t M) { I.Anchors = M; }),
       StringsProperty<TItem>("Lines", &TItem::Lines, [](TItem& I, const std::vector<std::string>& L) { I.Lines = L; }),
       ComponentProperty<TItem, TItem>("Buddy", &TItem::Buddy, &TItem::SetBuddy),
       EventProperty<TItem>("OnClick", &TItem::OnClick),
       ObjectProperty<TItem>("Font", [](TItem& I) { return &I.Font; }),
-      NotStored(TextProperty<TItem>("Summary", [](TItem& I) { return I.Caption + "!"; }, [](TItem&, const std::string&) {})),
+      NotStored(TextProperty<TItem>(
+          "Summary", [](TItem& I) { return I.Caption + "!"; }, [](TItem&, const std::string&) {})),
   };
   return P;
 }
@@ -296,21 +304,26 @@ TEST_F(FormDataTest, BadFormDataNamesTheLineAndTheProblem) {
   const Case Cases[] = {
       {"object F: TRoot\n  object X: TNoSuch\n  end\nend", "line 2: unknown class TNoSuch"},
       {"object F: TRoot\n  Colour = 'red'\nend", "line 2: unknown property Colour of TRoot"},
-      {"object F: TRoot\n object X: TItem\n  Font.Colour = 1\n end\nend", "line 3: unknown property Font.Colour of TItem"},
+      {"object F: TRoot\n object X: TItem\n  Font.Colour = 1\n end\nend",
+       "line 3: unknown property Font.Colour of TItem"},
       {"object F: TRoot\n  object X: TItem\n  Width = 1\nend", "line 4: missing 'end' of object F begun on line 1"},
       {"object F: TRoot\nend\nend\n", "line 3: 'end' without an open object"},
       {"object F: TRoot\n object X: TItem\n  Align = alLeft\n end\nend", "line 3: alLeft is not a value of Align"},
       {"object F: TRoot\n object X: TItem\n  Enabled = Yes\n end\nend", "line 3: Enabled needs True or False"},
       {"object F: TRoot\n object X: TItem\n  Width = 'wide'\n end\nend", "line 3: Width needs a number"},
-      {"object F: TRoot\n object X: TItem\n  Width = 4294967296\n end\nend", "line 3: bad value for Width: value out of range"},
+      {"object F: TRoot\n object X: TItem\n  Width = 4294967296\n end\nend",
+       "line 3: bad value for Width: value out of range"},
       {"object F: TRoot\n object X: TItem\n  Width = 99999999999999999999\n end\nend", "line 3: number out of range"},
       {"object F: TRoot\n  Caption = 'open\nend", "line 2: unterminated text"},
       {"object F: TRoot\n object X: TItem\n  Anchors = [akLeft akTop]\n end\nend", "line 3: ',' expected"},
-      {"object F: TRoot\n object X: TItem\n  OnClick = NoHandler\n end\nend", "line 3: unknown handler NoHandler for OnClick"},
-      {"object F: TRoot\n object X: TItem\n  OnClick = Progress\n end\nend", "line 3: bad value for OnClick: handler Progress does not fit event OnClick"},
+      {"object F: TRoot\n object X: TItem\n  OnClick = NoHandler\n end\nend",
+       "line 3: unknown handler NoHandler for OnClick"},
+      {"object F: TRoot\n object X: TItem\n  OnClick = Progress\n end\nend",
+       "line 3: bad value for OnClick: handler Progress does not fit event OnClick"},
       {"object F: TRoot\n object X: TItem\n  Buddy = Nobody\n end\nend", "line 3: unknown component Nobody"},
       {"object F: TRoot\n object X: TItem\n  Buddy = F\n end\nend", "line 3: F is not a TItem"},
-      {"object F: TRoot\n object X: TItem\n end\n object x: TItem\n end\nend", "line 4: A component named x already exists"},
+      {"object F: TRoot\n object X: TItem\n end\n object x: TItem\n end\nend",
+       "line 4: A component named x already exists"},
       {"object F: TItem\nend", "line 1: form data of TItem given to TRoot"},
       {"object F: TRoot\n object X: TItem\n  Hidden = 3\n end\nend", "line 3: Hidden needs a text"},
       {"object F: TRoot\n object X: TItem\n  Font = 3\n end\nend", "line 3: Font takes no value of its own"},

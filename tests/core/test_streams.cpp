@@ -91,7 +91,9 @@ TEST_F(Streams, OpeningAFifoDoesNotWait) {
 
 TEST_F(Streams, ShareModes) {
   Put("f", "data");
+  // clang-format off
   struct Case { uint16_t First, Second; bool SecondOpens; };
+  // clang-format on
   const Case Cases[] = {
       {fmOpenReadWrite | fmShareExclusive, fmOpenRead | fmShareDenyNone, true},  // advisory: plain openers pass
       {fmOpenReadWrite | fmShareExclusive, fmOpenRead | fmShareExclusive, false},

@@ -233,8 +233,8 @@ std::string SenderName(TObject* Sender) {
   return C ? C->Name() : std::string("?");
 }
 
-const TComponentClassInfo TSampleForm::ClassInfo{{{"TSampleForm", &TForm::ClassInfo}, nullptr}, nullptr,
-                                                 &SampleMethods};
+const TComponentClassInfo TSampleForm::ClassInfo{
+    {{"TSampleForm", &TForm::ClassInfo}, nullptr}, nullptr, &SampleMethods};
 
 TSampleForm::TSampleForm(TComponent* AOwner) : TForm(AOwner) { LoadForm(SampleData); }
 TSampleForm::TSampleForm(TComponent* AOwner, std::string_view FormData) : TForm(AOwner) { LoadForm(FormData); }

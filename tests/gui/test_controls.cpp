@@ -97,20 +97,39 @@ TEST_F(ControlTest, MemoShowsLongLinesInRowsAndReadsThemWhole) {
     std::string Line;
   };
   const Case Cases[] = {
-      {"typed at a row's start", [&](QTextCursor& C) { C.setPosition(Start); C.insertText("#"); },
+      {"typed at a row's start",
+       [&](QTextCursor& C) {
+         C.setPosition(Start);
+         C.insertText("#");
+       },
        Line.substr(0, Row) + "#" + Line.substr(Row)},
-      {"typed at a row's end", [&](QTextCursor& C) { C.setPosition(Start - 1); C.insertText("#"); },
+      {"typed at a row's end",
+       [&](QTextCursor& C) {
+         C.setPosition(Start - 1);
+         C.insertText("#");
+       },
        Line.substr(0, Row) + "#" + Line.substr(Row)},
-      {"a break typed in a row", [&](QTextCursor& C) { C.setPosition(Start + 3); C.insertBlock(); },
+      {"a break typed in a row",
+       [&](QTextCursor& C) {
+         C.setPosition(Start + 3);
+         C.insertBlock();
+       },
        Line.substr(0, Row + 3) + "\r\n" + Line.substr(Row + 3)},
-      {"a selection across a row break removed", [&](QTextCursor& C) {
+      {"a selection across a row break removed",
+       [&](QTextCursor& C) {
          C.setPosition(Start - 3);
          C.setPosition(Start + 2, QTextCursor::KeepAnchor);
          C.removeSelectedText();
        },
        Line.substr(0, Row - 2) + Line.substr(Row + 2)},
-      {"the row break itself removed", [&](QTextCursor& C) { C.setPosition(Start); C.deletePreviousChar(); }, Line},
-      {"a format set across a row break", [&](QTextCursor& C) {
+      {"the row break itself removed",
+       [&](QTextCursor& C) {
+         C.setPosition(Start);
+         C.deletePreviousChar();
+       },
+       Line},
+      {"a format set across a row break",
+       [&](QTextCursor& C) {
          C.setPosition(Start - 3);
          C.setPosition(Start + 3, QTextCursor::KeepAnchor);
          QTextCharFormat Bold;
@@ -118,7 +137,12 @@ TEST_F(ControlTest, MemoShowsLongLinesInRowsAndReadsThemWhole) {
          C.mergeCharFormat(Bold);
        },
        Line},
-      {"typed before the line", [&](QTextCursor& C) { C.setPosition(1); C.insertText("##"); }, Line},
+      {"typed before the line",
+       [&](QTextCursor& C) {
+         C.setPosition(1);
+         C.insertText("##");
+       },
+       Line},
   };
   for (const Case& K : Cases) {
     M.SetText(Head + Line + Tail);
@@ -377,7 +401,8 @@ TEST(RealDialogTest, FolderChooserIsQtsDirectoryDialog) {
       QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
       QApplication::sendEvent(Field, &Enter);
     });
-    const auto Chosen = BrowseForFolder("Encrypt Folder", "Any file that is not encrypted will be included in selection.");
+    const auto Chosen =
+        BrowseForFolder("Encrypt Folder", "Any file that is not encrypted will be included in selection.");
     ASSERT_TRUE(Chosen);
     EXPECT_EQ(*Chosen, Pick->path().toStdString());
     EXPECT_TRUE(Directories);

@@ -80,8 +80,7 @@ TEST_F(FormTest, FormDataBuildsTheWindow) {
   EXPECT_EQ(ActionTexts(F.MenuBar()->actions()), (std::vector<std::string>{"&File", "&Options"}));
   QMenu* FileMenu = F.File1->Action()->menu();
   ASSERT_NE(FileMenu, nullptr);
-  EXPECT_EQ(ActionTexts(FileMenu->actions()),
-            (std::vector<std::string>{"&Start Encryption", "-", "&Break", "E&xit"}));
+  EXPECT_EQ(ActionTexts(FileMenu->actions()), (std::vector<std::string>{"&Start Encryption", "-", "&Break", "E&xit"}));
   EXPECT_FALSE(F.Start1->Action()->isEnabled());
   EXPECT_TRUE(F.UseGeneralKeys1->Action()->isChecked());
   EXPECT_EQ(F.MainMenu->FindItem("exit1"), F.Exit1);
@@ -159,8 +158,8 @@ const TMethodList& FailingMethods() {
   static const TMethodList M = {MethodEntry<TNotifyEvent>("FormCreate", &TFailingForm::FormCreate)};
   return M;
 }
-const TComponentClassInfo TFailingForm::ClassInfo{{{"TFailingForm", &TForm::ClassInfo}, nullptr}, nullptr,
-                                                  &FailingMethods};
+const TComponentClassInfo TFailingForm::ClassInfo{
+    {{"TFailingForm", &TForm::ClassInfo}, nullptr}, nullptr, &FailingMethods};
 }  // namespace
 
 namespace {
@@ -174,11 +173,13 @@ const TComponentClassInfo TPlainForm::ClassInfo{{{"TPlainForm", &TForm::ClassInf
 }  // namespace
 
 TEST(FormSizeTest, OuterOrClientSizeFromFormDataSurvivesTheMenuBar) {
-  const char* Menu = "  Menu = M\n  object M: TMainMenu\n    object F1: TMenuItem\n      Caption = '&File'\n    end\n  end\nend\n";
+  const char* Menu =
+      "  Menu = M\n  object M: TMainMenu\n    object F1: TMenuItem\n      Caption = '&File'\n    end\n  end\nend\n";
   TPlainForm Outer(nullptr, std::string("object PlainForm: TPlainForm\n  Width = 696\n  Height = 480\n") + Menu);
   EXPECT_EQ(Outer.Height(), 480);
   EXPECT_EQ(Outer.ClientHeight(), 480 - Outer.MenuBar()->sizeHint().height());
-  TPlainForm Client(nullptr, std::string("object PlainForm: TPlainForm\n  ClientWidth = 290\n  ClientHeight = 133\n") + Menu);
+  TPlainForm Client(nullptr,
+                    std::string("object PlainForm: TPlainForm\n  ClientWidth = 290\n  ClientHeight = 133\n") + Menu);
   EXPECT_EQ(Client.ClientHeight(), 133);
   EXPECT_EQ(Client.Height(), 133 + Client.MenuBar()->sizeHint().height());
 }

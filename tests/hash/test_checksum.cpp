@@ -26,8 +26,11 @@ TEST(Checksum, VectorFiles) {
   const struct {
     const char* Algorithm;
     THashClass Class;
-  } Files[] = {{"CRC-32", Crc32}, {"CRC-16/ARC", Crc16}, {"CRC-16/CCITT augmented register, start 0xFFFF", Ccitt},
-               {"XOR-16", Xor16}, {"XOR-32", Xor32}};
+  } Files[] = {{"CRC-32", Crc32},
+               {"CRC-16/ARC", Crc16},
+               {"CRC-16/CCITT augmented register, start 0xFFFF", Ccitt},
+               {"XOR-16", Xor16},
+               {"XOR-32", Xor32}};
   for (const char* File : {"crc.txt", "xor.txt"}) {
     const std::vector<TVector> Vectors = ReadVectors(File);
     EXPECT_FALSE(Vectors.empty()) << File;

@@ -93,9 +93,18 @@ struct TRecorder : TProtection {
 
 struct TLoggedMD5 : THash_MD5 {
   using THash_MD5::THash_MD5;
-  void StartDigest() override { Log += "Start "; THash_MD5::StartDigest(); }
-  void Feed(const void* D, int32_t S) override { Log += "Feed "; THash_MD5::Feed(D, S); }
-  void FinishDigest() override { Log += "Finish "; THash_MD5::FinishDigest(); }
+  void StartDigest() override {
+    Log += "Start ";
+    THash_MD5::StartDigest();
+  }
+  void Feed(const void* D, int32_t S) override {
+    Log += "Feed ";
+    THash_MD5::Feed(D, S);
+  }
+  void FinishDigest() override {
+    Log += "Finish ";
+    THash_MD5::FinishDigest();
+  }
 };
 
 TEST(HashCoder, LayersWithTheAttachedObject) {
@@ -183,7 +192,8 @@ TEST(KeyedDigest, KeyTextIsSettableAndWipedOnDestruction) {
 
 TEST(DigestOfText, RendersInTheGivenFormat) {
   EXPECT_EQ(THash::DigestOfText(&THash_MD5::ClassInfo, "abc", nullptr, 16), "900150983CD24FB0D6963F7D28E17F72");
-  EXPECT_EQ(THash::DigestOfText(&THash_RipeMD256::ClassInfo, "abc", nullptr, 1), DigestOf(&THash_RipeMD256::ClassInfo, "abc"));
+  EXPECT_EQ(THash::DigestOfText(&THash_RipeMD256::ClassInfo, "abc", nullptr, 1),
+            DigestOf(&THash_RipeMD256::ClassInfo, "abc"));
   EXPECT_THROW(THash::DigestOfText(&THash_MD5::ClassInfo, "abc", nullptr, 12345), EStringFormat);
 }
 

@@ -19,7 +19,9 @@ using namespace hashtest;
 namespace {
 
 template <class T>
-THash* PlaceAt(void* Storage) { return new (Storage) T; }
+THash* PlaceAt(void* Storage) {
+  return new (Storage) T;
+}
 
 struct TClassCase {
   THashClass Class;
@@ -55,9 +57,9 @@ TEST_P(EngineClass, GivesThePublishedVectors) {
 // marker goes at ByteCount mod 64 and the length field is the same.
 template <class T>
 struct TProbe : T {
-  using T::T;
-  using T::ChainState;
   using T::ByteCount;
+  using T::ChainState;
+  using T::T;
 };
 
 template <class T>

@@ -65,7 +65,9 @@ size_t SplitUnitOf(THashClass C) {
 // Cuts of any sizes: single bytes, pieces that straddle block ends of 16 to
 // 128 bytes, uneven and random pieces.
 std::vector<std::vector<size_t>> AnyCuts() {
+  // clang-format off
   std::vector<std::vector<size_t>> Cuts = {{1}, {63, 2, 64, 1, 127, 43}, {5, 59, 60, 4, 128, 44}, {3, 500, 1}, {639, 1}};
+  // clang-format on
   std::mt19937 Rng(640);
   std::vector<size_t> Random;
   for (int K = 0; K < 20; ++K) Random.push_back(std::uniform_int_distribution<size_t>(1, 100)(Rng));

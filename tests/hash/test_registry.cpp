@@ -52,9 +52,13 @@ const TLine Expected[] = {
 // unloading.
 constexpr TModuleHandle OtherModule = 77;
 const THashClassInfo TwoParts{{"THash_Two_Parts", &THash::ClassInfo, OtherModule},
-                              &THash::ClassDigestSize, &THash::ClassReferenceDigest, &NewHashObject<THash>};
+                              &THash::ClassDigestSize,
+                              &THash::ClassReferenceDigest,
+                              &NewHashObject<THash>};
 const THashClassInfo LowerCase{{"Thash_Lower_Case", &THash::ClassInfo, OtherModule},
-                               &THash::ClassDigestSize, &THash::ClassReferenceDigest, &NewHashObject<THash>};
+                               &THash::ClassDigestSize,
+                               &THash::ClassReferenceDigest,
+                               &NewHashObject<THash>};
 
 class Registry : public testing::Test {
 protected:

@@ -41,7 +41,8 @@ TEST(Sapphire, SecondFinishXorsIntoTheFirstDigest) {
     Zeroed->FinishDigest();
     Bytes Expected = First;
     for (int32_t I = 0; I < N; ++I) Expected[I] = static_cast<char>(Expected[I] ^ Zeroed->DigestBytes()[I]);
-    EXPECT_EQ(ToLowerHex(H->DigestBytes(), N), ToLowerHex(reinterpret_cast<const uint8_t*>(Expected.data()), N)) << C->ClassName;
+    EXPECT_EQ(ToLowerHex(H->DigestBytes(), N), ToLowerHex(reinterpret_cast<const uint8_t*>(Expected.data()), N))
+        << C->ClassName;
     EXPECT_NE(ToLowerHex(Zeroed->DigestBytes(), N), DigestHex(C, "abc")) << C->ClassName;
   }
 }

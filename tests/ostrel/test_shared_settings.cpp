@@ -28,9 +28,7 @@ protected:
     Brenvik = std::make_unique<Brenvik::TForm1>(nullptr);
     return *Brenvik;
   }
-  std::optional<Registry::TValue> Stored(const std::string& Name) {
-    return Registry::ReadValue(SettingsSection, Name);
-  }
+  std::optional<Registry::TValue> Stored(const std::string& Name) { return Registry::ReadValue(SettingsSection, Name); }
   std::string Unsealed(const std::string& Name) {
     const auto V = Stored(Name);
     EXPECT_TRUE(V && V->Type == TValueType::Binary && DataProtection::LooksSealed(V->Data)) << Name;

@@ -54,13 +54,22 @@ TEST_F(OstrelWindowTest, FormDataBuildsTheWindow) {
   EXPECT_EQ(F.AboutDlg->Title(), "Veltrano");
 
   // Every item with its caption, in menu order.
-  const std::pair<TMenuItem*, const char*> Items[] = {
-      {F.File1, "&File"},          {F.Encrypte1, "&Encrypte"},       {F.Decrypte1, "&Decrypte"},
-      {F.N1, "-"},                 {F.Exit1, "E&xit"},               {F.Options1, "&Options"},
-      {F.UseGeneralKeys1, "&General Keys"}, {F.UseSpecialKeys1, "&Special Keys"}, {F.N3, "-"},
-      {F.SetGeneralKeys1, "Set General Keys"}, {F.Help1, "&Help"},   {F.About1, "&About"},
-      {F.Encrypte2, "&Encrypte"},  {F.Decrypte2, "&Decrypte"},       {F.N2, "-"},
-      {F.ClearText1, "&Clear Text"}};
+  const std::pair<TMenuItem*, const char*> Items[] = {{F.File1, "&File"},
+                                                      {F.Encrypte1, "&Encrypte"},
+                                                      {F.Decrypte1, "&Decrypte"},
+                                                      {F.N1, "-"},
+                                                      {F.Exit1, "E&xit"},
+                                                      {F.Options1, "&Options"},
+                                                      {F.UseGeneralKeys1, "&General Keys"},
+                                                      {F.UseSpecialKeys1, "&Special Keys"},
+                                                      {F.N3, "-"},
+                                                      {F.SetGeneralKeys1, "Set General Keys"},
+                                                      {F.Help1, "&Help"},
+                                                      {F.About1, "&About"},
+                                                      {F.Encrypte2, "&Encrypte"},
+                                                      {F.Decrypte2, "&Decrypte"},
+                                                      {F.N2, "-"},
+                                                      {F.ClearText1, "&Clear Text"}};
   for (const auto& [Item, Caption] : Items) EXPECT_EQ(Item->Caption(), Caption) << Item->Name();
   ASSERT_EQ(F.MainMenu1->Items()->Count(), 3);
   EXPECT_EQ(F.MainMenu1->Items()->Items(0), F.File1);
@@ -77,8 +86,7 @@ TEST_F(OstrelWindowTest, EveryCommandItemRunsItsCommand) {
   TForm1& F = OpenWithKeys();
   const std::string Plain = "by menu";
   const std::string Coded = Expected(Plain, "first key", "second key");
-  for (const auto& [Encrypte, Decrypte] :
-       {std::pair{F.Encrypte1, F.Decrypte1}, std::pair{F.Encrypte2, F.Decrypte2}}) {
+  for (const auto& [Encrypte, Decrypte] : {std::pair{F.Encrypte1, F.Decrypte1}, std::pair{F.Encrypte2, F.Decrypte2}}) {
     SetText(Plain);
     TestHook::UserChoose(*Encrypte);
     EXPECT_EQ(Text(), Coded) << Encrypte->Name();

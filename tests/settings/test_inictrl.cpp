@@ -16,9 +16,7 @@ const std::string Section = "\\Software\\Tessaro";
 
 struct IniCtrlTest : TempHomeTest {
   TLMDIniCtrl Ini{nullptr};
-  void SetUp() override {
-    Ini.SetRegPath("\\Software\\Tessaro\\Brenvik");
-  }
+  void SetUp() override { Ini.SetRegPath("\\Software\\Tessaro\\Brenvik"); }
   static std::string Message(const std::function<void()>& F) {
     try {
       F();
@@ -50,10 +48,12 @@ TEST_F(IniCtrlTest, TextAndFlagRoundTrip) {
 }
 
 TEST_F(IniCtrlTest, FlagReadAsAnInteger) {
+  // clang-format off
   struct Case { const char* Stored; bool Default; bool Read; };
   for (const Case& C : {Case{"0", true, false}, Case{"1", false, true}, Case{"7", false, true}, Case{"-3", false, true},
                         Case{"00", true, false}, Case{" ", true, true}, Case{"yes", true, true}, Case{"", true, true},
                         Case{" 1", false, false}, Case{"1x", false, false}, Case{"99999999999999999999", false, true}}) {
+    // clang-format on
     Registry::WriteValue("Software\\Tessaro", "Use General Key", {TValueType::String, C.Stored});
     EXPECT_EQ(Ini.ReadBool(Section, "Use General Key", C.Default), C.Read) << "'" << C.Stored << "'";
   }
@@ -114,7 +114,8 @@ TEST_F(IniCtrlTest, FailuresUseTheStoreMessagesWithTheFileAndTheReason) {
   Ini.WriteString(Section, "X", "1");
   std::filesystem::remove(Db);
   std::filesystem::create_directory(Db);
-  const std::string NoFile = "Failed to create key \\Software\\Tessaro\\Brenvik: Cannot open " + Db + ": Is a directory";
+  const std::string NoFile =
+      "Failed to create key \\Software\\Tessaro\\Brenvik: Cannot open " + Db + ": Is a directory";
   EXPECT_EQ(Message([&] { Ini.WriteString(Section, "X", "2"); }), NoFile);
   EXPECT_EQ(Message([&] { Ini.ReadString(Section, "X", ""); }), NoFile);
   std::filesystem::remove(Db);

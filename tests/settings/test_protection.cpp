@@ -16,8 +16,8 @@ using namespace DataProtection;
 using ProtectionTest = TempHomeTest;
 
 TEST_F(ProtectionTest, SealedValuesUnsealForTheSameUser) {
-  for (const std::string& Plain : {std::string(), std::string("key one"), std::string("\x00\xff\x0d\x0a", 4),
-                                   std::string(5000, 'k')}) {
+  for (const std::string& Plain :
+       {std::string(), std::string("key one"), std::string("\x00\xff\x0d\x0a", 4), std::string(5000, 'k')}) {
     std::string S = Seal(Plain);
     EXPECT_TRUE(LooksSealed(S));
     EXPECT_EQ(S.compare(0, SealPrefix.size(), SealPrefix), 0);
@@ -118,6 +118,7 @@ TEST_F(ProtectionTest, TwoProgramsMakingTheKeyAtOnceAgreeOnIt) {
     }
     // Whichever made the key, both sealed under the one that stayed.
     for (int I = 0; I < 2; ++I)
-      EXPECT_EQ(Unseal(ReadFile(Home / "sealed" + std::to_string(I))), "from " + std::to_string(I)) << "round " << Round;
+      EXPECT_EQ(Unseal(ReadFile(Home / "sealed" + std::to_string(I))), "from " + std::to_string(I))
+          << "round " << Round;
   }
 }

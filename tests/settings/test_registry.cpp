@@ -20,7 +20,9 @@ TEST_F(RegistryTest, TypedValuesRoundTrip) {
   WriteValue("Software\\Tessaro", "Count", {TValueType::Number, "-42"});
   WriteValue("Software\\Tessaro", "Empty", {TValueType::String, ""});
 
+  // clang-format off
   struct Case { const char* Name; TValueType Type; std::string Data; };
+  // clang-format on
   for (const Case& C : {Case{"Text", TValueType::String, "caf\xc3\xa9 1"}, Case{"Bytes", TValueType::Binary, Bytes},
                         Case{"Count", TValueType::Number, "-42"}, Case{"Empty", TValueType::String, ""}}) {
     auto V = ReadValue("Software\\Tessaro", C.Name);
@@ -81,7 +83,8 @@ TEST_F(RegistryTest, DamagedDatabaseGivesAClearError) {
   WriteFile(DatabasePath(), std::string(4096, 'Z'));
   for (int Call = 0; Call < 2; ++Call) {
     try {
-      Call == 0 ? (void)ReadValue("Software\\Tessaro", "X") : WriteValue("Software\\Tessaro", "X", {TValueType::String, "2"});
+      Call == 0 ? (void)ReadValue("Software\\Tessaro", "X")
+                : WriteValue("Software\\Tessaro", "X", {TValueType::String, "2"});
       ADD_FAILURE() << "no error for a damaged database";
     } catch (const ERegistryError& E) {
       std::string M = E.what();

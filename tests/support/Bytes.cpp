@@ -15,7 +15,8 @@ std::string PatternText(size_t N, uint32_t Seed) { return TextOf(Pattern(N, Seed
 
 TBytes Hex(const std::string& Text) {
   TBytes Out;
-  for (size_t I = 0; I + 1 < Text.size(); I += 2) Out.push_back(static_cast<uint8_t>(std::stoul(Text.substr(I, 2), nullptr, 16)));
+  for (size_t I = 0; I + 1 < Text.size(); I += 2)
+    Out.push_back(static_cast<uint8_t>(std::stoul(Text.substr(I, 2), nullptr, 16)));
   return Out;
 }
 

@@ -6,14 +6,13 @@
 #include "VexelUtil.h"
 
 TEST(Helpers, Rotates) {
+  // clang-format off
   struct Case { uint32_t V; uint8_t N; uint32_t Left, Right; };
+  // clang-format on
   const Case Cases[] = {
-      {0x80000001u, 1, 0x00000003u, 0xC0000000u},
-      {0x80000001u, 33, 0x00000003u, 0xC0000000u},  // count modulo 32
-      {0x12345678u, 32, 0x12345678u, 0x12345678u},
-      {0x12345678u, 0, 0x12345678u, 0x12345678u},
-      {0x12345678u, 8, 0x34567812u, 0x78123456u},
-      {0x12345678u, 255, 0x091A2B3Cu, 0x2468ACF0u},
+      {0x80000001u, 1, 0x00000003u, 0xC0000000u},  {0x80000001u, 33, 0x00000003u, 0xC0000000u},  // count modulo 32
+      {0x12345678u, 32, 0x12345678u, 0x12345678u}, {0x12345678u, 0, 0x12345678u, 0x12345678u},
+      {0x12345678u, 8, 0x34567812u, 0x78123456u},  {0x12345678u, 255, 0x091A2B3Cu, 0x2468ACF0u},
   };
   for (const Case& C : Cases) {
     EXPECT_EQ(RotateLeft32(C.V, C.N), C.Left) << C.V << " by " << int(C.N);
@@ -57,9 +56,11 @@ TEST(Helpers, SwapWordsRunsFromTheLastWordDown) {
 }
 
 TEST(Helpers, ReverseBits) {
+  // clang-format off
   struct Case { uint32_t V, R; };
   const Case Cases[] = {{1, 0x80000000u}, {0x12345678u, 0x1E6A2C48u}, {0, 0}, {0xFFFFFFFFu, 0xFFFFFFFFu},
                         {0x80000000u, 1}, {0x0000000Fu, 0xF0000000u}};
+  // clang-format on
   for (const Case& C : Cases) {
     EXPECT_EQ(ReverseBits32(C.V), C.R);
     EXPECT_EQ(ReverseBits32(C.R), C.V);

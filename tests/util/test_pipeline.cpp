@@ -453,7 +453,7 @@ TEST_F(Pipeline, FullDiskRaises) {
 
 // A file run reads its source ahead in blocks: sizes it reads ahead whole,
 // and one it cannot.
-const size_t RunSizes[] = {10000, TReadAheadStream::BlockSize * (TReadAheadStream::BlockCount + 2) + 10000};
+const size_t RunSizes[] = {10000, TReadAheadStream::BlockSize*(TReadAheadStream::BlockCount + 2) + 10000};
 
 TEST_F(Pipeline, SourceEndingBeforeItsSizeRaises) {
   // The source shrinks during the run: the size taken at the start is not

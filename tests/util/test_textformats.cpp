@@ -31,10 +31,10 @@ const int32_t AllIds[] = {1, 16, 1016, 4196, 21845, 22616};
 }  // namespace
 
 TEST(TextFormats, RegistryHoldsTheSixInOrder) {
-  const TStringFormatClass Want[] = {&TStringFormat, &TStringFormat_HEX, &TStringFormat_HEXL,
-                                     &TStringFormat_MIME64, &TStringFormat_UU, &TStringFormat_XX};
+  const TStringFormatClass Want[] = {&TStringFormat,        &TStringFormat_HEX, &TStringFormat_HEXL,
+                                     &TStringFormat_MIME64, &TStringFormat_UU,  &TStringFormat_XX};
   const char* Names[] = {"copy Input to Output", "Hexadecimal", "Hexadecimal lowercase",
-                         "MIME Base 64", "UU Coding", "XX Coding"};
+                         "MIME Base 64",         "UU Coding",   "XX Coding"};
   for (int I = 0; I < 6; ++I) {
     EXPECT_EQ(FindTextFormat(AllIds[I]), Want[I]);
     EXPECT_EQ(Want[I]->FormatId(), AllIds[I]);
@@ -49,9 +49,11 @@ TEST(TextFormats, RegistryHoldsTheSixInOrder) {
 }
 
 TEST(TextFormats, AlphabetSizes) {
+  // clang-format off
   struct Case { TStringFormatClass F; size_t Len; };
   const Case Cases[] = {{&TStringFormat_HEX, 48}, {&TStringFormat_HEXL, 48}, {&TStringFormat_MIME64, 85},
                         {&TStringFormat_UU, 68}, {&TStringFormat_XX, 74}};
+  // clang-format on
   for (const Case& C : Cases) EXPECT_EQ(std::strlen(C.F->Alphabet()), C.Len) << C.F->ClassName;
 }
 
@@ -85,6 +87,7 @@ TEST(TextFormats, Hexadecimal) {
     EXPECT_EQ(Parse("1FA0", Id), Two);
     EXPECT_EQ(Parse("1fa0", Id), Two);
   }
+  // clang-format off
   struct Case { const char* In; std::string Out; };
   const Case Cases[] = {
       {"ABC", Bytes({0xAB})},
@@ -97,6 +100,7 @@ TEST(TextFormats, Hexadecimal) {
       {"[12, 34] (56)", Bytes({0x12, 0x34, 0x56})},
       {"99 0X12", Bytes({0x12})},
   };
+  // clang-format on
   for (const Case& C : Cases) EXPECT_EQ(Parse(C.In, 16), C.Out) << C.In;
   EXPECT_EQ(ErrorOf([] { Parse("12G4", 16); }), "Input is not an valid Hexadecimal Format.");
   EXPECT_EQ(ErrorOf([] { Parse("ab", 16); }), "no error");
@@ -105,9 +109,10 @@ TEST(TextFormats, Hexadecimal) {
 }
 
 TEST(TextFormats, Base64) {
-  struct Case { std::string In, Out; };
-  const Case Renders[] = {{"a", "YQ=="}, {"ab", "YWI="}, {"abc", "YWJj"}, {"abcd", "YWJjZA=="},
-                          {"foobar", "Zm9vYmFy"}};
+  struct Case {
+    std::string In, Out;
+  };
+  const Case Renders[] = {{"a", "YQ=="}, {"ab", "YWI="}, {"abc", "YWJj"}, {"abcd", "YWJjZA=="}, {"foobar", "Zm9vYmFy"}};
   for (const Case& C : Renders) {
     EXPECT_EQ(Text(C.In, 4196), C.Out);
     EXPECT_EQ(Parse(C.Out, 4196), C.In);
@@ -170,6 +175,7 @@ TEST(TextFormats, ShortClassNameAndCharIndex) {
 }
 
 namespace {
+// clang-format off
 const TStringFormatInfo TStringFormat_HEX2{
     {"TStringFormat_HEX2", &TStringFormat_HEX, 42}, TStringFormat_HEX.Parse,
     [](const uint8_t*, int32_t) { return std::string("replaced"); }, [] { return ShortClassName("TStringFormat_HEX2"); },
@@ -180,6 +186,7 @@ const TStringFormatInfo TStringFormat_None{
 const TStringFormatInfo TStringFormat_Extra{
     {"TStringFormat_Extra", &TStringFormat, 42}, TStringFormat.Parse, TStringFormat.Render,
     [] { return std::string("Extra"); }, [] { return int32_t(77); }, TStringFormat.Accepts, TStringFormat.Alphabet};
+// clang-format on
 }  // namespace
 
 TEST(TextFormats, ReRegistrationAndModuleUnload) {
