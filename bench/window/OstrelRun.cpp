@@ -37,9 +37,11 @@ std::string PlainText(size_t Size) {
 
 // Both commands over a text of Size bytes; the text must come back.
 void Run(size_t Size) {
+  // The window reads the stored settings as it is made: the keys come after.
+  auto F = std::make_unique<Ostrel::TForm1>(nullptr);
+  Ostrel::Keys.UseGeneralKey = true;
   Ostrel::Keys.GeneralKey1 = "first stage key";
   Ostrel::Keys.GeneralKey2 = "second stage key";
-  auto F = std::make_unique<Ostrel::TForm1>(nullptr);
   F->Show();
   const std::string Plain = PlainText(Size);
   F->Memo1->SetText(Plain);
