@@ -225,7 +225,38 @@ void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
     }
   }
   for (int i = 0; i < 8; ++i) K[i] = B[i];
+  if (Strong)
+    ExpandStrongKey(K, A, B);
+  else
+    ExpandPlainKey(K, A, B);
+  SecureFill(A, sizeof A, 0);
+  SecureFill(B, sizeof B, 0);
+}
 
+// The variants without the strong schedule take every subkey from bytes 0-7
+// of the registers: A and B side by side in one sixteen-byte lane, rotated
+// together, so that each round's two subkeys, K(2b) and K(2b+1), which lie
+// next to each other, are one addition of the round's sixteen bias bytes.
+void TCipher_SAFER::ExpandPlainKey(uint8_t* K, const uint8_t* A, const uint8_t* B) const {
+  uint8_t Both[16];
+  for (int i = 0; i < 8; ++i) {
+    Both[i] = uint8_t((A[i] << 5) | (A[i] >> 3));
+    Both[8 + i] = B[i];
+  }
+  TLaneBytes R;
+  std::memcpy(&R, Both, 16);
+  for (int b = 1; b <= FRoundCount; ++b) {
+    R = (R << 6) | (R >> 2);
+    TLaneBytes Bias;
+    std::memcpy(&Bias, SaferConstants.Bias[b], 16);
+    const TLaneBytes Pair = R + Bias;
+    std::memcpy(K + 8 * (2 * b - 1), &Pair, 16);  // K(2b), then K(2b+1)
+  }
+  SecureFill(Both, sizeof Both, 0);
+  SecureFill(&R, sizeof R, 0);
+}
+
+void TCipher_SAFER::ExpandStrongKey(uint8_t* K, const uint8_t* A, const uint8_t* B) const {
   // The two registers as sixteen-byte lanes holding bytes 0-8 and then 0-6
   // again, so that the strong variants' index (i + j) mod 9, i < 8, j < 9, is
   // a plain offset j; the rotations then act on all bytes at once.
@@ -244,8 +275,8 @@ void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
     std::memcpy(LA, &RA, 16);
     std::memcpy(LB, &RB, 16);
     TEightBytes Even, Odd, BiasEven, BiasOdd;
-    std::memcpy(&Even, Strong ? LA + (2 * b - 1) % 9 : LA, 8);
-    std::memcpy(&Odd, Strong ? LB + (2 * b) % 9 : LB, 8);
+    std::memcpy(&Even, LA + (2 * b - 1) % 9, 8);
+    std::memcpy(&Odd, LB + (2 * b) % 9, 8);
     std::memcpy(&BiasEven, SaferConstants.Bias[b], 8);
     std::memcpy(&BiasOdd, SaferConstants.Bias[b] + 8, 8);
     Even += BiasEven;
@@ -253,8 +284,6 @@ void TCipher_SAFER::ExpandSaferKey(const uint8_t* Key, int32_t Size) {
     std::memcpy(K + 8 * (2 * b - 1), &Even, 8);  // K(2b)
     std::memcpy(K + 8 * (2 * b), &Odd, 8);       // K(2b+1)
   }
-  SecureFill(A, sizeof A, 0);
-  SecureFill(B, sizeof B, 0);
   SecureFill(LA, sizeof LA, 0);
   SecureFill(LB, sizeof LB, 0);
   SecureFill(&RA, sizeof RA, 0);

@@ -32,6 +32,9 @@ protected:
 private:
   void BuildSaferTables();
   void ExpandSaferKey(const uint8_t* Key, int32_t Size);
+  // The subkeys from the two nine-byte key registers.
+  void ExpandPlainKey(uint8_t* K, const uint8_t* A, const uint8_t* B) const;
+  void ExpandStrongKey(uint8_t* K, const uint8_t* A, const uint8_t* B) const;
 
   int32_t FRoundCount = 0;
   uint8_t FSaferVariant = 0;
