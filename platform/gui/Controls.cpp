@@ -586,17 +586,31 @@ std::string TMemo::ReadDocument() const {
 }
 
 void TMemo::TrackEdit(int Position, int Removed, int Added) {
-  if (FSetting || FRowStarts.empty()) return;
+  if (FSetting) return;
   const QTextDocument* D = static_cast<QPlainTextEdit*>(Handle())->document();
+  const int Was = FUndoLevel, Level = D->availableUndoSteps();
+  FUndoLevel = Level;
+  if (FRowStarts.empty() && FRowsBefore.empty()) return;
   // A row whose break (the separator just before its start) was removed is
   // gone; the starts behind the change move with it. A change that keeps
   // the length may only have set formats: a start in it that still starts
   // a block stays.
   const auto First = std::upper_bound(FRowStarts.begin(), FRowStarts.end(), Position);
   const auto Last = std::upper_bound(First, FRowStarts.end(), Position + Removed);
-  const auto Kept = std::remove_if(
-      First, Last, [&](int Start) { return Removed != Added || D->findBlock(Start).position() != Start; });
+  auto Gone = [&](int Start) { return Removed != Added || D->findBlock(Start).position() != Start; };
+  if (Level > Was) {
+    // A new step drops what was kept for the steps it replaces; a redone
+    // step keeps what the steps still to redo need.
+    if (D->availableRedoSteps() == 0) FRowsBefore.erase(FRowsBefore.upper_bound(Level), FRowsBefore.end());
+    FRowsBefore.erase(Level);
+    if (std::any_of(First, Last, Gone)) FRowsBefore.emplace(Level, FRowStarts);
+  }
+  const auto Kept = std::remove_if(First, Last, Gone);
   for (auto It = FRowStarts.erase(Kept, Last); It != FRowStarts.end(); ++It) *It += Added - Removed;
+  // Undoing a step that took row breaks away puts them back as separators:
+  // they are row breaks again, not breaks in the line.
+  if (Level < Was)
+    if (const auto It = FRowsBefore.find(Was); It != FRowsBefore.end()) FRowStarts = It->second;
 }
 
 // Text's lines (held with CR LF) go to the box with LF. A line longer than
@@ -633,6 +647,8 @@ void TMemo::ShowText(const std::string& Text) {
   }
   M->setWordWrapMode(Longest > LongLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
   M->setPlainText(Shown);
+  FRowsBefore.clear();
+  FUndoLevel = M->document()->availableUndoSteps();
 }
 
 namespace {

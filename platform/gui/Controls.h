@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,10 @@ private:
   // Where the rows of long lines start: the document positions of the
   // blocks that go on the line before them, in order.
   std::vector<int> FRowStarts;
+  // The row starts as they were before each undo step that took some away,
+  // by the number of undo steps that step made available.
+  std::map<int, std::vector<int>> FRowsBefore;
+  int FUndoLevel = 0;
   bool FEdited = false;
   bool FSetting = false;
   TScrollStyle FScrollBars = TScrollStyle::ssNone;

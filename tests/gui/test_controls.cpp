@@ -143,13 +143,35 @@ TEST_F(ControlTest, MemoShowsLongLinesInRowsAndReadsThemWhole) {
          C.insertText("##");
        },
        Line},
+      {"two row breaks removed, then typed over and beside",
+       [&](QTextCursor& C) {
+         C.setPosition(Start - 3);
+         C.setPosition(Start + static_cast<int>(Row) + 4, QTextCursor::KeepAnchor);
+         C.removeSelectedText();
+         C.insertText("#");
+         C.setPosition(Start + 5);
+         C.setPosition(Start + 7, QTextCursor::KeepAnchor);
+         C.insertText("%");
+       },
+       Line.substr(0, Row - 2) + "#" + Line.substr(2 * Row + 3, 7) + "%" + Line.substr(2 * Row + 12)},
   };
+  // Each edit is undone and redone whole: a row break taken away by an
+  // edit comes back as a row break, not as a break in the line.
+  QTextDocument* D = Q->document();
   for (const Case& K : Cases) {
-    M.SetText(Head + Line + Tail);
-    QTextCursor C(Q->document());
+    const std::string Shown = Head + Line + Tail;
+    M.SetText(Shown);
+    QTextCursor C(D);
     K.Edit(C);
     const std::string Before = std::string(K.What) == "typed before the line" ? "h##ead\r\n" : Head;
-    EXPECT_EQ(M.Text(), Before + K.Line + Tail) << K.What;
+    const std::string Edited = Before + K.Line + Tail;
+    EXPECT_EQ(M.Text(), Edited) << K.What;
+    for (int Round = 0; Round < 2; ++Round) {
+      while (D->isUndoAvailable()) D->undo();
+      EXPECT_EQ(M.Text(), Shown) << "undone, " << K.What;
+      while (D->isRedoAvailable()) D->redo();
+      EXPECT_EQ(M.Text(), Edited) << "redone, " << K.What;
+    }
   }
 
   // Backspace at a row's start and Delete at a row's end remove the
