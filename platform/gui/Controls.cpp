@@ -594,10 +594,14 @@ void TMemo::TrackEdit(int Position, int Removed, int Added) {
   // A row whose break (the separator just before its start) was removed is
   // gone; the starts behind the change move with it. A change that keeps
   // the length may only have set formats: a start in it that still starts
-  // a block stays.
+  // its own row block stays. A break the user typed in place of the row's
+  // starts a new block, which carries no mark.
   const auto First = std::upper_bound(FRowStarts.begin(), FRowStarts.end(), Position);
   const auto Last = std::upper_bound(First, FRowStarts.end(), Position + Removed);
-  auto Gone = [&](int Start) { return Removed != Added || D->findBlock(Start).position() != Start; };
+  auto Gone = [&](int Start) {
+    const QTextBlock B = D->findBlock(Start);
+    return Removed != Added || B.position() != Start || B.userState() != RowBlock;
+  };
   if (Level > Was) {
     // A new step drops what was kept for the steps it replaces; a redone
     // step keeps what the steps still to redo need.
@@ -610,7 +614,17 @@ void TMemo::TrackEdit(int Position, int Removed, int Added) {
   // Undoing a step that took row breaks away puts them back as separators:
   // they are row breaks again, not breaks in the line.
   if (Level < Was)
-    if (const auto It = FRowsBefore.find(Was); It != FRowsBefore.end()) FRowStarts = It->second;
+    if (const auto It = FRowsBefore.find(Was); It != FRowsBefore.end()) {
+      FRowStarts = It->second;
+      MarkRows();
+    }
+}
+
+// Undo and redo make blocks anew without their marks: the rows are marked
+// again whenever their starts are set.
+void TMemo::MarkRows() {
+  QTextDocument* D = static_cast<QPlainTextEdit*>(Handle())->document();
+  for (int Start : FRowStarts) D->findBlock(Start).setUserState(RowBlock);
 }
 
 // Text's lines (held with CR LF) go to the box with LF. A line longer than
@@ -647,6 +661,7 @@ void TMemo::ShowText(const std::string& Text) {
   }
   M->setWordWrapMode(Longest > LongLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
   M->setPlainText(Shown);
+  MarkRows();
   FRowsBefore.clear();
   FUndoLevel = M->document()->availableUndoSteps();
 }

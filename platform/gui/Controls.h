@@ -299,12 +299,14 @@ private:
   // Shows Text as it is held; long lines go to the box as rows.
   void ShowText(const std::string& Text);
   void TrackEdit(int Position, int Removed, int Added);
+  void MarkRows();
   std::string ReadDocument() const;
 
   std::string FRawText;  // the text last set, while the user has not edited it
   // Where the rows of long lines start: the document positions of the
   // blocks that go on the line before them, in order.
   std::vector<int> FRowStarts;
+  static constexpr int RowBlock = 1;  // the user state of their blocks
   // The row starts as they were before each undo step that took some away,
   // by the number of undo steps that step made available.
   std::map<int, std::vector<int>> FRowsBefore;

@@ -122,6 +122,13 @@ TEST_F(ControlTest, MemoShowsLongLinesInRowsAndReadsThemWhole) {
          C.removeSelectedText();
        },
        Line.substr(0, Row - 2) + Line.substr(Row + 2)},
+      {"the row break replaced by a typed break",
+       [&](QTextCursor& C) {
+         C.setPosition(Start - 1);
+         C.setPosition(Start, QTextCursor::KeepAnchor);
+         C.insertBlock();
+       },
+       Line.substr(0, Row) + "\r\n" + Line.substr(Row)},
       {"the row break itself removed",
        [&](QTextCursor& C) {
          C.setPosition(Start);
