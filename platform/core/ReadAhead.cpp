@@ -1,7 +1,6 @@
 #include "ReadAhead.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,17 +9,10 @@
 
 const TClassInfo TReadAheadStream::ClassInfo{"TReadAheadStream", &TStream::ClassInfo};
 
-namespace {
 // Only a file that can be read at any offset can be read again after a
 // failure; pipes and the like are read as they are.
-bool ReadableAnywhere(int Fd) {
-  struct stat St;
-  return ::fstat(Fd, &St) == 0 && (S_ISREG(St.st_mode) || S_ISBLK(St.st_mode));
-}
-}  // namespace
-
 TReadAheadStream::TReadAheadStream(TFileStream& ASource)
-    : Source(ASource), Pos(ASource.Position()), Direct(!ReadableAnywhere(ASource.Handle())) {
+    : Source(ASource), Pos(ASource.Position()), Direct(!ASource.HoldsData()) {
   if (!Direct) ::posix_fadvise(Source.Handle(), 0, 0, POSIX_FADV_SEQUENTIAL);  // advisory
 }
 
@@ -140,7 +132,7 @@ int64_t TReadAheadStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   Head = Filled = 0;
   HeadOff = 0;
   Holding = false;
-  Direct = !ReadableAnywhere(Source.Handle());
+  Direct = !Source.HoldsData();
   Pos = Source.Seek(Base + Offset, TSeekOrigin::Beginning);  // raises for a place before the start
   return Pos;
 }

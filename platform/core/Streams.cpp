@@ -17,6 +17,11 @@ const TClassInfo TFileStream::ClassInfo{"TFileStream", &TStream::ClassInfo};
 const TClassInfo TMemoryStream::ClassInfo{"TMemoryStream", &TStream::ClassInfo};
 
 namespace {
+bool IsDataFile(int Fd) {
+  struct stat St;
+  return ::fstat(Fd, &St) == 0 && (S_ISREG(St.st_mode) || S_ISBLK(St.st_mode));
+}
+
 std::string WithReason(std::string_view Fmt, const std::string& Name, int Err) {
   return FormatMessage(Fmt, Name) + ": " + std::strerror(Err);
 }
@@ -74,15 +79,10 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : Name(File
   int Lock = Share == fmShareExclusive ? LOCK_EX : Share == fmShareDenyWrite ? LOCK_SH : 0;
   if (Lock && ::flock(Fd, Lock | LOCK_NB) != 0) Raise(errno);
   if (Create && ::ftruncate(Fd, 0) != 0 && errno != EINVAL) Raise(errno);  // EINVAL: a device
-  Seekable = HoldsData();
+  Seekable = IsDataFile(Fd);
 }
 
-TFileStream::TFileStream(int AFd, const std::string& AName) : Name(AName), Fd(AFd) { Seekable = HoldsData(); }
-
-bool TFileStream::HoldsData() const {
-  struct stat St;
-  return ::fstat(Fd, &St) == 0 && (S_ISREG(St.st_mode) || S_ISBLK(St.st_mode));
-}
+TFileStream::TFileStream(int AFd, const std::string& AName) : Name(AName), Fd(AFd), Seekable(IsDataFile(AFd)) {}
 
 TFileStream::~TFileStream() {
   if (Fd >= 0) ::close(Fd);  // closing drops the lock

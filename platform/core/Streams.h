@@ -101,14 +101,15 @@ public:
   const std::string& FileName() const { return Name; }
   int Handle() const { return Fd; }
   // Whether the descriptor is a regular file (or a block device, which has
-  // a size as well): the only things a file run codes.
-  bool HoldsData() const;
+  // a size as well): the only things a file run codes, and the only ones
+  // read and written at an offset of their own.
+  bool HoldsData() const { return Seekable; }
 
 private:
   std::string Name;
   int Fd = -1;
-  int64_t Pos = 0;       // reads and writes go to this offset
-  bool Seekable = true;  // false for pipes and the like
+  int64_t Pos = 0;  // reads and writes go to this offset
+  bool Seekable = true;
 };
 
 // Holds users' plain text: every byte it let go of is wiped, on shrinking,
