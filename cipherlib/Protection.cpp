@@ -209,6 +209,7 @@ void TProtection::ProcessFile(const std::string& SourceName, const std::string& 
 }
 
 void TProtection::ProcessFile(TFileStream& Source, TFileStream& Dest, TProcessAction Action, TFileSync Sync) {
+  RequireData(Source);
   Source.SetPosition(0);
   Dest.SetPosition(0);
   CodeFile(Source, Action == acMeasure ? nullptr : &Dest, Action, Sync);

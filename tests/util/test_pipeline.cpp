@@ -361,6 +361,17 @@ TEST_F(Pipeline, ASourceThatIsNoRegularFileIsRefused) {
     EXPECT_FALSE(fs::exists(Path("out"))) << C.Name;
     EXPECT_TRUE(P.Calls.empty());
   }
+  // The same for streams the caller opened.
+  TFileStream Pipe(::open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), Path("pipe"));
+  TFileStream Out(Path("out"), fmCreate);
+  TRecorder P;
+  try {
+    P.ProcessFile(Pipe, Out, acEncode);
+    ADD_FAILURE() << "the pipe was coded";
+  } catch (const EFOpenError& E) {
+    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Path("pipe") + ": it is not a regular file");
+  }
+  EXPECT_TRUE(P.Calls.empty());
 }
 
 // A destination that is the source under another name must neither empty the
