@@ -128,6 +128,25 @@ bool EncryptionKeysUsable(bool GeneralKeys, bool Key1Empty, bool Key2Empty,
   return false;
 }
 
+bool PrepareKeys(const TKeySettings& Keys, TKeyEntryForm& Dialog, bool Encrypt,
+                 const std::function<void(int Stage, const std::string& Key)>& Prepare,
+                 const std::function<void()>& OpenGeneralKeys) {
+  if (!Keys.UseGeneralKey) {
+    bool Empty[2] = {};
+    if (!AskSpecialKeys(Dialog, [&](int Stage, const std::string& Key) {
+          Empty[Stage - 1] = Key.empty();
+          Prepare(Stage, Key);
+        }))
+      return false;
+    return !Encrypt || EncryptionKeysUsable(false, Empty[0], Empty[1], {});
+  }
+  if (Encrypt && !EncryptionKeysUsable(true, Keys.GeneralKey1.empty(), Keys.GeneralKey2.empty(), OpenGeneralKeys))
+    return false;
+  Prepare(1, Keys.GeneralKey1);
+  Prepare(2, Keys.GeneralKey2);
+  return true;
+}
+
 const TComponentClassInfo TGeneralKeysForm::ClassInfo{{{"TGeneralKeysForm", &TForm::ClassInfo}, nullptr}, nullptr};
 
 void TGeneralKeysForm::BindComponents() {

@@ -93,6 +93,14 @@ bool AskSpecialKeys(TKeyEntryForm& Dialog, const std::function<void(int Stage, c
 bool EncryptionKeysUsable(bool GeneralKeys, bool Key1Empty, bool Key2Empty,
                           const std::function<void()>& OpenGeneralKeys);
 
+// Keys both stages of a command: with the general keys, or with special keys
+// asked for in Dialog. Prepare takes each stage's key as AskSpecialKeys
+// hands it. False when the user cancels a prompt or when an encryption
+// would run with an empty key (see EncryptionKeysUsable).
+bool PrepareKeys(const TKeySettings& Keys, TKeyEntryForm& Dialog, bool Encrypt,
+                 const std::function<void(int Stage, const std::string& Key)>& Prepare,
+                 const std::function<void()>& OpenGeneralKeys);
+
 // The general-keys dialog (both programs' TForm3).
 class TGeneralKeysForm : public TForm {
 public:

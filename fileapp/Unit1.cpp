@@ -264,21 +264,10 @@ void TForm1::Button1Click(TObject*) {
 // Keys the two stages; false when the user cancels a prompt or an
 // encryption would run with an empty key, which protects nothing.
 bool TForm1::PrepareKeys(TForm2& Prompt, bool Encrypt) {
-  if (!Keys.UseGeneralKey) {
-    bool Empty[2] = {};
-    if (!KeySettings::AskSpecialKeys(Prompt, [&](int Stage, const std::string& Key) {
-          Empty[Stage - 1] = Key.empty();
-          (Stage == 1 ? CipherManager1 : CipherManager2)->PrepareKey(Key, nullptr);
-        }))
-      return false;
-    return !Encrypt || KeySettings::EncryptionKeysUsable(false, Empty[0], Empty[1], {});
-  }
-  if (Encrypt && !KeySettings::EncryptionKeysUsable(true, Keys.GeneralKey1.empty(), Keys.GeneralKey2.empty(),
-                                                    [this] { SetGeneralKeys1Click(this); }))
-    return false;
-  CipherManager1->PrepareKey(Keys.GeneralKey1, nullptr);
-  CipherManager2->PrepareKey(Keys.GeneralKey2, nullptr);
-  return true;
+  return KeySettings::PrepareKeys(
+      Keys, Prompt, Encrypt,
+      [this](int Stage, const std::string& Key) { (Stage == 1 ? CipherManager1 : CipherManager2)->PrepareKey(Key); },
+      [this] { SetGeneralKeys1Click(this); });
 }
 
 void TForm1::EndRun() {
