@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 
 extern char** environ;
 
-TChildRun SpawnChild(const std::string& Program, const std::string& Flag, const std::vector<std::string>& Args) {
-  std::vector<std::string> All{Program, Flag};
+TChildRun SpawnChild(const std::string& Program, const std::vector<std::string>& Args) {
+  const auto Start = std::chrono::steady_clock::now();
+  std::vector<std::string> All{Program};
   All.insert(All.end(), Args.begin(), Args.end());
   std::vector<char*> Argv;
   for (std::string& A : All) Argv.push_back(A.data());
@@ -38,5 +40,5 @@ TChildRun SpawnChild(const std::string& Program, const std::string& Flag, const 
   struct rusage Usage {};
   if (::wait4(Pid, &Status, 0, &Usage) != Pid || !WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
     throw std::runtime_error("the child run failed: " + Text);
-  return {Text, Usage.ru_maxrss};
+  return {Text, Usage.ru_maxrss, std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count()};
 }

@@ -2,8 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -54,18 +52,12 @@ struct TTimes {
 
 class TStopwatch {
 public:
-  TStopwatch() : Start(std::chrono::steady_clock::now()), StartCpu(CpuNow()) {}
+  TStopwatch() : Start(std::chrono::steady_clock::now()), StartCpu(CpuSeconds()) {}
   TTimes Read() const {
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), CpuNow() - StartCpu};
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), CpuSeconds() - StartCpu};
   }
 
 private:
-  static double CpuNow() {
-    struct rusage U {};
-    ::getrusage(RUSAGE_SELF, &U);
-    auto Sec = [](const timeval& T) { return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_usec) * 1e-6; };
-    return Sec(U.ru_utime) + Sec(U.ru_stime);
-  }
   std::chrono::steady_clock::time_point Start;
   double StartCpu;
 };
@@ -112,19 +104,18 @@ TTimes RunChild(const std::string& What, const std::string& Arg) {
 
 struct TChildResult {
   TTimes Times;  // of the timed part
+  double Whole;  // seconds of the whole child, its start included
   long PeakKiB;
 };
 
-// A child that prints its own times, or, for a program from elsewhere (an
-// earlier build's folder run), the wall-clock time of the whole child.
-TChildResult Spawn(const std::string& Program, const std::string& Flag, const std::vector<std::string>& Args,
-                   bool PrintsTimes) {
-  const auto Start = std::chrono::steady_clock::now();
-  const TChildRun R = SpawnChild(Program, Flag, Args);
-  TTimes T{std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count(), 0};
+// A child of this build prints the times of its own run; of a program from
+// elsewhere (an earlier build's folder run) the whole child is timed.
+TChildResult Spawn(const std::string& Program, const std::vector<std::string>& Args, bool PrintsTimes) {
+  const TChildRun R = SpawnChild(Program, Args);
+  TTimes T{R.Seconds, 0};
   if (PrintsTimes && std::sscanf(R.Output.c_str(), "%lf %lf", &T.Wall, &T.Cpu) != 2)
     throw std::runtime_error("the file run said: " + R.Output);
-  return {T, R.PeakKiB};
+  return {T, R.Seconds, R.PeakKiB};
 }
 
 // The data of the runs: kept between passes in VX_BENCH_DATA when it is
@@ -192,29 +183,35 @@ std::string SizeName(size_t Size) {
   return Size >= (1u << 20) ? std::to_string(Size >> 20) + "MiB" : std::to_string(Size >> 10) + "KiB";
 }
 
-// One row: a child coding the data of Count files of Size bytes.
-//   How: "memory", "file" or "folder" for this program's own runs; the path
-//   of another program for a run elsewhere (given the folder).
+// One row: a child coding the data of Count files of Size bytes. How is
+// "memory", "file" or "folder" for a run of this build (Program Flag How
+// ARG), which times its own run, or "baseline" for an earlier build's folder
+// run (Program DIR), which is timed whole.
 void RegisterRun(const std::string& Name, const std::string& Program, const std::string& Flag, const std::string& How,
                  size_t Count, size_t Size) {
   benchmark::RegisterBenchmark(
       Name.c_str(),
       [=](benchmark::State& S) {
-        const bool Memory = How == "memory";
+        const bool Memory = How == "memory", Ours = How != "baseline";
         const fs::path Folder = Memory ? fs::path() : DataFolder(Count, Size);
         const std::string Arg = Memory          ? std::to_string(Size)
                                 : How == "file" ? (Folder / "data").string()
                                                 : Folder.string();
-        const bool Ours = How == "memory" || How == "file" || How == "folder";
+        const std::vector<std::string> Args = Ours ? std::vector<std::string>{Flag, How, Arg} : std::vector{Arg};
         for (auto _ : S) {
-          const TChildResult R = Ours ? Spawn(Program, Flag, {How, Arg}, true) : Spawn(How, Arg, {}, false);
+          const TChildResult R = Spawn(Program, Args, Ours);
           if (!Memory) RestorePlainNames(Folder);
           S.SetIterationTime(R.Times.Wall);
           S.counters["PeakRSS_MiB"] = static_cast<double>(R.PeakKiB) / 1024.0;
           // A check on the wall-clock time when other work on the machine
           // stretches it: the processor time of the same stretch.
           if (R.Times.Cpu > 0) S.counters["CPU_s"] = R.Times.Cpu;
-          if (!Memory) S.counters["Files_per_s"] = static_cast<double>(Count) / R.Times.Wall;
+          if (!Memory) {
+            S.counters["Files_per_s"] = static_cast<double>(Count) / R.Times.Wall;
+            // Beside an earlier build's run, which is timed whole, this one
+            // is timed whole as well.
+            S.counters["Whole_files_per_s"] = static_cast<double>(Count) / R.Whole;
+          }
         }
         S.SetBytesProcessed(static_cast<int64_t>(S.iterations() * Count * Size));
       })
@@ -264,7 +261,7 @@ void RegisterFileRuns() {
   const bool TheirsFirst = std::getenv("VX_BENCH_THEIRS_FIRST") != nullptr;
   for (const TDataSet& D : {ManyFiles, ManySmallFiles}) {
     const auto Theirs = [&] {
-      if (Baseline) RegisterRun("filerun/baseline/" + SetName(D), Me, FileRunChildFlag, Baseline, D.Count, D.Size);
+      if (Baseline) RegisterRun("filerun/baseline/" + SetName(D), Baseline, "", "baseline", D.Count, D.Size);
     };
     if (TheirsFirst) Theirs();
     RegisterRun("filerun/folder/" + SetName(D), Me, FileRunChildFlag, "folder", D.Count, D.Size);

@@ -18,7 +18,7 @@ void RegisterRun(const std::string& Program, size_t Size) {
   benchmark::RegisterBenchmark(Name.c_str(),
                                [=](benchmark::State& S) {
                                  for (auto _ : S) {
-                                   const TChildRun R = SpawnChild(Program, TextRunBytesFlag, {std::to_string(Size)});
+                                   const TChildRun R = SpawnChild(Program, {TextRunBytesFlag, std::to_string(Size)});
                                    double Encrypt = 0, Decrypt = 0;
                                    if (std::sscanf(R.Output.c_str(), "%lf %lf", &Encrypt, &Decrypt) != 2)
                                      throw std::runtime_error("the text run said: " + R.Output);

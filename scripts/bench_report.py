@@ -23,11 +23,13 @@ PEERS = ["Crypto++", "OpenSSL"]
 TARGET = {"Crypto++": 1.0, "OpenSSL": 0.9}
 TARGET_BY_ALGORITHM = {"SHA1": 0.97}
 # File runs: (row, what it is measured against, rate compared, least ratio).
+# An earlier build's run is timed from its start to its end: "whole" rates
+# time ours the same way.
 FILE_RUN_RATIOS = [
     ("filerun/file/256MiB", "filerun/memory/256MiB", "MB/s", 0.9),
     ("filerun/folder/1000x1MiB", "filerun/file/256MiB", "MB/s", 0.85),
-    ("filerun/folder/10000x1KiB", "filerun/baseline/10000x1KiB", "files/s", 1.3),
-    ("filerun/folder/1000x1MiB", "filerun/baseline/1000x1MiB", "files/s", None),
+    ("filerun/folder/10000x1KiB", "filerun/baseline/10000x1KiB", "whole files/s", 1.3),
+    ("filerun/folder/1000x1MiB", "filerun/baseline/1000x1MiB", "whole files/s", None),
     ("brenvik/window/file/256MiB", "filerun/file/256MiB", "MB/s", 0.95),
     ("brenvik/window/folder/1000x1MiB", "filerun/folder/1000x1MiB", "MB/s", None),
     ("brenvik/window/folder/10000x1KiB", "filerun/folder/10000x1KiB", "files/s", None),
@@ -75,7 +77,7 @@ def rows(passes):
     for i, runs in enumerate(passes):
         for name, b in runs.items():
             parts = name.split("/")
-            if parts[0] in ("filerun", "ostrel") or len(parts) < 3:
+            if parts[0] in ("filerun", "brenvik", "ostrel") or len(parts) < 3:
                 continue
             if len(parts) == 3:  # hash/NAME/library, keysetup/NAME/library
                 kind, alg, lib = parts
@@ -154,6 +156,9 @@ def files_per_second(b):
     return b.get("Files_per_s", 0.0)
 
 
+MEASURES = {"MB/s": rate, "files/s": files_per_second, "whole files/s": lambda b: b.get("Whole_files_per_s", 0.0)}
+
+
 def report_file_runs(passes, lines, short):
     lines.append("File runs (Q128 then Blowfish through an intermediate file, the file program's own routine;"
                  " brenvik/window: through its window; filerun/baseline: an earlier build's folder run):")
@@ -166,7 +171,7 @@ def report_file_runs(passes, lines, short):
         lines.append(line)
     lines.append("Ratios of the same pass (median, least..greatest; ! = the whole spread below target):")
     for name, base, unit, target in FILE_RUN_RATIOS:
-        measure = rate if unit == "MB/s" else files_per_second
+        measure = MEASURES[unit]
         ratios = [measure(r[name]) / measure(r[base]) for r in passes
                   if name in r and base in r and measure(r[base])]
         if not ratios:

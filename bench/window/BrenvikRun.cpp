@@ -3,14 +3,13 @@
 // starts it, and prints the seconds of the run (the command and the window
 // painted after it) and the processor seconds. vx_bench runs it for its
 // window rows beside the file program's run without a window.
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "../ChildRun.h"
 #include "../FileRun.h"
 #include "Gui.h"
 #include "TestHook.h"
@@ -18,13 +17,6 @@
 #include "fileapp/Unit1.h"
 
 namespace {
-
-double CpuSeconds() {
-  struct rusage U {};
-  ::getrusage(RUSAGE_SELF, &U);
-  auto Sec = [](const timeval& T) { return static_cast<double>(T.tv_sec) + static_cast<double>(T.tv_usec) * 1e-6; };
-  return Sec(U.ru_utime) + Sec(U.ru_stime);
-}
 
 void Run(const std::string& What, const std::string& Path) {
   auto F = std::make_unique<Brenvik::TForm1>(nullptr);
