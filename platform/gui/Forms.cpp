@@ -303,9 +303,14 @@ void TForm::Close() {
 }
 
 void TForm::CloseWhenIdle() {
+  // Asked for again meanwhile, the form still closes once.
+  if (FCloseQueued) return;
+  FCloseQueued = true;
   TObjRef<TForm> Self(this);
   WhenIdle([Self] {
-    if (IsLiveObject(Self, &TForm::ClassInfo)) Self.Raw()->CloseNow();
+    if (!IsLiveObject(Self, &TForm::ClassInfo)) return;
+    Self.Raw()->FCloseQueued = false;
+    Self.Raw()->CloseNow();
   });
 }
 

@@ -161,6 +161,7 @@ private:
   bool FAutoSize = false;
   bool FClientHeightSet = false;
   bool FModal = false;
+  bool FCloseQueued = false;  // one close waits for the running handlers
   bool FShown = false;
   int FModalResult = mrNone;
 };

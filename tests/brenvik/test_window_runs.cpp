@@ -181,15 +181,23 @@ TEST_F(WindowTest, ExitDuringARunClosesOnceTheRunHasReturned) {
   F.Show();
   TScript Script;
   ChooseFolder(Script, *F.SelectDirectory1, D);
+  int Closes = 0;
+  const auto Close = F.OnClose.Code;
+  F.OnClose.Code = [&](TObject* Sender, TCloseAction& Action) {
+    ++Closes;
+    Close(Sender, Action);
+  };
   bool ShownAfterExit = false;
   AtFirstProgress(F, [&] {
     TestHook::UserChoose(*F.Exit1);
+    TestHook::UserChoose(*F.Exit1);  // asked for twice, impatiently
     ShownAfterExit = F.Showing();
   });
   TestHook::UserClick(*F.Button1);
   EXPECT_TRUE(ShownAfterExit) << "the window stays while the run goes on";
   EXPECT_EQ(Status(1), "Encrypted 5 of 5 file(s)");
   EXPECT_FALSE(F.Showing()) << "and closes once it has returned";
+  EXPECT_EQ(Closes, 1) << "its close handler, which writes the settings, runs once";
 }
 
 TEST_F(WindowTest, TheWindowShowsTheNameOfTheFileItCodes) {
