@@ -120,6 +120,7 @@ private:
 struct TSource {
   std::unique_ptr<TFileStream> Stream;
   struct stat Before;
+  TFileId Id() const { return {Before.st_dev, Before.st_ino}; }
 };
 
 TSource OpenSource(const TFileRef& P) {
@@ -195,7 +196,7 @@ void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileSt
   // coded, and that file is unchanged. Should it reappear after a crash, the
   // user holds both forms, so its removal needs no sync.
   Step(TRunStep::RemoveSource, *P.Folder, P.Name);
-  if (!Unchanged(Src) || !RemoveIfSame(*P.Folder, P.Name, IdOf(Src.Stream->Handle()))) Changed(P.Path());
+  if (!Unchanged(Src) || !RemoveIfSame(*P.Folder, P.Name, Src.Id())) Changed(P.Path());
 }
 
 bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second, bool Replace,
@@ -204,7 +205,7 @@ bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileSt
   if (!Replace && DecryptedFileExists(P)) return false;
   const TSource Src = OpenSource(P);
   if (!CodeInto(P, Src, DecryptedName(P.Name), First, Second, Replace)) return false;
-  if (Id) *Id = IdOf(Src.Stream->Handle());
+  if (Id) *Id = Src.Id();
   return true;
 }
 
