@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 trap 'echo "error: scripts/bench.sh failed at: $BASH_COMMAND" >&2' ERR
-scripts/deps.sh
+scripts/deps.sh bench
 BUILD_DIR=${BUILD_DIR:-build-bench}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BENCH=ON -DVX_TESTS=OFF -DVX_GUI=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs. Safe to repeat: packages that
-# are already there are left alone.
+# Installs the Debian packages that one of the project's commands needs:
+#   scripts/deps.sh build    the programs (what scripts/start.sh needs)
+#   scripts/deps.sh test     the programs and the test suite with its oracles
+#   scripts/deps.sh bench    the programs and the benchmarks with their peers
+#   scripts/deps.sh fuzz     clang and its runtime for the fuzz targets
+# Safe to repeat: packages that are already there are left alone.
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libsqlite3-dev libsodium-dev
-  clang libclang-rt-14-dev
-  libcrypto++-dev libssl-dev libmhash-dev python3
-  xvfb
-)
+BUILD=(build-essential cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev libsodium-dev)
+case "${1:-}" in
+  build) PACKAGES=("${BUILD[@]}") ;;
+  test) PACKAGES=("${BUILD[@]}" googletest libgtest-dev libgmock-dev libcrypto++-dev libmhash-dev) ;;
+  bench) PACKAGES=("${BUILD[@]}" libbenchmark-dev libcrypto++-dev libssl-dev python3) ;;
+  fuzz) PACKAGES=("${BUILD[@]}" clang libclang-rt-14-dev) ;;
+  *)
+    echo "usage: scripts/deps.sh build|test|bench|fuzz" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
