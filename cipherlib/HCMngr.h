@@ -66,7 +66,9 @@ public:
 
   // Code one file into another; OnProgress hears the run, with the cipher
   // object as Sender. The process-wide progress handler is empty afterwards,
-  // also when the run fails.
+  // also when the run fails. DestName must be a new name or a regular file
+  // other than the source, not reached through a final link; the empty name
+  // codes the source in place.
   void EncipherFile(const std::string& SourceName, const std::string& DestName, TFileSync Sync = TFileSync::Durable);
   void DecipherFile(const std::string& SourceName, const std::string& DestName, TFileSync Sync = TFileSync::Durable);
   // The same over two files the caller has opened: Source from its start

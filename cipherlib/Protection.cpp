@@ -166,13 +166,6 @@ void TProtection::ProcessStream(TStream* Source, TStream* Dest, int64_t DataSize
 }
 
 namespace {
-// Whether DestName (a link, another spelling) leads to the open source file.
-bool IsSameFile(TFileStream& Source, const std::string& DestName) {
-  struct stat A, B;
-  return ::fstat(Source.Handle(), &A) == 0 && ::stat(DestName.c_str(), &B) == 0 && A.st_dev == B.st_dev &&
-         A.st_ino == B.st_ino;
-}
-
 // Only a file with a size can be coded: a folder, a FIFO or a terminal would
 // give an empty destination and a normal return.
 void RequireData(TFileStream& Source) {
@@ -187,8 +180,9 @@ void RequireData(TFileStream& Source) {
 void TProtection::ProcessFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action,
                               TFileSync Sync) {
   // One name for both, or no destination: the file is coded in place. Names
-  // are compared as they are: on this system letter case tells files apart.
-  const bool InPlace = SourceName == DestName || (TrimBlanks(DestName).empty() && Action != acMeasure);
+  // are compared as they are: on this system letter case tells files apart,
+  // and a name of blanks is a name.
+  const bool InPlace = SourceName == DestName || (DestName.empty() && Action != acMeasure);
   if (InPlace) {
     TFileStream Source(SourceName, fmOpenReadWrite | fmShareExclusive);
     RequireData(Source);
@@ -201,10 +195,12 @@ void TProtection::ProcessFile(const std::string& SourceName, const std::string& 
     CodeFile(Source, nullptr, Action, Sync);
     return;
   }
-  // Creating it would empty the source; coding in place instead would leave
-  // a caller that deletes the source with nothing.
-  if (IsSameFile(Source, DestName)) throw EFCreateError(FormatMessage(VexelConst::sFCreateError, DestName));
-  TFileStream Dest(DestName, fmCreate);
+  // Only a new or a regular file is written, never through a final link: a
+  // FIFO would take the bytes (or block for good), a device would swallow
+  // them, and a link may lead anywhere. The source under another name is
+  // refused too: creating it would empty it, and coding in place instead
+  // would leave a caller that deletes the source with nothing.
+  TFileStream Dest(DestName, fmCreate | fmRegularOnly, &Source);
   CodeFile(Source, &Dest, Action, Sync);
 }
 
@@ -237,7 +233,7 @@ void TProtection::CodeFile(TFileStream& Source, TFileStream* Dest, TProcessActio
     // ended early, or grew or shrank behind the bytes coded, must not look
     // like a complete run.
     if (From->Position() != Size || (Action != acMeasure && Source.Size() != Size))
-      throw EReadError(FormatMessage("Cannot read file %s", Source.FileName()));
+      throw EReadError(FormatMessage("Cannot read file %s", Source.FileName()) + ": it changed while it was coded");
     const bool Force = Sync == TFileSync::Durable;
     if (Out) {
       // Size waits for every pending write: a failed one is raised here.

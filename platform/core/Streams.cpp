@@ -25,6 +25,14 @@ bool IsDataFile(int Fd) {
 std::string WithReason(std::string_view Fmt, const std::string& Name, int Err) {
   return FormatMessage(Fmt, Name) + ": " + std::strerror(Err);
 }
+
+const char* NotRegular(mode_t Mode) {
+  if (S_ISDIR(Mode)) return "it is a folder";
+  if (S_ISFIFO(Mode)) return "it is a FIFO";
+  if (S_ISCHR(Mode) || S_ISBLK(Mode)) return "it is a device";
+  if (S_ISSOCK(Mode)) return "it is a socket";
+  return "it is not a regular file";
+}
 }  // namespace
 
 int64_t TStream::Size() {
@@ -44,21 +52,29 @@ void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
 
 // ---------------------------------------------------------------- file stream
 
-TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : Name(FileName) {
+TFileStream::TFileStream(const std::string& FileName, uint16_t Mode, const TFileStream* Other) : Name(FileName) {
   const bool Create = (Mode & fmCreate) == fmCreate;
-  auto Raise = [&](int Err) -> void {
-    const char* Fail = Create ? "Cannot create file %s" : "Cannot open file %s";
-    std::string Msg = Err == EWOULDBLOCK ? FormatMessage(Fail, FileName) + ": it is in use by another program"
-                                         : WithReason(Fail, FileName, Err);
+  const bool RegularOnly = (Mode & fmRegularOnly) != 0;
+  auto Refuse = [&](const std::string& Reason) -> void {
+    std::string Msg = FormatMessage(Create ? "Cannot create file %s" : "Cannot open file %s", FileName) + ": " + Reason;
     if (Fd >= 0) ::close(Fd);
     Fd = -1;
     if (Create) throw EFCreateError(Msg);
     throw EFOpenError(Msg);
   };
+  auto Raise = [&](int Err) -> void {
+    struct stat St;
+    if (Err == EWOULDBLOCK) Refuse("it is in use by another program");
+    // A final link refused by O_NOFOLLOW; the system's text would speak of
+    // too many links.
+    if (Err == ELOOP && RegularOnly && ::lstat(FileName.c_str(), &St) == 0 && S_ISLNK(St.st_mode))
+      Refuse("it is a symbolic link");
+    Refuse(std::strerror(Err));
+  };
 
   // Non-blocking while opening, so a FIFO without a writer cannot hang the
   // caller; reads and writes block as usual.
-  int Flags = O_CLOEXEC | O_NONBLOCK;
+  int Flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (RegularOnly ? O_NOFOLLOW : 0);
   if (Create) {
     Flags |= O_RDWR | O_CREAT;  // emptied only once the lock is held
   } else {
@@ -71,10 +87,21 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : Name(File
   do Fd = ::open(FileName.c_str(), Flags, 0666);
   while (Fd < 0 && errno == EINTR);
   if (Fd < 0) Raise(errno);
+  // Checked through the descriptor: the name may lead elsewhere by now.
+  if (RegularOnly || Other) {
+    struct stat Mine, Theirs;
+    if (::fstat(Fd, &Mine) != 0) Raise(errno);
+    if (RegularOnly && !S_ISREG(Mine.st_mode)) Refuse(NotRegular(Mine.st_mode));
+    if (Other) {
+      if (::fstat(Other->Fd, &Theirs) != 0) Raise(errno);
+      if (Mine.st_dev == Theirs.st_dev && Mine.st_ino == Theirs.st_ino)
+        Refuse("it is the same file as " + Other->FileName());
+    }
+  }
   const int Opened = ::fcntl(Fd, F_GETFL);
   if (Opened < 0 || ::fcntl(Fd, F_SETFL, Opened & ~O_NONBLOCK) != 0) Raise(errno);
 
-  uint16_t Share = Mode & 0xF0;
+  uint16_t Share = Mode & 0x70;
   if (Create && Share == 0) Share = fmShareExclusive;
   int Lock = Share == fmShareExclusive ? LOCK_EX : Share == fmShareDenyWrite ? LOCK_SH : 0;
   if (Lock && ::flock(Fd, Lock | LOCK_NB) != 0) Raise(errno);

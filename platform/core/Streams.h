@@ -56,6 +56,8 @@ constexpr uint16_t fmShareDenyWrite = 0x0020;  // shared advisory lock: no exclu
 constexpr uint16_t fmShareDenyNone = 0x0040;   // others may read and write
 constexpr uint16_t fmCreate = 0xFF00;          // create or empty, read and write; not shared
                                                // unless a share mode is added
+constexpr uint16_t fmRegularOnly = 0x0080;     // with any mode: a regular file only, not reached
+                                               // through a final link
 
 // The block in which TReadAheadStream and TWriteBehindStream hand file data
 // to their helper threads: large enough to make the system calls few, small
@@ -79,10 +81,12 @@ public:
   TClass ClassType() const override { return &ClassInfo; }
 
   // Raises EFOpenError ("Cannot open file %s") or, with fmCreate,
-  // EFCreateError ("Cannot create file %s"), followed by the system's
-  // reason, also when the file is locked. Opening never waits for a writer
-  // of a FIFO.
-  TFileStream(const std::string& FileName, uint16_t Mode);
+  // EFCreateError ("Cannot create file %s"), followed by the reason, also
+  // when the file is locked. Opening never waits for a writer of a FIFO.
+  // The file is refused before it is locked or emptied when fmRegularOnly
+  // is given and it is no regular file or a link, and when it is the file
+  // that Other (if given) is open on.
+  TFileStream(const std::string& FileName, uint16_t Mode, const TFileStream* Other = nullptr);
   // Takes over a descriptor that is already open; Name is the file's name
   // in messages.
   TFileStream(int AFd, const std::string& AName);

@@ -104,6 +104,40 @@ TEST_F(ManagerTest, FileRunReportsToOnProgressWithTheCipherAsSender) {
   EXPECT_EQ(ReadFile(Path("enc2")), ReadFile(Path("enc")));
 }
 
+// The runs by names write a new or a regular file only, never the source
+// itself: a refusal names the file and its cause, before anything is coded.
+TEST_F(ManagerTest, FileRunRefusesADestinationItCannotSafelyWrite) {
+  TManagerForm Form;
+  auto* M = new TCipherManager(&Form);
+  Bind(*M, Form);
+  M->PrepareKey("key");
+  const std::string Plain = PatternText(5000);
+  WriteFile(Path("plain"), Plain);
+  fs::create_hard_link(Path("plain"), Path("hard"));
+  fs::create_directory(Path("folder"));
+  const struct {
+    std::string Dest;
+    std::string Reason;
+  } Cases[] = {{Path("hard"), "it is the same file as " + Path("plain")},
+               {Path("folder"), "Is a directory"},
+               {"/dev/null", "it is a device"}};
+  for (const auto& C : Cases)
+    for (bool Encipher : {true, false}) {
+      try {
+        if (Encipher)
+          M->EncipherFile(Path("plain"), C.Dest);
+        else
+          M->DecipherFile(Path("plain"), C.Dest);
+        ADD_FAILURE() << C.Dest << " was written";
+      } catch (const EFCreateError& E) {
+        EXPECT_EQ(E.Message, "Cannot create file " + C.Dest + ": " + C.Reason);
+      }
+      EXPECT_FALSE(ProgressHandler);
+    }
+  EXPECT_EQ(ReadFile(Path("plain")), Plain);
+  EXPECT_TRUE(Form.Reports.empty());
+}
+
 TEST_F(ManagerTest, DecipherFileGivesThePlainFileBack) {
   for (TCipherClass C : {Blowfish(), Q128()}) {
     for (size_t Size : {size_t(0), size_t(1), size_t(4097), size_t(10000)}) {

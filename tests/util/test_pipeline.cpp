@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -86,10 +88,68 @@ protected:
     const std::string Plain = PatternText(Size);
     Put("a", Plain);
     P.OnFirstChunk = std::move(Change);
-    EXPECT_THROW(P.ProcessFile(Path("a"), Path("b"), acEncode), EReadError);
+    try {
+      P.ProcessFile(Path("a"), Path("b"), acEncode);
+      ADD_FAILURE() << "the change went unnoticed";
+    } catch (const EReadError& E) {
+      EXPECT_EQ(std::string(E.what()), "Cannot read file " + Path("a") + ": it changed while it was coded");
+    }
     return Plain;
   }
   size_t Entries() const { return TestSupport::FolderNames(Dir.Path()).size(); }
+};
+
+// Runs Body in a child process that an alarm ends after a few seconds, so
+// that a run which would block for good fails the test instead of hanging
+// it. Answers "returned", the message of the EFCreateError Body raised,
+// "other: " and the message of any other exception, or "hung".
+std::string RefusalInChild(const std::function<void()>& Body) {
+  int Fds[2];
+  if (::pipe(Fds) != 0) return "no pipe";
+  const pid_t Pid = ::fork();
+  if (Pid < 0) return "no child";
+  if (Pid == 0) {
+    ::close(Fds[0]);
+    ::alarm(10);
+    std::string Out = "returned";
+    try {
+      Body();
+    } catch (const EFCreateError& E) {
+      Out = E.what();
+    } catch (const std::exception& E) {
+      Out = std::string("other: ") + E.what();
+    }
+    for (size_t Done = 0; Done < Out.size();) {
+      const ssize_t N = ::write(Fds[1], Out.data() + Done, Out.size() - Done);
+      if (N <= 0) break;
+      Done += static_cast<size_t>(N);
+    }
+    ::_exit(0);
+  }
+  ::close(Fds[1]);
+  std::string Out;
+  char Block[256];
+  for (;;) {
+    const ssize_t N = ::read(Fds[0], Block, sizeof Block);
+    if (N < 0 && errno == EINTR) continue;
+    if (N <= 0) break;
+    Out.append(Block, static_cast<size_t>(N));
+  }
+  ::close(Fds[0]);
+  int Status = 0;
+  while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(Status) ? Out : "hung";
+}
+
+// The working folder is Folder for as long as the object lives.
+class TWorkingFolder {
+public:
+  explicit TWorkingFolder(const std::string& Folder) : Before(fs::current_path()) { fs::current_path(Folder); }
+  ~TWorkingFolder() { fs::current_path(Before); }
+
+private:
+  fs::path Before;
 };
 
 // A destination that takes at most Limit bytes in all.
@@ -318,12 +378,27 @@ TEST_F(Pipeline, FileRunCodesIntoASecondFile) {
 TEST_F(Pipeline, FileRunInPlace) {
   std::string Plain = PatternText(5000);
   TRecorder P;
-  for (const std::string& Dest : {Path("a"), std::string(" \t "), std::string()}) {
+  for (const std::string& Dest : {Path("a"), std::string()}) {
     Put("a", Plain);
     P.ProcessFile(Path("a"), Dest, acEncode);
     EXPECT_EQ(Get("a"), Coded(Plain)) << "destination '" << Dest << "'";
     EXPECT_EQ(Entries(), 1u);
   }
+}
+
+// Only the empty name means "in place": a name of blanks is a file like
+// any other, and the source stays as it is.
+TEST_F(Pipeline, ADestinationOfBlanksIsAFileOfThatName) {
+  const std::string Plain = PatternText(5000);
+  Put("a", Plain);
+  TWorkingFolder Here(Dir.Path());
+  TRecorder P;
+  for (const std::string& Dest : {std::string("   "), std::string(" \t")}) {
+    P.ProcessFile("a", Dest, acEncode);
+    EXPECT_EQ(Get(Dest), Coded(Plain)) << "destination '" << Dest << "'";
+    EXPECT_EQ(Get("a"), Plain);
+  }
+  EXPECT_EQ(Entries(), 3u);
 }
 
 // Letter case tells files apart here: a name that differs only in case is
@@ -382,18 +457,62 @@ TEST_F(Pipeline, DestinationThatIsTheSourceUnderAnotherNameIsRefused) {
   Put("a", Plain);
   fs::create_symlink(Path("a"), Path("link"));
   fs::create_hard_link(Path("a"), Path("hard"));
+  const std::string Same = "it is the same file as " + Path("a");
+  const struct {
+    std::string Dest;
+    std::string Reason;
+  } Cases[] = {{Dir / "./a", Same}, {Path("hard"), Same}, {Path("link"), "it is a symbolic link"}};
   TRecorder P;
-  for (const std::string& Dest : {Dir / "./a", Path("link"), Path("hard")}) {
+  for (const auto& C : Cases) {
     try {
-      P.ProcessFile(Path("a"), Dest, acEncode);
-      FAIL() << Dest << " was accepted";
+      P.ProcessFile(Path("a"), C.Dest, acEncode);
+      ADD_FAILURE() << C.Dest << " was accepted";
     } catch (const EFCreateError& E) {
-      EXPECT_EQ(std::string(E.what()), "Cannot create file " + Dest);
+      EXPECT_EQ(std::string(E.what()), "Cannot create file " + C.Dest + ": " + C.Reason);
     }
-    EXPECT_EQ(Get("a"), Plain) << Dest;
+    EXPECT_EQ(Get("a"), Plain) << C.Dest;
   }
   EXPECT_TRUE(P.Calls.empty());
   EXPECT_TRUE(Seen.empty());
+}
+
+// Only a new file or a regular one is written. A FIFO would take the coded
+// bytes (or block for good once it is full), a device would swallow them,
+// and a link could lead anywhere; each would pass for a complete run. The
+// runs go on in a child process, so a run that blocks fails the test.
+TEST_F(Pipeline, DestinationThatIsNoRegularFileIsRefused) {
+  Put("other", "someone else's");
+  fs::create_symlink(Path("other"), Path("link"));
+  fs::create_symlink(Path("nowhere"), Path("dangling"));
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  // A reader that would see whatever went into the pipe.
+  const int Reader = ::open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(Reader, 0);
+  const struct {
+    std::string Dest;
+    size_t Size;
+    const char* Reason;
+  } Cases[] = {{Path("pipe"), 1024, "it is a FIFO"},          {Path("pipe"), 1 << 20, "it is a FIFO"},
+               {"/dev/null", 1024, "it is a device"},         {Path("folder"), 1024, "Is a directory"},
+               {Path("link"), 1024, "it is a symbolic link"}, {Path("dangling"), 1024, "it is a symbolic link"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Dest + " " + std::to_string(C.Size));
+    const std::string Plain = PatternText(C.Size);
+    Put("a", Plain);
+    const std::string Outcome = RefusalInChild([&] {
+      TRecorder P;
+      P.ProcessFile(Path("a"), C.Dest, acEncode);
+    });
+    EXPECT_EQ(Outcome, "Cannot create file " + C.Dest + ": " + C.Reason);
+    char Byte;
+    EXPECT_LE(::read(Reader, &Byte, 1), 0) << "data went into the pipe";
+    EXPECT_EQ(Get("a"), Plain);
+  }
+  ::close(Reader);
+  EXPECT_EQ(Get("other"), "someone else's");
+  EXPECT_FALSE(fs::exists(Path("nowhere")));
+  EXPECT_TRUE(fs::is_empty(Path("folder")));
 }
 
 TEST_F(Pipeline, MeasureWithABlankDestinationCreatesNothing) {
@@ -454,9 +573,13 @@ TEST_F(Pipeline, FullDiskRaises) {
   Put("a", PatternText(10000));
   // A run that leaves its destination to the system still hears every
   // refused write before it returns.
+  // (The device is opened by the caller: a file run by names writes regular
+  // files only.)
   for (TFileSync Sync : {TFileSync::Durable, TFileSync::Written}) {
+    TFileStream Source(Path("a"), fmOpenRead);
+    TFileStream Full("/dev/full", fmOpenWrite | fmShareDenyNone);
     TRecorder P;
-    EXPECT_THROW(P.ProcessFile(Path("a"), "/dev/full", acEncode, Sync), EWriteError);
+    EXPECT_THROW(P.ProcessFile(Source, Full, acEncode, Sync), EWriteError);
     EXPECT_EQ(Seen.back(), std::make_pair(int64_t(0), int64_t(0)));
     EXPECT_EQ(P.Calls.back(), "end");
   }
@@ -543,7 +666,9 @@ TEST_F(Pipeline, DISABLED_FileLargerThan4GiB) {
       Max = M;
     }
   };
-  P.ProcessFile(Path("big"), "/dev/null", acEncode);
+  TFileStream Big(Path("big"), fmOpenRead);
+  TFileStream Null("/dev/null", fmOpenWrite | fmShareDenyNone);
+  P.ProcessFile(Big, Null, acEncode);
   EXPECT_EQ(P.Bytes, Size);
   EXPECT_EQ(P.NonZero, 0u);
   EXPECT_EQ(Last, Size);
