@@ -1,6 +1,6 @@
 #include "PiTable.h"
 
-// Generated from tables/pi_words.txt.
+// Must equal tables/pi_words.txt; a test checks it.
 // clang-format off
 const uint32_t PiWords[PiWordCount] = {
     0x243F6A88, 0x85A308D3, 0x13198A2E, 0x03707344, 0xA4093822, 0x299F31D0, 0x082EFA98, 0xEC4E6C89,

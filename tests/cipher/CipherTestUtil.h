@@ -58,21 +58,6 @@ inline TBytes SwapGroups(TBytes B) {
   return B;
 }
 
-// Runs every vector of File named Algorithm through the class's block
-// routines; Order maps the file's bytes to the class's (identity when null).
-inline void ExpectPublishedVectors(TCipherClass C, const std::string& File, const std::string& Algorithm,
-                                   std::function<TBytes(TBytes)> Order = nullptr) {
-  if (!Order) Order = [](TBytes B) { return B; };
-  const auto Vectors = ReadVectors(File, Algorithm);
-  ASSERT_FALSE(Vectors.empty()) << Algorithm;
-  for (const TVector& V : Vectors) {
-    const TBytes Key = Order(V.Bytes("key")), Plain = Order(V.Bytes("plain")), Cipher = Order(V.Bytes("cipher"));
-    auto P = Keyed(C, Key);
-    EXPECT_EQ(ToHex(EncryptOne(*P, Plain)), ToHex(Cipher)) << V.Where();
-    EXPECT_EQ(ToHex(DecryptOne(*P, Cipher)), ToHex(Plain)) << V.Where();
-  }
-}
-
 // Every cipher class that has objects: the registered ones, in the
 // registry's order, and TCipher_SAFER, whose six variants are registered
 // but which is not. Taken from the registry, so that a class is checked as

@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_P(BlowfishForms, PublishedVectors) {
-  const std::vector<TVector> Vectors = ReadVectors("blowfish.txt");
+  const std::vector<TVector> Vectors = ReadVectors("blowfish.txt", "TCipher_Blowfish");
   ASSERT_GE(Vectors.size(), 58u);
   for (const TVector& V : Vectors) {
     SCOPED_TRACE("key " + V.at("key") + " plain " + V.at("plain"));

@@ -1,8 +1,9 @@
 // What every cipher class must do, for every class that has objects (the
 // registered ones and TCipher_SAFER). The classes come from the registry,
 // so a class is checked as soon as it is registered; what is particular to
-// one class is data: its entry in vectors/cipher_classes.txt, and the rule
-// for its short keys below when it does not simply zero-pad them.
+// one class is data: its entry in vectors/cipher_classes.txt (checked with
+// the other vector files in tests/vectorfiles), and the rule for its short
+// keys below when it does not simply zero-pad them.
 #include <functional>
 #include <random>
 
@@ -31,25 +32,11 @@ bool IsKnownClass(const std::string& ClassName) {
   return false;
 }
 
-// ---------------------------------------------------------------- the file
+// ---------------------------------------------------------------- sizes
 
-const TVector* EntryOf(TCipherClass C) {
-  static const std::vector<TVector> Entries = ReadVectors("cipher_classes.txt");
-  for (const TVector& V : Entries)
-    if (V["class"] == C->ClassName) return &V;
-  return nullptr;
-}
-
-TEST_P(EveryCipher, GeometryAndKnownAnswerAreTheFilesOnes) {
-  const TVector* Entry = EntryOf(Class());
-  ASSERT_NE(Entry, nullptr) << "cipher_classes.txt has no entry for " << Name();
+TEST_P(EveryCipher, ObjectsTakeTheClassGeometry) {
   const TCipherGeometry G = Class()->Geometry();
-  EXPECT_EQ(G.BlockSize, std::stoi(Entry->at("blocksize")));
-  EXPECT_EQ(G.MaxKeySize, std::stoi(Entry->at("maxkey")));
-  EXPECT_EQ(G.ScheduleSize, std::stoi(Entry->at("schedulesize")));
   EXPECT_EQ(ClassMaxKeySize(Class()), G.MaxKeySize);
-  EXPECT_EQ(ToHex(Class()->KnownAnswer(), 32), Entry->at("knownanswer"));
-
   TCipherPtr C(TCipher::Create(Class()));
   ASSERT_TRUE(C);
   EXPECT_EQ(C->ClassType(), Class());
@@ -58,10 +45,6 @@ TEST_P(EveryCipher, GeometryAndKnownAnswerAreTheFilesOnes) {
   EXPECT_EQ(C->ScheduleSize(), G.ScheduleSize);
   EXPECT_EQ(C->Mode, cmCTS);
   EXPECT_EQ(C->StateFlags(), 0u);
-}
-
-TEST(CipherClassesFile, NamesOnlyClassesThatHaveObjects) {
-  for (const TVector& V : ReadVectors("cipher_classes.txt")) EXPECT_TRUE(IsKnownClass(V.at("class"))) << V.Where();
 }
 
 // The block is the class's own cmCTS code of SelfTestInput under its class

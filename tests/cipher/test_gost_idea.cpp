@@ -3,14 +3,7 @@
 #include <cstring>
 
 #include "CipherTestUtil.h"
-#include "ciphers/Gost.h"
 #include "ciphers/IDEA.h"
-
-TEST(Gost, PublishedVectorsWithTestParameters) {
-  ExpectPublishedVectors(&TCipher_Gost::ClassInfo, "gost.txt", "GOST 28147-89");
-}
-
-TEST(IDEA, PublishedVectors) { ExpectPublishedVectors(&TCipher_IDEA::ClassInfo, "idea.txt", "IDEA"); }
 
 TEST(IDEA, MultiplyTreatsZeroAs65536) {
   // clang-format off

@@ -18,29 +18,6 @@ const TCipher_SAFER& Safer(const TCipherPtr& P) { return static_cast<const TCiph
 
 }  // namespace
 
-TEST(SAFER, PublishedVectors) {
-  struct {
-    const char* Algorithm;
-    TCipherClass Class;
-  } Groups[] = {
-      {"SAFER K-64", &TCipher_SAFER_K64::ClassInfo},
-      {"SAFER SK-64", &TCipher_SAFER_SK64::ClassInfo},
-      {"SAFER K-128", &TCipher_SAFER_K128::ClassInfo},
-      {"SAFER SK-128", &TCipher_SAFER_SK128::ClassInfo},
-  };
-  for (auto G : Groups) {
-    const auto Vectors = ReadVectors("safer.txt", G.Algorithm);
-    ASSERT_FALSE(Vectors.empty()) << G.Algorithm;
-    for (auto V : Vectors) {
-      const int Rounds = std::stoi(V["rounds"]);
-      auto P = MakeSafer(G.Class, Hex(V["key"]), Rounds);
-      EXPECT_EQ(Safer(P).RoundCount(), Rounds);
-      EXPECT_EQ(ToHex(EncryptOne(*P, Hex(V["plain"]))), V["cipher"]) << G.Algorithm << " " << V["key"];
-      EXPECT_EQ(ToHex(DecryptOne(*P, Hex(V["cipher"]))), V["plain"]) << G.Algorithm << " " << V["key"];
-    }
-  }
-}
-
 TEST(SAFER, ExponentAndLogarithmTables) {
   auto P = MakeSafer(&TCipher_SAFER_K64::ClassInfo, Hex("0102030405060708"));
   const uint8_t* E = P->Schedule() + TCipher_SAFER::ExpOffset;

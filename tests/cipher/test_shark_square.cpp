@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 
 #include "CipherTestUtil.h"
 #include "ciphers/Shark.h"
 #include "ciphers/Square.h"
-
-TEST(Square, PublishedVectors) { ExpectPublishedVectors(&TCipher_Square::ClassInfo, "square.txt", "Square"); }
 
 TEST(Shark, InverseDiffusionUndoesDiffusion) {
   // A single byte picks out one column of F: byte 0 (most significant) and byte 7.
@@ -41,22 +38,4 @@ TEST(Shark, DecryptionKeysAreTheEncryptionKeysBackwards) {
   EXPECT_EQ(S.RoundKey(7), S.RoundKey(6));
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(S.RoundKey(7 + i), TCipher_Shark::InverseDiffusion(S.RoundKey(6 - i))) << i;
   EXPECT_EQ(S.RoundKey(13), S.RoundKey(0));
-}
-
-// The file holds another implementation's values: it counts the expanded key
-// from key byte 0 and reads the block big-endian. With the key rotated by one
-// byte and the block bytes reversed the two ciphers are the same.
-TEST(Shark, PublishedVectorsWithRotatedKeyAndReversedBlock) {
-  const auto Vectors = ReadVectors("shark.txt", "SHARK");
-  ASSERT_FALSE(Vectors.empty());
-  for (auto V : Vectors) {
-    TBytes K = Hex(V["key"]), Q(16);
-    for (int n = 0; n < 16; ++n) Q[n] = K[(n + 15) % 16];
-    TBytes P = Hex(V["plain"]), C = Hex(V["cipher"]);
-    std::reverse(P.begin(), P.end());
-    std::reverse(C.begin(), C.end());
-    auto X = Keyed(&TCipher_Shark::ClassInfo, Q);
-    EXPECT_EQ(ToHex(EncryptOne(*X, P)), ToHex(C)) << V["key"];
-    EXPECT_EQ(ToHex(DecryptOne(*X, C)), ToHex(P)) << V["key"];
-  }
 }

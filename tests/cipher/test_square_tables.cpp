@@ -43,7 +43,7 @@ TEST(SquareTables, ThetaMatchesRowProductAndIsUndoneByInverse) {
 // The round tables, key schedule and rounds together reproduce the published
 // Square vectors, block and key bytes taken in their natural order.
 TEST(SquareTables, PublishedVectorsThroughWordRoutines) {
-  const auto Vectors = ReadVectors("square.txt", "Square");
+  const auto Vectors = ReadVectors("square.txt", "TCipher_Square");
   ASSERT_FALSE(Vectors.empty());
   for (auto V : Vectors) {
     const TBytes Key = Hex(V["key"]), Plain = Hex(V["plain"]);

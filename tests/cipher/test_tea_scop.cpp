@@ -6,53 +6,6 @@
 #include "ciphers/SCOP.h"
 #include "ciphers/TEA.h"
 
-namespace {
-
-// The files write TEA words as eight hex digits, most significant first.
-std::vector<uint32_t> Words(const std::string& HexText) {
-  std::vector<uint32_t> W;
-  for (size_t i = 0; i + 8 <= HexText.size(); i += 8)
-    W.push_back(uint32_t(std::stoul(HexText.substr(i, 8), nullptr, 16)));
-  return W;
-}
-
-using TWordRoutine = void (*)(uint32_t&, uint32_t&, const uint32_t*, int32_t);
-
-void ExpectWordVectors(const std::string& Algorithm, TWordRoutine Encrypt, TWordRoutine Decrypt) {
-  const auto Vectors = ReadVectors("tea.txt", Algorithm);
-  ASSERT_FALSE(Vectors.empty());
-  for (auto V : Vectors) {
-    const auto K = Words(V["key"]), P = Words(V["plain"]), C = Words(V["cipher"]);
-    const int Cycles = std::stoi(V["rounds"]);
-    uint32_t Y = P[0], Z = P[1];
-    Encrypt(Y, Z, K.data(), Cycles);
-    EXPECT_EQ(Y, C[0]) << Algorithm << " " << V["key"] << " " << Cycles;
-    EXPECT_EQ(Z, C[1]) << Algorithm << " " << V["key"] << " " << Cycles;
-    Decrypt(Y, Z, K.data(), Cycles);
-    EXPECT_EQ(Y, P[0]);
-    EXPECT_EQ(Z, P[1]);
-  }
-}
-
-}  // namespace
-
-TEST(TEA, PublishedRoundFunctions) {
-  ExpectWordVectors("TEA", TCipher_TEA::EncryptWords, TCipher_TEA::DecryptWords);
-  ExpectWordVectors("XTEA", TCipher_TEAN::EncryptWords, TCipher_TEAN::DecryptWords);
-}
-
-// The class runs 16 cycles on little-endian words.
-TEST(TEA, ExtendedClassReproducesThe16CycleVector) {
-  for (auto V : ReadVectors("tea.txt", "XTEA")) {
-    if (V["rounds"] != "16") continue;
-    auto P = Keyed(&TCipher_TEAN::ClassInfo, SwapGroups(Hex(V["key"])));
-    EXPECT_EQ(EncryptOne(*P, SwapGroups(Hex(V["plain"]))), SwapGroups(Hex(V["cipher"])));
-    EXPECT_EQ(DecryptOne(*P, SwapGroups(Hex(V["cipher"]))), SwapGroups(Hex(V["plain"])));
-    return;
-  }
-  FAIL() << "no 16-cycle vector";
-}
-
 TEST(TEA, ClampRounds) {
   TCipher_TEA C;
   // clang-format off
@@ -126,18 +79,4 @@ TEST(SCOP, KeyStreamRunsOnAndRestartsWithResetChain) {
   P->ResetChain();
   EXPECT_EQ(DecryptOne(*P, First), Zero);
   EXPECT_EQ(DecryptOne(*P, Second), Zero);
-}
-
-// SCOP has no published vectors: the run of scop.txt pins the key set-up,
-// the initial vector and the key stream over whole blocks, the table
-// carrying on from one to the next, and a partial block.
-TEST(SCOP, FixedKeyStream) {
-  const auto Vectors = ReadVectors("scop.txt", "SCOP");
-  ASSERT_FALSE(Vectors.empty());
-  for (const TVector& V : Vectors) {
-    auto P = Keyed(&TCipher_SCOP::ClassInfo, V.Bytes("key"));
-    TBytes Data = V.Bytes("plain");
-    P->EncipherBuffer(Data.data(), Data.data(), int32_t(Data.size()));
-    EXPECT_EQ(ToHex(Data), V.at("cipher")) << V.Where();
-  }
 }

@@ -9,8 +9,8 @@ const TCipherClass Q128 = &TCipher_Q128::ClassInfo;
 
 // Published RIPEMD-256 digests of the texts.
 TBytes RipeMD256(const std::string& Text) {
-  for (const TVector& V : ReadVectors("ripemd.txt"))
-    if (V.at("algorithm") == "RIPEMD-256" && V.at("input") == '"' + Text + '"') return Hex(V.at("digest"));
+  for (const TVector& V : ReadVectors("ripemd.txt", "THash_RipeMD256"))
+    if (V.at("input") == '"' + Text + '"') return Hex(V.at("digest"));
   ADD_FAILURE() << "no digest for " << Text;
   return {};
 }

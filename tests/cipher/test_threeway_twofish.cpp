@@ -2,13 +2,6 @@
 
 #include "CipherTestUtil.h"
 #include "ciphers/ThreeWay.h"
-#include "ciphers/Twofish.h"
-
-// The file writes 3-Way words most significant byte first; the class loads
-// them little-endian.
-TEST(ThreeWay, PublishedVectors) {
-  ExpectPublishedVectors(&TCipher_3Way::ClassInfo, "threeway.txt", "3-Way", SwapGroups);
-}
 
 TEST(ThreeWay, ZeroKeyAndWordsOneOneOne) {
   auto P = Keyed(&TCipher_3Way::ClassInfo, {});
@@ -33,9 +26,4 @@ TEST(ThreeWay, RoundConstants) {
   EXPECT_EQ(E[11], 0x8D8Du);
   EXPECT_EQ(D[11], 0xD0D0u);
   for (int i = 0; i < 12; ++i) EXPECT_LT(E[i] | D[i], 0x10000u);
-}
-
-TEST(Twofish, PublishedVectorsAtEveryKeyLength) {
-  for (const char* Name : {"Twofish-128", "Twofish-192", "Twofish-256"})
-    ExpectPublishedVectors(&TCipher_Twofish::ClassInfo, "twofish.txt", Name);
 }

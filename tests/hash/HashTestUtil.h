@@ -74,17 +74,6 @@ inline std::vector<THashClass> EveryHashClass() {
   return Out;
 }
 
-// Every digest of a vector file whose blocks name their class ("class =").
-inline void ExpectDigestsOfFile(const std::string& File) {
-  const std::vector<TVector> Vectors = ReadVectors(File);
-  ASSERT_FALSE(Vectors.empty()) << File;
-  for (const TVector& V : Vectors) {
-    const THashClass C = FindHashClass(V.at("class"));
-    ASSERT_NE(C, nullptr) << V.Where();
-    EXPECT_EQ(DigestHex(C, V.Input()), V.at("digest")) << V.Where();
-  }
-}
-
 // Every length up to three blocks of 128 bytes, then random lengths up to
 // 20000; each with a cut into random pieces, for the oracle tests.
 template <class TCheck>

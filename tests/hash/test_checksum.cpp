@@ -20,29 +20,6 @@ const THashClass Xor16 = &THash_XOR16::ClassInfo, Xor32 = &THash_XOR32::ClassInf
 
 }  // namespace
 
-// The published CRCs of crc.txt and the sums of xor.txt, which are this
-// library's own; both files write the value as a number.
-TEST(Checksum, VectorFiles) {
-  const struct {
-    const char* Algorithm;
-    THashClass Class;
-  } Files[] = {{"CRC-32", Crc32},
-               {"CRC-16/ARC", Crc16},
-               {"CRC-16/CCITT augmented register, start 0xFFFF", Ccitt},
-               {"XOR-16", Xor16},
-               {"XOR-32", Xor32}};
-  for (const char* File : {"crc.txt", "xor.txt"}) {
-    const std::vector<TVector> Vectors = ReadVectors(File);
-    EXPECT_FALSE(Vectors.empty()) << File;
-    for (const TVector& V : Vectors) {
-      const auto F = std::find_if(std::begin(Files), std::end(Files),
-                                  [&](const auto& E) { return V["algorithm"] == E.Algorithm; });
-      ASSERT_NE(F, std::end(Files)) << V.Where();
-      EXPECT_EQ(SumOf(F->Class, V.Input()), std::stoul(V.at("digest"), nullptr, 16)) << V.Where();
-    }
-  }
-}
-
 // The other checksums take any cut (test_every_class.cpp).
 TEST(Checksum, Xor32DependsOnOddCalls) {
   EXPECT_EQ(SumOf(Xor32, "abcde", {2, 3}), 0x0000A524u);

@@ -1,5 +1,5 @@
-// The block engine of MD4 and the classes on it: published vectors, the
-// engine's finishing and length field, and the wiped state.
+// The block engine of MD4 and the classes on it: the engine's finishing and
+// length field, and the wiped state (their vectors: tests/vectorfiles).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,32 +25,23 @@ THash* PlaceAt(void* Storage) {
 
 struct TClassCase {
   THashClass Class;
-  const char* File;
-  const char* Algorithm;
   int32_t Size;
   THash* (*Place)(void* Storage);
 };
 
 const TClassCase EngineClasses[] = {
-    {&THash_MD4::ClassInfo, "md4.txt", "MD4", 16, &PlaceAt<THash_MD4>},
-    {&THash_MD5::ClassInfo, "md5.txt", "MD5", 16, &PlaceAt<THash_MD5>},
-    {&THash_RipeMD128::ClassInfo, "ripemd.txt", "RIPEMD-128", 16, &PlaceAt<THash_RipeMD128>},
-    {&THash_RipeMD160::ClassInfo, "ripemd.txt", "RIPEMD-160", 20, &PlaceAt<THash_RipeMD160>},
-    {&THash_RipeMD256::ClassInfo, "ripemd.txt", "RIPEMD-256", 32, &PlaceAt<THash_RipeMD256>},
-    {&THash_RipeMD320::ClassInfo, "ripemd.txt", "RIPEMD-320", 40, &PlaceAt<THash_RipeMD320>},
+    {&THash_MD4::ClassInfo, 16, &PlaceAt<THash_MD4>},
+    {&THash_MD5::ClassInfo, 16, &PlaceAt<THash_MD5>},
+    {&THash_RipeMD128::ClassInfo, 16, &PlaceAt<THash_RipeMD128>},
+    {&THash_RipeMD160::ClassInfo, 20, &PlaceAt<THash_RipeMD160>},
+    {&THash_RipeMD256::ClassInfo, 32, &PlaceAt<THash_RipeMD256>},
+    {&THash_RipeMD320::ClassInfo, 40, &PlaceAt<THash_RipeMD320>},
 };
 
 class EngineClass : public testing::TestWithParam<TClassCase> {};
 
 std::string CaseName(const testing::TestParamInfo<TClassCase>& I) {
   return std::string(I.param.Class->ClassName.substr(6));
-}
-
-TEST_P(EngineClass, GivesThePublishedVectors) {
-  const TClassCase& P = GetParam();
-  auto Vectors = ReadVectors(P.File, P.Algorithm);
-  ASSERT_GE(Vectors.size(), 7u);
-  for (const TVector& V : Vectors) EXPECT_EQ(DigestHex(P.Class, V.Input()), V.at("digest")) << V.Where();
 }
 
 // A second finish pads the first digest again: the buffer is zero, the

@@ -5,15 +5,6 @@ using namespace hashtest;
 
 namespace {
 
-THashClass HavalClassOf(const std::string& Algorithm) {
-  if (Algorithm == "HAVAL-128") return &THash_Haval128::ClassInfo;
-  if (Algorithm == "HAVAL-160") return &THash_Haval160::ClassInfo;
-  if (Algorithm == "HAVAL-192") return &THash_Haval192::ClassInfo;
-  if (Algorithm == "HAVAL-224") return &THash_Haval224::ClassInfo;
-  if (Algorithm == "HAVAL-256") return &THash_Haval256::ClassInfo;
-  return nullptr;
-}
-
 // The pass count of any Haval object.
 struct THavalProbe : THash_Haval256 {
   static int32_t PassesOf(const THash_Haval256& H) { return H.*(&THavalProbe::PassCount); }
@@ -23,19 +14,19 @@ int DefaultPasses(int32_t DigestSize) { return DigestSize <= 20 ? 3 : DigestSize
 
 }  // namespace
 
-TEST(Haval, PublishedVectorsForEverySizeAndPassCount) {
+// The vectors choose their pass count (tests/vectorfiles); a new object
+// picks it by its digest size.
+TEST(Haval, NewObjectsTakeThePassCountOfTheirSize) {
   int Defaults = 0;
   for (const TVector& V : ReadVectors("haval.txt")) {
-    THashClass C = HavalClassOf(V["algorithm"]);
-    ASSERT_NE(C, nullptr) << V["algorithm"];
-    const int Passes = std::stoi(V["passes"]);
+    const THashClass C = FindHashClass(V.at("class"));
+    ASSERT_NE(C, nullptr) << V.Where();
+    const int Passes = std::stoi(V.at("passes"));
     std::unique_ptr<THash_Haval256> H(static_cast<THash_Haval256*>(THash::Create(C)));
     H->ChoosePasses(Passes);
-    EXPECT_EQ(DigestInPieces(*H, V.Input()), V["digest"]) << V["algorithm"] << "/" << Passes << " " << V["input"];
-    EXPECT_EQ(THavalProbe::PassesOf(*H), Passes);
+    EXPECT_EQ(THavalProbe::PassesOf(*H), Passes) << V.Where();
     if (Passes == DefaultPasses(C->DigestSize())) {
-      // A new object picks the pass count by its digest size.
-      EXPECT_EQ(DigestHex(C, V.Input()), V["digest"]) << V["algorithm"] << " default " << V["input"];
+      EXPECT_EQ(DigestHex(C, V.Input()), V["digest"]) << V.Where();
       ++Defaults;
     }
   }

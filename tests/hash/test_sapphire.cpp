@@ -10,8 +10,6 @@ const THashClass SapphireClasses[] = {&THash_Sapphire128::ClassInfo, &THash_Sapp
                                       &THash_Sapphire320::ClassInfo};
 }  // namespace
 
-TEST(Sapphire, OwnDigests) { ExpectDigestsOfFile("sapphire.txt"); }
-
 // The digest size enters the finish, so no digest is a prefix of a longer
 // class's digest of the same input.
 TEST(Sapphire, SizesDiffer) {

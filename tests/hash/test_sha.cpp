@@ -3,32 +3,6 @@
 
 using namespace hashtest;
 
-namespace {
-
-THashClass ShaClassOf(const std::string& Algorithm) {
-  if (Algorithm == "SHA-0") return &THash_SHA::ClassInfo;
-  if (Algorithm == "SHA-1") return &THash_SHA1::ClassInfo;
-  return nullptr;
-}
-
-}  // namespace
-
-TEST(Sha, PublishedVectorsInOneCallAndInPieces) {
-  int Count = 0;
-  for (const TVector& V : ReadVectors("sha.txt")) {
-    THashClass C = ShaClassOf(V["algorithm"]);
-    ASSERT_NE(C, nullptr) << V["algorithm"];
-    EXPECT_EQ(DigestHex(C, V.Input()), V["digest"]) << V["algorithm"] << " " << V["input"];
-    // Pieces that straddle the block boundaries, and single bytes.
-    EXPECT_EQ(DigestHex(C, V.Input(), {1, 63, 7, 65, 4096}), V["digest"]) << V["input"];
-    if (V.Input().size() < 1000) {
-      EXPECT_EQ(DigestHex(C, V.Input(), {1}), V["digest"]) << V["input"];
-    }
-    ++Count;
-  }
-  EXPECT_GT(Count, 0);
-}
-
 TEST(Sha, BothScheduleFormsGiveTheSameWords) {
   for (uint32_t Seed = 1; Seed <= 50; ++Seed) {
     const Bytes Block = PatternText(64, Seed);
@@ -92,10 +66,9 @@ TEST(Sha, Sha1GivesTheSameDigestsWithoutTheProcessorsShaInstructions) {
   EXPECT_EQ(DigestHex(&THash_SHA1::ClassInfo, Long), Chosen);
   EXPECT_EQ(DigestHex(&THash_SHA1::ClassInfo, Long, {1, 63, 130}), Chosen);
   int Count = 0;
-  for (const TVector& V : ReadVectors("sha.txt"))
-    if (V["algorithm"] == "SHA-1") {
-      EXPECT_EQ(DigestHex(&THash_SHA1::ClassInfo, V.Input()), V["digest"]) << V["input"];
-      ++Count;
-    }
+  for (const TVector& V : ReadVectors("sha.txt", "THash_SHA1")) {
+    EXPECT_EQ(DigestHex(&THash_SHA1::ClassInfo, V.Input()), V["digest"]) << V.Where();
+    ++Count;
+  }
   EXPECT_GT(Count, 0);
 }

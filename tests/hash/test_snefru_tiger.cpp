@@ -3,9 +3,8 @@
 
 using namespace hashtest;
 
-// Not published Snefru-256: byte order, feed-forward and length differ.
-TEST(Snefru, OwnDigestsOfEmptyAndAbc) { ExpectDigestsOfFile("snefru.txt"); }
-
+// Not published Snefru-256: byte order, feed-forward and length differ
+// (its digests: snefru.txt).
 TEST(Snefru, LengthSharesTheLastBlockWithUpTo23Bytes) {
   for (size_t Tail : {0, 1, 23, 24, 25, 31}) {
     const Bytes Data = PatternText(32 + Tail, static_cast<uint32_t>(Tail + 7));
@@ -27,17 +26,6 @@ TEST(Snefru, LengthSharesTheLastBlockWithUpTo23Bytes) {
     H.CompressSnefruBlock(B);
     EXPECT_EQ(DigestHex(H), Whole) << Tail;
   }
-}
-
-TEST(Tiger, PublishedVectorsInOneCallAndInPieces) {
-  int Count = 0;
-  for (const TVector& V : ReadVectors("tiger.txt")) {
-    ASSERT_EQ(V["algorithm"], "Tiger");
-    EXPECT_EQ(DigestHex(&THash_Tiger::ClassInfo, V.Input()), V["digest"]) << V["input"];
-    EXPECT_EQ(DigestHex(&THash_Tiger::ClassInfo, V.Input(), {1, 63, 3, 64}), V["digest"]) << V["input"];
-    ++Count;
-  }
-  EXPECT_GT(Count, 0);
 }
 
 TEST(Tiger, FiftyFiveBytesFinishInOneCompressionAndFiftySixInTwo) {

@@ -25,8 +25,6 @@ Bytes LengthBlock(uint32_t ByteCount, size_t DataBytes = 0, const char* Data = n
 
 }  // namespace
 
-TEST(SquareHash, OwnDigests) { ExpectDigestsOfFile("squarehash.txt"); }
-
 // Pieces of whole blocks keep the one-call digest (test_every_class.cpp);
 // other pieces need not.
 TEST(SquareHash, PartialBlocksChangeTheFeedForwardOfLaterBlocks) {

@@ -1,5 +1,7 @@
 #include "VectorFile.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -49,13 +51,13 @@ std::string TVector::Input(const std::string& Name) const { return DecodeInput(a
 
 std::string TVector::Where() const { return File + " line " + std::to_string(Line); }
 
-std::vector<TVector> ReadVectors(const std::string& File, const std::string& Algorithm) {
+std::vector<TVector> ReadVectors(const std::string& File, const std::string& ClassName) {
   std::ifstream In(std::string(VX_TEST_DATA_DIR) + "/" + File);
   if (!In) throw std::runtime_error("cannot read " + File);
   std::vector<TVector> Out;
   TVector Current;
   auto Close = [&] {
-    if (!Current.Fields.empty() && (Algorithm.empty() || Current["algorithm"] == Algorithm)) Out.push_back(Current);
+    if (!Current.Fields.empty() && (ClassName.empty() || Current["class"] == ClassName)) Out.push_back(Current);
     Current = {};
   };
   std::string Line;
@@ -72,10 +74,20 @@ std::vector<TVector> ReadVectors(const std::string& File, const std::string& Alg
       Current.File = File;
       Current.Line = N;
     }
-    Current.Fields[Trim(Line.substr(0, Eq))] = Trim(Line.substr(Eq + 1));
+    const std::string Name = Trim(Line.substr(0, Eq));
+    if (!Current.Fields.emplace(Name, Trim(Line.substr(Eq + 1))).second)
+      throw std::runtime_error(File + " line " + std::to_string(N) + ": " + Name + " given twice");
   }
   Close();
   return Out;
+}
+
+std::vector<std::string> VectorFileNames() {
+  std::vector<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(VX_TEST_DATA_DIR))
+    if (Entry.is_regular_file() && Entry.path().extension() == ".txt") Names.push_back(Entry.path().filename());
+  std::sort(Names.begin(), Names.end());
+  return Names;
 }
 
 }  // namespace TestSupport

@@ -30,8 +30,12 @@ public:
   std::string Where() const;
 };
 
-// The blocks of a file in the vectors folder; with an Algorithm, only the
-// blocks whose "algorithm" is that. Raises when the file cannot be read.
-std::vector<TVector> ReadVectors(const std::string& File, const std::string& Algorithm = {});
+// The blocks of a file in the vectors folder; with a class name, only the
+// blocks whose "class" is that. Raises when the file cannot be read or a
+// line is not a comment, a blank or "name = value" with a new name.
+std::vector<TVector> ReadVectors(const std::string& File, const std::string& ClassName = {});
+
+// The names of every ".txt" file in the vectors folder, sorted.
+std::vector<std::string> VectorFileNames();
 
 }  // namespace TestSupport

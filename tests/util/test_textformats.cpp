@@ -160,6 +160,21 @@ TEST(TextFormats, OverlongRecordsNeverWriteBeyondTheirRoom) {
   EXPECT_TRUE(TStringFormat_UU.Accepts(T.data(), int32_t(T.size()), true));
   EXPECT_EQ(ErrorOf([&] { Parse(T, 21845); }), "Input is not an valid UU Coding Format.");
   EXPECT_THROW(TStringFormat_UU.Parse(T.data(), int32_t(T.size())), EStringFormat);
+
+  // A last record of 45 bytes, a count that passes, with no characters left
+  // for them: only the room check stops it before it writes past the text.
+  const struct {
+    TStringFormatClass Format;
+    const char* Text;
+    const char* Error;
+  } Cases[] = {{&TStringFormat_UU, "!AB!CM", "Input is not an valid UU Coding Format."},
+               {&TStringFormat_XX, "-VW-Xh", "Input is not an valid XX Coding Format."}};
+  for (const auto& C : Cases) {
+    const std::string Text = C.Text;
+    EXPECT_TRUE(C.Format->Accepts(Text.data(), int32_t(Text.size()), true)) << Text;
+    EXPECT_EQ(ErrorOf([&] { Parse(Text, C.Format->FormatId()); }), C.Error) << Text;
+    EXPECT_EQ(ErrorOf([&] { C.Format->Parse(Text.data(), int32_t(Text.size())); }), C.Error) << Text;
+  }
 }
 
 TEST(TextFormats, ShortClassNameAndCharIndex) {
