@@ -175,9 +175,9 @@ private:
       Cur = Reopen();
   }
 
-  // The folder left to, once more from the root by name, in case the one
-  // just read was moved elsewhere meanwhile: each folder on the way must be
-  // the one entered before.
+  // The folder climbed back to, reached once more from the root by name,
+  // for when ".." leads elsewhere (the folder just read was moved
+  // meanwhile): each folder on the way must be the one entered before.
   TFd Reopen() {
     TFd Fd;
     for (size_t I = 1; I < Levels.size(); ++I) {
