@@ -1,13 +1,11 @@
 // The program Brenvik: starts the library, opens the main window and runs
 // until it has closed.
-#include "Folders.h"
 #include "Gui.h"
 #include "Unit1.h"
 #include "VexelUtil.h"
 
 int main() {
   LibraryStart();
-  Brenvik::RaiseOpenFileLimit();
   Application->Initialize();
   Application->SetTitle("Veltrano");
   Application->CreateForm(Brenvik::Form1);

@@ -239,13 +239,14 @@ void RemoveLeftovers(TFolderTree& Tree, const std::vector<std::string>& Paths) {
   }
 }
 
-void EncryptFolder(const std::string& Folder, const TFileStage& First, const TFileStage& Second) {
+TLeftOutList EncryptFolder(const std::string& Folder, const TFileStage& First, const TFileStage& Second) {
   TFolderTree Tree(OpenFolder(Folder));
   TFindFile Finder;
   Finder.FindFiles(Tree.Root(), "*.*");
   RemoveLeftovers(Tree, Finder.Leftovers());
   for (const std::string& P : Finder.FoundList())
     if (GetExtension(P) != "Encrypted") EncryptFileSafely(Tree.Resolve(P), First, Second);
+  return Finder.LeftOut();
 }
 
 }  // namespace Brenvik

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Folders.h"
+#include "findfile.h"
 #include "Streams.h"
 
 namespace Brenvik {
@@ -65,8 +66,9 @@ void RemoveLeftovers(TFolderTree& Tree, const std::vector<std::string>& Paths);
 // A folder encryption run without the window: every plain file below
 // Folder (a path ending in "/"), collected and coded as the window does,
 // after the leftovers of a killed run are removed. For the fault-injection
-// test and the benchmark, which must time and kill the real run.
-void EncryptFolder(const std::string& Folder, const TFileStage& First, const TFileStage& Second);
+// test and the benchmark, which must time and kill the real run. Answers
+// what the collector could not read.
+TLeftOutList EncryptFolder(const std::string& Folder, const TFileStage& First, const TFileStage& Second);
 
 // Points of a run at which a test may change the folder under it, as
 // another user of the folder could.

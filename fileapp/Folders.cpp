@@ -1,7 +1,6 @@
 #include "Folders.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,15 +52,23 @@ TFolder::TFolder(int Fd, std::string Path) : FFd(Fd), FPath(std::move(Path)) {}
 
 TFolder::~TFolder() { ::close(FFd); }
 
-TFolderRef OpenFolder(const std::string& Path) {
+TFolderRef TryOpenFolder(const std::string& Path) {
   int Fd = OpenAt(AT_FDCWD, Path.empty() ? "." : Path, FolderFlags);
   if (Fd < 0 && errno == ENAMETOOLONG) Fd = OpenLongFolderPath(Path);
-  if (Fd < 0) CannotOpen(Path, errno);
+  if (Fd < 0) return nullptr;
   return std::make_shared<const TFolder>(Fd, Path);
 }
 
+TFolderRef OpenFolder(const std::string& Path) {
+  TFolderRef Folder = TryOpenFolder(Path);
+  if (!Folder) CannotOpen(Path, errno);
+  return Folder;
+}
+
+int OpenFolderAt(int Dir, const std::string& Name) { return OpenAt(Dir, Name, FolderFlags | O_NOFOLLOW); }
+
 TFolderRef OpenSubFolder(const TFolderRef& Parent, const std::string& Name) {
-  const int Fd = OpenAt(Parent->Fd(), Name, FolderFlags | O_NOFOLLOW);
+  const int Fd = OpenFolderAt(Parent->Fd(), Name);
   if (Fd < 0) return nullptr;
   return std::make_shared<const TFolder>(Fd, Parent->Path() + Name + "/");
 }
@@ -72,21 +79,29 @@ TFileRef TFolderTree::Resolve(const std::string& Path) {
   const size_t Cut = Path.rfind('/') + 1;
   const std::string FolderPath = Path.substr(0, std::max(Cut, RootPath.size()));
   if (!FLast || FolderPath != FLastPath) {
-    TFolderRef Folder = FRoot;
-    for (size_t Pos = RootPath.size(); Pos < FolderPath.size();) {
+    // The files come folder by folder, depth first, so the next folder is
+    // often below the last one: it is opened from there. Only the folder
+    // being opened and its parent are held on the way.
+    const bool Below = FLast && FolderPath.compare(0, FLastPath.size(), FLastPath) == 0;
+    TFolderRef From = Below ? FLast : FRoot;
+    int Fd = -1;  // the folder reached so far, when below From
+    for (size_t Pos = Below ? FLastPath.size() : RootPath.size(); Pos < FolderPath.size();) {
       const size_t End = FolderPath.find('/', Pos);
       const std::string Name = FolderPath.substr(Pos, End - Pos);
-      TFolderRef Sub = OpenSubFolder(Folder, Name);
-      if (!Sub) {
+      const int Dir = Fd < 0 ? From->Fd() : Fd;
+      const int Next = OpenFolderAt(Dir, Name);
+      if (Next < 0) {
         const int Err = errno;
         struct stat St;
-        const bool Link = ::fstatat(Folder->Fd(), Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(St.st_mode);
+        const bool Link = ::fstatat(Dir, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(St.st_mode);
+        if (Fd >= 0) ::close(Fd);
         CannotOpen(Path, Link ? ELOOP : Err);
       }
-      Folder = std::move(Sub);
+      if (Fd >= 0) ::close(Fd);
+      Fd = Next;
       Pos = End + 1;
     }
-    FLast = std::move(Folder);
+    FLast = Fd < 0 ? std::move(From) : std::make_shared<const TFolder>(Fd, FolderPath);
     FLastPath = FolderPath;
   }
   return {FLast, Path.substr(FolderPath.size())};
@@ -110,14 +125,6 @@ bool NameIsFile(const TFolder& Folder, const std::string& Name, const TFileId& I
 
 bool RemoveIfSame(const TFolder& Folder, const std::string& Name, const TFileId& Id) {
   return NameIsFile(Folder, Name, Id) && ::unlinkat(Folder.Fd(), Name.c_str(), 0) == 0;
-}
-
-void RaiseOpenFileLimit() {
-  struct rlimit L;
-  if (::getrlimit(RLIMIT_NOFILE, &L) == 0 && L.rlim_cur < L.rlim_max) {
-    L.rlim_cur = L.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &L);
-  }
 }
 
 void SyncFolder(const TFolder& Folder, const std::string& Reported) {

@@ -32,6 +32,11 @@ using TFolderRef = std::shared_ptr<const TFolder>;
 // The folder a user named, Path ending with "/" (links in it are followed:
 // the user chose it). Raises EFOpenError with the system's reason.
 TFolderRef OpenFolder(const std::string& Path);
+// The same without raising: null when it cannot be opened (errno tells why).
+TFolderRef TryOpenFolder(const std::string& Path);
+// Opens the folder Name of the open folder Dir for reading, never through a
+// link; -1 with errno when it cannot.
+int OpenFolderAt(int Dir, const std::string& Name);
 // The sub-folder Name of Parent, never through a link; null when Name is no
 // folder that can be opened (errno tells why).
 TFolderRef OpenSubFolder(const TFolderRef& Parent, const std::string& Name);
@@ -76,9 +81,6 @@ bool NameIsFile(const TFolder& Folder, const std::string& Name, const TFileId& I
 // Removes Name from Folder only while it is the file Id; answers whether it
 // did.
 bool RemoveIfSame(const TFolder& Folder, const std::string& Name, const TFileId& Id);
-// A walk holds one descriptor for each folder level it is in: lets the
-// process hold as many as the system allows, so deep trees are walked whole.
-void RaiseOpenFileLimit();
 // Makes the folder's entries durable.
 void SyncFolder(const TFolder& Folder, const std::string& Reported);
 

@@ -139,6 +139,7 @@ void TForm1::OpenFileChange(TObject*) {
   if (RegularFileExists(Text)) {
     FileList.assign(1, Text);
     FileRoot.reset();
+    ChoiceLeftOut.clear();
     const bool Encrypt = !IsEncryptedName(Text);
     SetReady(Encrypt, Encrypt ? "&Encrypt File" : "&Decrypt File");
   } else {
@@ -166,12 +167,9 @@ void TForm1::ChooseFolder(const TFolderChoice& Choice) {
 
   // The folder is held open from here to the run, which finds its files
   // below this very folder.
-  try {
-    FileRoot = OpenFolder(Folder + "/");
-  } catch (const EStreamError&) {
-    FileRoot.reset();  // nothing to collect
-  }
-  FindFile1->FindFiles(FileRoot, "*.*");
+  FindFile1->FindFiles(Folder + "/", "*.*");
+  FileRoot = FindFile1->Root();
+  ChoiceLeftOut = FindFile1->LeftOut();
   std::vector<std::string> Chosen;
   for (const auto& P : FindFile1->FoundList())
     if (IsEncryptedName(P) != Choice.Encrypt) Chosen.push_back(P);
@@ -235,9 +233,11 @@ void TForm1::Button1Click(TObject*) {
 
   const size_t Total = FileList.size();
   size_t Done = 0;  // files coded, not files visited
+  // A run that left something out never reads as complete.
+  const std::string LeftOutNote = ChoiceLeftOut.empty() ? "" : "; " + LeftOutCount(ChoiceLeftOut) + " left out";
   const auto Summary = [&] {
     StatusBar1->Panels(1)->SetText((Encrypt ? "Encrypted " : "Decrypted ") + Count(Done) + " of " + Count(Total) +
-                                   " file(s)");
+                                   " file(s)" + LeftOutNote);
   };
   try {
     for (size_t I = 0; I < Total; ++I) {
@@ -258,6 +258,7 @@ void TForm1::Button1Click(TObject*) {
     throw;
   }
   Summary();
+  if (!ChoiceLeftOut.empty()) ShowMessageBox(LeftOutMessage(ChoiceLeftOut, Encrypt), TMsgIcon::Warning);
   if (!Decrypted.empty()) OfferToDeleteEncrypted();
 }
 

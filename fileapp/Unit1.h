@@ -102,6 +102,9 @@ private:
   bool RefreshDue() const;
   std::chrono::steady_clock::time_point LastRefresh;
 
+  // What the folder choice could not read; a run over that choice says so.
+  TLeftOutList ChoiceLeftOut;
+
   // State of the run going on.
   std::unique_ptr<TFolderTree> RunTree;  // for a folder run
   bool ReplacePlain = false;             // decrypted files replace existing plain files

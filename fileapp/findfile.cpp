@@ -4,6 +4,11 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include "FileRun.h"
 #include "Streams.h"
@@ -27,64 +32,224 @@ bool MatchesMask(const std::string& Name, const std::string& Mask) {
          fnmatch(Mask.substr(0, Mask.size() - 2).c_str(), Name.c_str(), 0) == 0;
 }
 
+std::string LeftOutCount(const TLeftOutList& LeftOut) {
+  size_t Folders = 0;
+  for (const TLeftOut& L : LeftOut) Folders += L.IsFolder();
+  const size_t Files = LeftOut.size() - Folders;
+  const std::string FolderText = std::to_string(Folders) + " folder(s)", FileText = std::to_string(Files) + " file(s)";
+  if (Folders && Files) return FolderText + " and " + FileText;
+  return Folders ? FolderText : FileText;
+}
+
+std::string LeftOutMessage(const TLeftOutList& LeftOut, bool Encrypt) {
+  constexpr size_t Named = 5;
+  std::string Text = LeftOutCount(LeftOut) + " could not be read and were left out of the " +
+                     (Encrypt ? "encryption" : "decryption") + ":\r\n";
+  for (size_t I = 0; I < LeftOut.size() && I < Named; ++I) Text += "\r\n" + LeftOut[I].Path + ": " + LeftOut[I].Reason;
+  if (LeftOut.size() > Named) Text += "\r\nand " + std::to_string(LeftOut.size() - Named) + " more.";
+  return Text;
+}
+
 namespace {
 
 bool IsDotEntry(const char* Name) { return Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0)); }
 
-// The entry names of an open folder in the order the file system gives them.
-TStringVector ListFolder(const TFolder& Folder) {
-  TStringVector Names;
-  const int Fd = ::openat(Folder.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // the listing's own position
+// A descriptor that is closed when it goes.
+class TFd {
+public:
+  explicit TFd(int Fd = -1) : FFd(Fd) {}
+  ~TFd() { Reset(); }
+  TFd(TFd&& Other) noexcept : FFd(std::exchange(Other.FFd, -1)) {}
+  TFd& operator=(TFd&& Other) noexcept {
+    if (this != &Other) {
+      Reset();
+      FFd = std::exchange(Other.FFd, -1);
+    }
+    return *this;
+  }
+  int Get() const { return FFd; }
+  explicit operator bool() const { return FFd >= 0; }
+
+private:
+  void Reset() {
+    if (FFd >= 0) ::close(FFd);
+    FFd = -1;
+  }
+  int FFd;
+};
+
+struct TEntry {
+  std::string Name;
+  unsigned char Type;  // as the listing gives it; DT_UNKNOWN on some file systems
+};
+
+// The entries of an open folder in the order the file system gives them;
+// false with errno when they cannot all be read.
+bool ListFolder(int Folder, std::vector<TEntry>& Entries) {
+  // A copy of the descriptor, since the listing closes it. It shares the
+  // position with the original, so the listing starts from the top. (Opening
+  // "." instead would need the right to search the folder, not just to read
+  // it.)
+  const int Fd = ::fcntl(Folder, F_DUPFD_CLOEXEC, 0);
   DIR* D = Fd < 0 ? nullptr : ::fdopendir(Fd);
   if (!D) {
+    const int Err = errno;
     if (Fd >= 0) ::close(Fd);
-    return Names;
+    errno = Err;
+    return false;
   }
-  while (const dirent* E = ::readdir(D))
-    if (!IsDotEntry(E->d_name)) Names.emplace_back(E->d_name);
+  ::rewinddir(D);
+  errno = 0;
+  while (const dirent* E = ::readdir(D)) {
+    if (!IsDotEntry(E->d_name)) Entries.push_back({E->d_name, E->d_type});
+    errno = 0;
+  }
+  const int Err = errno;
   ::closedir(D);
-  return Names;
+  errno = Err;
+  return Err == 0;
 }
+
+std::string ReasonOf(int Err) { return Err == ELOOP ? "it was replaced by a symbolic link" : std::strerror(Err); }
 
 }  // namespace
 
-void TFindFile::FindFiles(const std::string& Folder, const std::string& Mask) {
-  TFolderRef Root;
-  try {
-    Root = OpenFolder(Folder);
-  } catch (const EStreamError&) {
+// The depth-first walk, kept on a stack of its own instead of the call
+// stack, so that no depth can exhaust it. Only the folder being read is held
+// open (and the root, by the caller); the way back up is through "..", which
+// must lead to the very folder that was entered on the way down.
+class TFindFile::TWalk {
+public:
+  TWalk(TFindFile& AOwner, const TFolderRef& ARoot, const std::string& AMask)
+      : Owner(AOwner), Root(ARoot), Mask(AMask), Dir(ARoot->Path()) {}
+
+  void Run() {
+    Levels.push_back({"", IdOf(Root->Fd()), Dir.size(), {}, 0});
+    Scan(Root->Fd());
+    while (!Levels.empty()) {
+      TLevel& Top = Levels.back();
+      if (Top.Next < Top.SubFolders.size())
+        Enter(std::string(Top.SubFolders[Top.Next++]));
+      else
+        Leave();
+    }
   }
+
+private:
+  // A folder on the way from the root to the one being read.
+  struct TLevel {
+    std::string Name;  // in its parent
+    TFileId Id;
+    size_t PathSize;           // of Dir while in it
+    TStringVector SubFolders;  // in the order listed
+    size_t Next;               // the first not yet entered
+  };
+
+  int TopFd() const { return Levels.size() == 1 ? Root->Fd() : Cur.Get(); }
+
+  void Enter(const std::string& Name) {
+    Dir.resize(Levels.back().PathSize);
+    const std::string Path = Dir + Name + "/";
+    if (TopFd() < 0) return LeaveOut(Path, Lost);
+    TFd Sub(OpenFolderAt(TopFd(), Name));
+    if (!Sub) {
+      if (errno != ENOENT) LeaveOut(Path, ReasonOf(errno));  // one removed meanwhile holds nothing
+      return;
+    }
+    Levels.push_back({Name, IdOf(Sub.Get()), Path.size(), {}, 0});
+    Cur = std::move(Sub);
+    Dir = Path;
+    Scan(Cur.Get());
+  }
+
+  void Leave() {
+    Levels.pop_back();
+    if (Levels.size() <= 1) {
+      Cur = TFd();
+      return;
+    }
+    TFd Up(Cur ? OpenFolderAt(Cur.Get(), "..") : -1);
+    if (Up && IdOf(Up.Get()) == Levels.back().Id)
+      Cur = std::move(Up);
+    else
+      Cur = Reopen();
+  }
+
+  // The folder climbed back to, reached once more from the root by name,
+  // for when ".." leads elsewhere (the folder just read was moved
+  // meanwhile): each folder on the way must be the one entered before.
+  TFd Reopen() {
+    TFd Fd;
+    for (size_t I = 1; I < Levels.size(); ++I) {
+      TFd Next(OpenFolderAt(I == 1 ? Root->Fd() : Fd.Get(), Levels[I].Name));
+      if (!Next || IdOf(Next.Get()) != Levels[I].Id) return TFd();
+      Fd = std::move(Next);
+    }
+    return Fd;
+  }
+
+  // Files pass over the open folder Dir; its sub-folders are noted for the
+  // folders pass, hidden ones left out.
+  void Scan(int Fd) {
+    std::vector<TEntry> Entries;
+    if (!ListFolder(Fd, Entries)) {
+      LeaveOut(Dir, std::strerror(errno));
+      if (Entries.empty()) return;
+    }
+    TStringVector& SubFolders = Levels.back().SubFolders;
+    for (const TEntry& E : Entries) {
+      struct stat St;
+      if (::fstatat(Fd, E.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) NotStated(E, errno);
+        continue;
+      }
+      if (S_ISDIR(St.st_mode) && E.Name[0] != '.') SubFolders.push_back(E.Name);
+      // A link is left out: coding it would replace the link and leave its
+      // target plain, perhaps outside the folder.
+      if (!S_ISREG(St.st_mode)) continue;
+      if (IsTempFileName(E.Name))
+        Owner.FLeftovers.push_back(Dir + E.Name);
+      else if (MatchesMask(E.Name, Mask))
+        Owner.FWorkList.push_back(Dir + E.Name);
+    }
+  }
+
+  // An entry that could not be looked at counts as left out when it would
+  // have been collected or entered.
+  void NotStated(const TEntry& E, int Err) {
+    if (E.Type == DT_DIR) {
+      if (E.Name[0] != '.') LeaveOut(Dir + E.Name + "/", std::strerror(Err));
+    } else if (!IsTempFileName(E.Name) && MatchesMask(E.Name, Mask)) {
+      LeaveOut(Dir + E.Name, std::strerror(Err));
+    }
+  }
+
+  void LeaveOut(const std::string& Path, const std::string& Reason) { Owner.FLeftOut.push_back({Path, Reason}); }
+
+  static constexpr const char* Lost = "its parent folder was moved during the search";
+
+  TFindFile& Owner;
+  const TFolderRef& Root;
+  const std::string& Mask;
+  std::string Dir;  // the path of the folder being read
+  std::vector<TLevel> Levels;
+  TFd Cur;  // the top level's folder when below the root; none when it could not be reached again
+};
+
+void TFindFile::FindFiles(const std::string& Folder, const std::string& Mask) {
+  TFolderRef Root = TryOpenFolder(Folder);
+  const int Err = errno;
   FindFiles(Root, Mask);
+  if (!Root) FLeftOut.push_back({Folder, std::strerror(Err)});
 }
 
 void TFindFile::FindFiles(const TFolderRef& Root, const std::string& Mask) {
   FWorkList.clear();
   FLeftovers.clear();
-  if (Root) ScanFolder(Root, Mask);
+  FLeftOut.clear();
+  FRoot = Root;
+  if (Root) TWalk(*this, Root, Mask).Run();
   FFoundList = FWorkList;
-}
-
-void TFindFile::ScanFolder(const TFolderRef& Folder, const std::string& Mask) {
-  const TStringVector Names = ListFolder(*Folder);
-  const std::string& Dir = Folder->Path();
-
-  // Files pass: regular files only. A link is left out: coding it would
-  // replace the link and leave its target plain, perhaps outside the folder.
-  TStringVector SubFolders;
-  for (const auto& Name : Names) {
-    struct stat St;
-    if (::fstatat(Folder->Fd(), Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(St.st_mode) && Name[0] != '.') SubFolders.push_back(Name);
-    if (!S_ISREG(St.st_mode)) continue;
-    if (IsTempFileName(Name))
-      FLeftovers.push_back(Dir + Name);
-    else if (MatchesMask(Name, Mask))
-      FWorkList.push_back(Dir + Name);
-  }
-  // Folders pass: hidden folders are not entered; each is opened without
-  // following a link, so one swapped for a link meanwhile is left out.
-  for (const auto& Name : SubFolders)
-    if (TFolderRef Sub = OpenSubFolder(Folder, Name)) ScanFolder(Sub, Mask);
 }
 
 }  // namespace Brenvik

@@ -17,6 +17,20 @@ using TStringVector = std::vector<std::string>;
 // matches every name.
 bool MatchesMask(const std::string& Name, const std::string& Mask);
 
+// What a search met but could not read: a folder it could not open or list
+// (Path ends with "/"), or an entry it could not tell a file from a folder.
+struct TLeftOut {
+  std::string Path;
+  std::string Reason;  // the system's
+  bool IsFolder() const { return !Path.empty() && Path.back() == '/'; }
+};
+using TLeftOutList = std::vector<TLeftOut>;
+
+// "2 folder(s)", "1 file(s)" or "2 folder(s) and 1 file(s)".
+std::string LeftOutCount(const TLeftOutList& LeftOut);
+// Tells the user what a run left out, naming the first few with the reason.
+std::string LeftOutMessage(const TLeftOutList& LeftOut, bool Encrypt);
+
 class TFindFile : public TComponent {
 public:
   static const TComponentClassInfo ClassInfo;
@@ -24,13 +38,20 @@ public:
 
   explicit TFindFile(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
 
-  // Folder ends with "/". What cannot be listed is left out; nothing is
-  // reported. Only regular files are collected, never the program's own
+  // Folder ends with "/". What cannot be listed is left out, and noted in
+  // LeftOut. Only regular files are collected, never the program's own
   // temporary files; links are neither collected nor followed.
   void FindFiles(const std::string& Folder, const std::string& Mask);
   // The same below a folder already open: every sub-folder is opened from
-  // its parent without following a link.
+  // its parent without following a link. However deep the tree, the walk
+  // holds no more than a few descriptors.
   void FindFiles(const TFolderRef& Root, const std::string& Mask);
+
+  // The folder the last search was given, held open (null when it could not
+  // be opened).
+  const TFolderRef& Root() const { return FRoot; }
+  // What the last search could not read, in the order met.
+  const TLeftOutList& LeftOut() const { return FLeftOut; }
 
   // The program's temporary files met by the last search (full paths): a
   // folder run removes those that no run holds any more.
@@ -42,11 +63,13 @@ public:
   void SetFoundList(const TStringVector& List) { FFoundList = List; }
 
 private:
-  void ScanFolder(const TFolderRef& Folder, const std::string& Mask);
+  class TWalk;
 
   TStringVector FFoundList;
   TStringVector FWorkList;
   TStringVector FLeftovers;
+  TLeftOutList FLeftOut;
+  TFolderRef FRoot;
 };
 
 }  // namespace Brenvik

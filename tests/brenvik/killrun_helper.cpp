@@ -1,5 +1,7 @@
 // Encrypts every plain file of a folder with the file run, as a folder run
-// of the main window does; the fault-injection test kills it part-way.
+// of the main window does; the fault-injection test kills it part-way. What
+// the run could not read is told on the error output, and the exit status
+// is then 3.
 #include <cstdio>
 #include <string>
 
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const BrenvikTest::TStagePair Stages = BrenvikTest::EncryptStages();
-  Brenvik::EncryptFolder(std::string(argv[1]) + "/", Stages.First, Stages.Second);
-  return 0;
+  const Brenvik::TLeftOutList LeftOut = Brenvik::EncryptFolder(std::string(argv[1]) + "/", Stages.First, Stages.Second);
+  if (LeftOut.empty()) return 0;
+  std::fprintf(stderr, "%s\n", Brenvik::LeftOutMessage(LeftOut, true).c_str());
+  return 3;
 }

@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -289,6 +292,64 @@ TEST(FileRun, PathsLongerThanTheSystemTakesWholeAreCoded) {
   EXPECT_NE(ReadAt(Tree.Resolve(P + ".Encrypted")), Plain);
   EXPECT_TRUE(DecryptFileSafely(Tree.Resolve(P + ".Encrypted"), Dec.First, Dec.Second, true));
   EXPECT_EQ(ReadAt(Tree.Resolve(P)), Plain);
+}
+
+// Runs Body in a child process whose open-file limit is Limit, and answers
+// Body's text ("error: " and the message when it raised).
+std::string WithOpenFileLimit(rlim_t Limit, const std::function<std::string()>& Body) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return "error: no pipe";
+  const pid_t Child = fork();
+  if (Child == 0) {
+    close(Pipe[0]);
+    std::string Out;
+    const rlimit L{Limit, Limit};
+    if (setrlimit(RLIMIT_NOFILE, &L) != 0) {
+      Out = "error: cannot lower the open-file limit";
+    } else {
+      try {
+        Out = Body();
+      } catch (const std::exception& E) {
+        Out = std::string("error: ") + E.what();
+      }
+    }
+    const bool Sent = write(Pipe[1], Out.data(), Out.size()) == static_cast<ssize_t>(Out.size());
+    _exit(Sent ? 0 : 1);
+  }
+  close(Pipe[1]);
+  std::string Out;
+  char Buf[4096];
+  for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0;) Out.append(Buf, static_cast<size_t>(N));
+  close(Pipe[0]);
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) return "error: the child ended abnormally: " + Out;
+  return Out;
+}
+
+// A tree many times deeper than the process may hold descriptors: every
+// file at every level is coded, and nothing is reported left out.
+TEST(FileRun, AFolderRunCodesADeepTreeWholeUnderALowOpenFileLimit) {
+  constexpr size_t Depth = 1000;
+  const std::string Name(8, 'n');  // the paths grow past what the system takes whole
+  const auto Data = [](size_t Level) { return "file at level " + std::to_string(Level); };
+  TTempFolder T;
+  MakeNestedFolders(T.Path(), Depth, Name, [&](size_t Level, int Fd) { WriteFileAt(Fd, "f", Data(Level)); });
+
+  const std::string Out = WithOpenFileLimit(64, [&] {
+    const TLeftOutList LeftOut = EncryptFolder(T.Path(), First, Second);
+    return LeftOut.empty() ? std::string() : LeftOutMessage(LeftOut, true);
+  });
+  EXPECT_EQ(Out, "");
+  size_t Coded = 0;
+  EXPECT_TRUE(VisitNestedFolders(T.Path(), Depth, Name, [&](size_t Level, int Fd) {
+    const TStringVector Expected =
+        Level + 1 < Depth ? TStringVector{"f.Encrypted", Name} : TStringVector{"f.Encrypted"};
+    ASSERT_EQ(FolderNamesAt(Fd), Expected) << "level " << Level;
+    ASSERT_EQ(ReadFileAt(Fd, "f.Encrypted"), Transform(Transform(Data(Level), 0), 1)) << "level " << Level;
+    ++Coded;
+  }));
+  EXPECT_EQ(Coded, Depth);
 }
 
 // A small tmpfs of its own, when the machine lets the test mount one.

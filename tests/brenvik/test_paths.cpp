@@ -10,6 +10,7 @@
 #include "Common.h"
 #include "TempFolder.h"
 #include "FormData.h"
+#include "Folders.h"
 #include "findfile.h"
 
 using namespace Brenvik;
@@ -151,6 +152,96 @@ TEST(Collector, PathsLongerThan300Characters) {
   ASSERT_EQ(F.FoundList(), TStringVector{Deep + "leaf.txt"});
   EXPECT_GT(F.FoundList()[0].size(), 300u);
   EXPECT_EQ(StripPath(F.FoundList()[0]), "leaf.txt");
+}
+
+// What cannot be read is still left out, but noted with the system's
+// reason, so that a run can say so.
+TEST(Collector, WhatCannotBeReadIsNotedWithItsReason) {
+  struct {
+    const char* Folder;
+    mode_t Mode;
+    TStringVector LeftOut;  // below the chosen folder
+  } Cases[] = {
+      {"closed", 0000, {"closed/"}},
+      {"nolist", 0311, {"nolist/"}},                            // enterable, not listable
+      {"nosearch", 0644, {"nosearch/f.txt", "nosearch/sub/"}},  // listable, its entries cannot be looked at
+      {".hidden", 0000, {}},                                    // never entered anyway
+      {"open", 0755, {}},
+  };
+  TTempFolder T;
+  ASSERT_EQ(chmod(T.Path().c_str(), 0755), 0);
+  WriteFile(T / "a.txt", "a");
+  for (const auto& C : Cases) {
+    MakeFolder(T / C.Folder + "/sub");
+    WriteFile(T / C.Folder + "/f.txt", "f");
+    WriteFile(T / C.Folder + "/sub/g.txt", "g");
+  }
+  for (const auto& C : Cases) ASSERT_EQ(chmod((T / C.Folder).c_str(), C.Mode), 0);
+
+  TFindFile F;
+  {
+    TAsNobody Nobody;
+    if (!Nobody.Active()) GTEST_SKIP() << "root cannot act as another user here, and root reads every folder";
+    F.FindFiles(T.Path(), "*.*");
+  }
+  for (const auto& C : Cases) chmod((T / C.Folder).c_str(), 0755);
+
+  const TStringVector& Found = F.FoundList();
+  EXPECT_EQ(std::set<std::string>(Found.begin(), Found.end()),
+            (std::set<std::string>{T / "a.txt", T / "open/f.txt", T / "open/sub/g.txt"}));
+  std::map<std::string, std::string> LeftOut, Expected;
+  for (const TLeftOut& L : F.LeftOut()) LeftOut[L.Path] = L.Reason;
+  for (const auto& C : Cases)
+    for (const std::string& L : C.LeftOut) Expected[T / L] = "Permission denied";
+  EXPECT_EQ(LeftOut, Expected);
+  EXPECT_EQ(LeftOutCount(F.LeftOut()), "3 folder(s) and 1 file(s)");
+
+  F.FindFiles(T / "missing/", "*.*");
+  ASSERT_EQ(F.LeftOut().size(), 1u) << "a chosen folder that cannot be opened is noted too";
+  EXPECT_EQ(F.LeftOut()[0].Path, T / "missing/");
+  EXPECT_EQ(F.LeftOut()[0].Reason, "No such file or directory");
+  F.FindFiles(T.Path(), "*.*");
+  EXPECT_TRUE(F.LeftOut().empty()) << "each search starts afresh";
+}
+
+TEST(Collector, TheMessageNamesTheFirstFewLeftOut) {
+  TLeftOutList L;
+  for (int I = 0; I < 7; ++I) L.push_back({"/d/f" + std::to_string(I) + (I < 2 ? "/" : ""), "Permission denied"});
+  const std::string M = LeftOutMessage(L, false);
+  EXPECT_EQ(M.rfind("2 folder(s) and 5 file(s) could not be read and were left out of the decryption:\r\n\r\n"
+                    "/d/f0/: Permission denied\r\n",
+                    0),
+            0u)
+      << M;
+  EXPECT_NE(M.find("/d/f4: Permission denied\r\nand 2 more."), std::string::npos) << M;
+  EXPECT_EQ(M.find("/d/f5"), std::string::npos) << M;
+  EXPECT_EQ(LeftOutCount({{"/d/f", "x"}}), "1 file(s)");
+  EXPECT_EQ(LeftOutMessage({{"/d/", "x"}}, true),
+            "1 folder(s) could not be read and were left out of the encryption:\r\n\r\n/d/: x");
+}
+
+// The walk keeps its way on a stack of its own and holds no descriptor for
+// each level: far deeper than the call stack or the open-file limit would
+// allow, the tree is walked whole, and Resolve reaches its deepest file.
+TEST(Collector, AVeryDeepTreeIsWalkedWhole) {
+  constexpr size_t Depth = 30000;
+  TTempFolder T;
+  WriteFile(T / "top", "top");
+  std::string Middle;
+  const std::string Deepest = MakeNestedFolders(T.Path(), Depth, "d", [&](size_t Level, int Fd) {
+    if (Level == Depth / 2) WriteFileAt(Fd, "middle", "middle");
+    if (Level == Depth - 1) WriteFileAt(Fd, "bottom", "bottom");
+  });
+  Middle = T.Path();
+  for (size_t I = 0; I <= Depth / 2; ++I) Middle += "d/";
+
+  TFolderTree Tree(OpenFolder(T.Path()));
+  TFindFile F;
+  F.FindFiles(Tree.Root(), "*.*");
+  EXPECT_EQ(F.FoundList(), (TStringVector{T / "top", Middle + "middle", Deepest + "bottom"}));
+  EXPECT_TRUE(F.LeftOut().empty()) << LeftOutMessage(F.LeftOut(), true);
+  const TFileRef Bottom = Tree.Resolve(Deepest + "bottom");
+  EXPECT_EQ(ReadFileAt(Bottom.Folder->Fd(), Bottom.Name), "bottom");
 }
 
 TEST(Collector, MaskAppliesToFilesInEverySubFolder) {

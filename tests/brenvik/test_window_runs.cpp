@@ -99,6 +99,49 @@ TEST_F(WindowTest, ASubFolderSwappedForALinkAfterTheChoiceIsNotFollowed) {
   EXPECT_TRUE(Idle());
 }
 
+// Sub-folders the user cannot read are left plain; the run says so once,
+// and its status does not read as complete.
+TEST_F(WindowTest, AFolderRunSaysWhatItCouldNotRead) {
+  const std::string D = Docs / "box";
+  for (const char* Sub : {"closed", "nolist"}) {
+    MakeFolder(D + "/" + Sub);
+    WriteFile(D + "/" + Sub + "/inside.txt", "plain");
+  }
+  WriteFile(D + "/a.txt", "a");
+  ASSERT_EQ(chmod(Docs.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod((D + "/closed").c_str(), 0000), 0);
+  ASSERT_EQ(chmod((D + "/nolist").c_str(), 0311), 0);
+  TForm1& F = OpenWithKeys();
+  TScript Script;
+  {
+    TAsNobody Nobody;  // the one who chooses the folder cannot read them
+    if (!Nobody.Active()) GTEST_SKIP() << "root cannot act as another user here, and root reads every folder";
+    ChooseFolder(Script, *F.SelectDirectory1, D);
+  }
+  EXPECT_EQ(FileList, std::vector<std::string>{D + "/a.txt"});
+  TestHook::UserClick(*F.Button1);
+  EXPECT_EQ(Status(1), "Encrypted 1 of 1 file(s); 2 folder(s) left out");
+  const auto Messages = Script.Messages();
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_EQ(Messages[0].Icon, TMsgIcon::Warning);
+  const std::string& Text = Messages[0].Text;
+  EXPECT_EQ(Text.rfind("2 folder(s) could not be read and were left out of the encryption:", 0), 0u) << Text;
+  for (const char* Sub : {"/closed/", "/nolist/"})
+    EXPECT_NE(Text.find(D + Sub + ": Permission denied"), std::string::npos) << Text;
+  EXPECT_TRUE(Idle());
+  for (const char* Sub : {"closed", "nolist"}) {
+    ASSERT_EQ(chmod((D + "/" + Sub).c_str(), 0755), 0);
+    EXPECT_EQ(ReadFile(D + "/" + Sub + "/inside.txt"), "plain");
+  }
+
+  // The next run, over one file, has nothing left out to tell.
+  WriteFile(D + "/b.txt", "b");
+  RunOn(D + "/b.txt");
+  EXPECT_EQ(Status(1), "Encrypted 1 of 1 file(s)");
+  EXPECT_EQ(Script.Messages().size(), 1u);
+  EXPECT_TRUE(Script.Problems().empty());
+}
+
 TEST_F(WindowTest, AFolderRunRemovesLeftoversNoRunHoldsAndNeverCodesThem) {
   const std::string D = Docs / "box";
   MakeFolder(D + "/sub");

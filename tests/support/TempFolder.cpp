@@ -1,5 +1,7 @@
 #include "TempFolder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -73,9 +76,124 @@ bool FileExists(const std::string& Name) {
 
 void MakeFolder(const std::string& Name) { std::filesystem::create_directories(Name); }
 
+namespace {
+
+// Removes what remove_all cannot: a tree deeper than the open-file limit or
+// with paths longer than the system takes. Goes down to a folder without
+// sub-folders, empties and removes it, and starts again from its parent.
+void RemoveDeepTree(const std::string& Name) {
+  const int Flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int Dir = open(Name.c_str(), Flags);
+  std::vector<std::string> Way;  // the folders gone down into
+  while (Dir >= 0) {
+    std::string Sub;
+    for (const std::string& N : FolderNamesAt(Dir)) {
+      struct stat St;
+      if (fstatat(Dir, N.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(St.st_mode))
+        Sub = N;
+      else
+        unlinkat(Dir, N.c_str(), 0);
+    }
+    if (!Sub.empty()) {
+      const int Next = openat(Dir, Sub.c_str(), Flags);
+      close(Dir);
+      Dir = Next;
+      Way.push_back(Sub);
+      continue;
+    }
+    if (Way.empty()) break;
+    const int Up = openat(Dir, "..", Flags);
+    close(Dir);
+    Dir = Up;
+    // A folder that stays would be gone down into for ever.
+    if (Dir >= 0 && unlinkat(Dir, Way.back().c_str(), AT_REMOVEDIR) != 0) break;
+    Way.pop_back();
+  }
+  if (Dir >= 0) close(Dir);
+  rmdir(Name.c_str());
+}
+
+}  // namespace
+
 void RemoveTree(const std::string& Name) {
   std::error_code Ec;
   std::filesystem::remove_all(Name, Ec);
+  struct stat St;
+  if (lstat(Name.c_str(), &St) == 0) RemoveDeepTree(Name);
+}
+
+std::string MakeNestedFolders(const std::string& Root, size_t Depth, const std::string& Name,
+                              const std::function<void(size_t Level, int Folder)>& AtLevel) {
+  int Dir = open(Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::string Path = Root;
+  for (size_t Level = 0; Level < Depth && Dir >= 0; ++Level) {
+    if (mkdirat(Dir, Name.c_str(), 0755) != 0) throw std::runtime_error("cannot make level " + std::to_string(Level));
+    const int Next = openat(Dir, Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(Dir);
+    Dir = Next;
+    Path += Name + "/";
+    if (AtLevel && Dir >= 0) AtLevel(Level, Dir);
+  }
+  if (Dir < 0) throw std::runtime_error("cannot open a nested folder below " + Root);
+  close(Dir);
+  return Path;
+}
+
+bool VisitNestedFolders(const std::string& Root, size_t Depth, const std::string& Name,
+                        const std::function<void(size_t Level, int Folder)>& AtLevel) {
+  int Dir = open(Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (size_t Level = 0; Level < Depth && Dir >= 0; ++Level) {
+    const int Next = openat(Dir, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(Dir);
+    Dir = Next;
+    if (Dir >= 0) AtLevel(Level, Dir);
+  }
+  if (Dir < 0) return false;
+  close(Dir);
+  return true;
+}
+
+void WriteFileAt(int Folder, const std::string& Name, const std::string& Data) {
+  const int Fd = openat(Folder, Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const bool Written = Fd >= 0 && write(Fd, Data.data(), Data.size()) == static_cast<ssize_t>(Data.size());
+  if (Fd >= 0) close(Fd);
+  if (!Written) throw std::runtime_error("cannot write " + Name);
+}
+
+std::string ReadFileAt(int Folder, const std::string& Name) {
+  const int Fd = openat(Folder, Name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) throw std::runtime_error("cannot read " + Name);
+  std::string Data;
+  char Buf[4096];
+  for (ssize_t N; (N = read(Fd, Buf, sizeof Buf)) > 0;) Data.append(Buf, static_cast<size_t>(N));
+  close(Fd);
+  return Data;
+}
+
+std::vector<std::string> FolderNamesAt(int Folder) {
+  std::vector<std::string> Names;
+  const int Fd = openat(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* D = Fd < 0 ? nullptr : fdopendir(Fd);
+  if (!D) {
+    if (Fd >= 0) close(Fd);
+    return Names;
+  }
+  while (const dirent* E = readdir(D))
+    if (std::strcmp(E->d_name, ".") != 0 && std::strcmp(E->d_name, "..") != 0) Names.emplace_back(E->d_name);
+  closedir(D);
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+TAsNobody::TAsNobody() {
+  if (geteuid() != 0) return;
+  FSwitched = setegid(65534) == 0 && seteuid(65534) == 0;
+  FActive = FSwitched;
+  if (!FSwitched) setegid(0);
+}
+
+TAsNobody::~TAsNobody() {
+  if (FSwitched && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();  // the rest of the tests need root back
 }
 
 std::vector<std::string> FolderNames(const std::string& Folder) {

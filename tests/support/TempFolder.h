@@ -44,6 +44,37 @@ std::vector<std::string> FolderNames(const std::string& Folder);
 // The permission bits of a file (links followed).
 unsigned FileMode(const std::string& Name);
 
+// Folders nested Depth deep below the folder Root (a path ending in "/"),
+// every one named Name, made one level at a time: the path soon grows past
+// what the system takes whole. AtLevel runs in each new folder with its
+// level (0 just below Root) and descriptor. Answers the deepest one's path.
+std::string MakeNestedFolders(const std::string& Root, size_t Depth, const std::string& Name,
+                              const std::function<void(size_t Level, int Folder)>& AtLevel = {});
+// Goes down the same folders again, running AtLevel in each; false when one
+// cannot be opened.
+bool VisitNestedFolders(const std::string& Root, size_t Depth, const std::string& Name,
+                        const std::function<void(size_t Level, int Folder)>& AtLevel);
+void WriteFileAt(int Folder, const std::string& Name, const std::string& Data);
+std::string ReadFileAt(int Folder, const std::string& Name);  // raises when it cannot be read
+std::vector<std::string> FolderNamesAt(int Folder);           // sorted, without "." and ".."
+
+// While it lives, file access is checked as the user "nobody" when root
+// runs the test, since root passes every permission bit; anyone else is
+// checked as themselves already. The folders used must let others in.
+class TAsNobody {
+public:
+  TAsNobody();
+  ~TAsNobody();
+  TAsNobody(const TAsNobody&) = delete;
+  TAsNobody& operator=(const TAsNobody&) = delete;
+  // False when root could not become "nobody" here.
+  bool Active() const { return FActive; }
+
+private:
+  bool FSwitched = false;
+  bool FActive = true;
+};
+
 // A test with its own folder Dir.
 class TempFolderTest : public ::testing::Test {
 protected:
