@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "Forms.h"
 #include "GuiInternal.h"
 #include "TestHook.h"
@@ -72,13 +74,26 @@ std::optional<std::string> PromptForFileName(const std::string& Title, const std
   EnsureQt();
   if (TestHook::TScript* S = TestHook::TScript::Current())
     return S->AnswerChooser(TestHook::TKind::OpenFile, Title, Filter);
-  QFileDialog D(ActiveWindow(), ToQ(Title), ToQ(InitialFolder), QtFilter(Filter));
-  D.setFileMode(QFileDialog::ExistingFile);
-  D.setAcceptMode(QFileDialog::AcceptOpen);
-  D.setOption(QFileDialog::DontUseNativeDialog);
-  if (D.exec() != QDialog::Accepted || D.selectedFiles().isEmpty()) return std::nullopt;
-  return FromQ(D.selectedFiles().first());
+  std::unique_ptr<QFileDialog> D = NewOpenFileDialog(ActiveWindow(), Title, Filter, InitialFolder);
+  if (D->exec() != QDialog::Accepted || D->selectedFiles().isEmpty()) return std::nullopt;
+  return FromQ(D->selectedFiles().first());
 }
+
+namespace GuiInternal {
+
+// Hidden files are listed: a folder run codes them, so one of them must be
+// choosable alone as well.
+std::unique_ptr<QFileDialog> NewOpenFileDialog(QWidget* Parent, const std::string& Title, const std::string& Filter,
+                                               const std::string& InitialFolder) {
+  auto D = std::make_unique<QFileDialog>(Parent, ToQ(Title), ToQ(InitialFolder), QtFilter(Filter));
+  D->setFileMode(QFileDialog::ExistingFile);
+  D->setAcceptMode(QFileDialog::AcceptOpen);
+  D->setOption(QFileDialog::DontUseNativeDialog);
+  D->setFilter(D->filter() | QDir::Hidden);
+  return D;
+}
+
+}  // namespace GuiInternal
 
 namespace {
 
@@ -238,7 +253,12 @@ std::optional<std::string> TScript::AnswerChooser(TKind Kind, const std::string&
   return A.Path;
 }
 
-void UserClick(TButton& Button) { static_cast<QPushButton*>(Button.Handle())->click(); }
+// A click with the mouse gives the button the focus first.
+void UserClick(TButton& Button) {
+  auto* B = static_cast<QPushButton*>(Button.Handle());
+  if (B->focusPolicy() & Qt::ClickFocus) B->setFocus(Qt::MouseFocusReason);
+  B->click();
+}
 
 void UserChoose(TMenuItem& Item) { Item.Action()->trigger(); }
 
@@ -253,6 +273,20 @@ void UserType(TControl& Box, const std::string& Text) {
   for (QChar C : ToQ(Text)) {
     QKeyEvent Key(QEvent::KeyPress, 0, Qt::NoModifier, QString(C));
     QApplication::sendEvent(E, &Key);
+  }
+}
+
+void UserKeys(TForm& Form, const std::string& Keys) {
+  for (QChar C : ToQ(Keys)) {
+    QWidget* Target = QApplication::focusWidget();
+    if (!Target || Target->window() != Form.Handle()) Target = Form.Handle()->focusWidget();
+    if (!Target) throw Exception("UserKeys: nothing in " + Form.Name() + " has the focus");
+    const int Code = C == '\t' ? Qt::Key_Tab : C == ' ' ? Qt::Key_Space : 0;
+    const QString Text = C == '\t' ? QString() : QString(C);
+    QKeyEvent Press(QEvent::KeyPress, Code, Qt::NoModifier, Text);
+    QKeyEvent Release(QEvent::KeyRelease, Code, Qt::NoModifier, Text);
+    QApplication::sendEvent(Target, &Press);
+    QApplication::sendEvent(Target, &Release);
   }
 }
 

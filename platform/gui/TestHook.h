@@ -95,6 +95,9 @@ void UserClick(TButton& Button);
 void UserChoose(TMenuItem& Item);
 // Types Text into an edit box or file-name box after selecting what it holds.
 void UserType(TControl& Box, const std::string& Text);
+// Keys pressed into whatever has the focus in the form, as a user types
+// without looking where the cursor is: characters, "\t" for Tab, " " for Space.
+void UserKeys(TForm& Form, const std::string& Keys);
 // The close box of a form's window.
 void UserClose(TForm& Form);
 
