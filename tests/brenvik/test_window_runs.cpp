@@ -33,31 +33,71 @@ void AtFirstProgress(TForm1& F, std::function<void()> Fn) {
 }
 
 // Out of the box the general keys are empty: an encryption with them would
-// protect nothing, so it does not start; decrypting stays possible.
-TEST_F(WindowTest, AnEncryptionWithAnEmptyKeyDoesNotStart) {
+// protect nothing, so it does not start. The general-keys dialog opens, with
+// the lamp dark and the file kept; once keys are saved the run goes on.
+TEST_F(WindowTest, AnEncryptionWithAnEmptyKeyWaitsForTheKeysAndKeepsTheChoice) {
   const std::string P = Docs / "plain.txt";
   WriteFile(P, "plain");
   TForm1& F = Open();
   ASSERT_TRUE(Keys.GeneralKey1.empty() && Keys.GeneralKey2.empty());
   TScript Script;
-  Script.Modal(mrCancel);  // Set General Keys, opened by the refusal
+  const auto WhileTheDialogIsOpen = [&](TForm& D) {
+    EXPECT_FALSE(F.LblEncryption->Checked());
+    EXPECT_EQ(F.LblEncryption->Caption(), "Not Working");
+    EXPECT_EQ(F.OpenFile->Text(), P);
+    EXPECT_EQ(D.Caption(), "VEQ : Options");
+  };
+  Script.Modal(mrCancel, WhileTheDialogIsOpen);
   TestHook::UserType(*F.OpenFile, P);
   TestHook::UserClick(*F.Button1);
   ASSERT_EQ(Script.Shown().size(), 2u);
   EXPECT_EQ(Script.Shown()[0].Text.rfind("Both general keys are empty.", 0), 0u) << Script.Shown()[0].Text;
-  EXPECT_EQ(Script.Shown()[1].Caption, "VEQ : Options");
   EXPECT_EQ(ReadFile(P), "plain");
   EXPECT_FALSE(FileExists(P + ".Encrypted"));
+  // Nothing ran: the choice stands, ready to start.
+  EXPECT_EQ(F.OpenFile->Text(), P);
+  EXPECT_TRUE(F.Button1->Enabled() && F.Start1->Enabled());
+  EXPECT_TRUE(F.OpenFile->Enabled() && F.SelectDirectory1->Enabled());
+  EXPECT_EQ(F.Button1->Caption(), "&Encrypt File");
+
+  // A save that leaves a key empty is refused again; the next save starts the run.
+  Script.Modal(mrOk, [&](TForm& D) {
+    WhileTheDialogIsOpen(D);
+    static_cast<TForm3&>(D).EdtKey1->SetText("only one");
+  });
+  Script.Modal(mrOk, [&](TForm& D) {
+    WhileTheDialogIsOpen(D);
+    static_cast<TForm3&>(D).EdtKey2->SetText("and two");
+  });
+  bool LitWhileCoding = false;
+  F.CipherManager1->OnProgress.Code = [&](TObject* S, int64_t C, int64_t M) {
+    LitWhileCoding = F.LblEncryption->Checked() && F.LblEncryption->Caption() == "Working...";
+    F.CipherManager1Progress(S, C, M);
+  };
+  TestHook::UserChoose(*F.Start1);
+  ASSERT_EQ(Script.Shown().size(), 6u);
+  EXPECT_EQ(Script.Shown()[4].Text.rfind("General Key 2 is empty.", 0), 0u) << Script.Shown()[4].Text;
+  EXPECT_EQ(Keys.GeneralKey1, "only one");
+  EXPECT_EQ(Keys.GeneralKey2, "and two");
+  EXPECT_TRUE(LitWhileCoding);
+  EXPECT_FALSE(FileExists(P));
+  ASSERT_TRUE(FileExists(P + ".Encrypted"));
+  EXPECT_EQ(Status(1), "Encrypted 1 of 1 file(s)");
   EXPECT_TRUE(Idle());
 
-  // Special keys: a key left empty at a prompt is refused after both.
+  // Special keys: a key left empty at a prompt is refused after both, and
+  // the choice stays for the next try.
   UseSpecialKeys();
+  const std::string Q = Docs / "other.txt";
+  WriteFile(Q, "other");
   AnswerKeys(Script, "a key", "");
-  TestHook::UserType(*F.OpenFile, P);
+  TestHook::UserType(*F.OpenFile, Q);
   TestHook::UserClick(*F.Button1);
   EXPECT_EQ(Script.Shown().back().Text.rfind("The second key is empty.", 0), 0u) << Script.Shown().back().Text;
-  EXPECT_EQ(ReadFile(P), "plain");
-  EXPECT_FALSE(FileExists(P + ".Encrypted"));
+  EXPECT_EQ(ReadFile(Q), "other");
+  EXPECT_FALSE(FileExists(Q + ".Encrypted"));
+  EXPECT_EQ(F.OpenFile->Text(), Q);
+  EXPECT_TRUE(F.Button1->Enabled());
   EXPECT_TRUE(Script.Problems().empty());
 }
 
