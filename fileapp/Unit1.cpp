@@ -386,10 +386,11 @@ bool TForm1::RefreshDue() const {
 }
 
 void TForm1::RefreshWindow() {
-  if (!RefreshDue()) return;
-  LastRefresh = std::chrono::steady_clock::now();
-  Application->ProcessMessages();
-  // A close asked for meanwhile (E&xit, the close box) waits for the run.
+  if (RefreshDue()) {
+    LastRefresh = std::chrono::steady_clock::now();
+    Application->ProcessMessages();
+  }
+  // A close asked for during the run (E&xit, the close box) waits for it.
   static const std::string Closing = "Closing when this run is over";
   if (CloseQueued() && LblEncryption->Checked() && LblEncryption->Caption() != Closing)
     LblEncryption->SetCaption(Closing);

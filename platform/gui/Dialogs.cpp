@@ -13,8 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <memory>
-
 #include "Forms.h"
 #include "GuiInternal.h"
 #include "TestHook.h"
@@ -74,26 +72,16 @@ std::optional<std::string> PromptForFileName(const std::string& Title, const std
   EnsureQt();
   if (TestHook::TScript* S = TestHook::TScript::Current())
     return S->AnswerChooser(TestHook::TKind::OpenFile, Title, Filter);
-  std::unique_ptr<QFileDialog> D = NewOpenFileDialog(ActiveWindow(), Title, Filter, InitialFolder);
-  if (D->exec() != QDialog::Accepted || D->selectedFiles().isEmpty()) return std::nullopt;
-  return FromQ(D->selectedFiles().first());
+  QFileDialog D(ActiveWindow(), ToQ(Title), ToQ(InitialFolder), QtFilter(Filter));
+  D.setFileMode(QFileDialog::ExistingFile);
+  D.setAcceptMode(QFileDialog::AcceptOpen);
+  D.setOption(QFileDialog::DontUseNativeDialog);
+  // Hidden files are listed: a folder run codes them, so one of them must
+  // be choosable alone as well.
+  D.setFilter(D.filter() | QDir::Hidden);
+  if (D.exec() != QDialog::Accepted || D.selectedFiles().isEmpty()) return std::nullopt;
+  return FromQ(D.selectedFiles().first());
 }
-
-namespace GuiInternal {
-
-// Hidden files are listed: a folder run codes them, so one of them must be
-// choosable alone as well.
-std::unique_ptr<QFileDialog> NewOpenFileDialog(QWidget* Parent, const std::string& Title, const std::string& Filter,
-                                               const std::string& InitialFolder) {
-  auto D = std::make_unique<QFileDialog>(Parent, ToQ(Title), ToQ(InitialFolder), QtFilter(Filter));
-  D->setFileMode(QFileDialog::ExistingFile);
-  D->setAcceptMode(QFileDialog::AcceptOpen);
-  D->setOption(QFileDialog::DontUseNativeDialog);
-  D->setFilter(D->filter() | QDir::Hidden);
-  return D;
-}
-
-}  // namespace GuiInternal
 
 namespace {
 

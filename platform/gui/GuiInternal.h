@@ -5,11 +5,9 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <string>
 
 class TObject;
-class QFileDialog;
 
 namespace GuiInternal {
 
@@ -37,10 +35,6 @@ bool InHandler();
 // Runs Action once no handler is running any more: at once, or when the
 // outermost running handler has returned.
 void WhenIdle(const std::function<void()>& Action);
-
-// The open-file dialog as PromptForFileName shows it.
-std::unique_ptr<QFileDialog> NewOpenFileDialog(QWidget* Parent, const std::string& Title, const std::string& Filter,
-                                               const std::string& InitialFolder);
 
 // A plain frame whose owner hears of resizes and draws on it.
 class TBox : public QFrame {

@@ -332,9 +332,9 @@ TEST(EncryptionKeys, TheWarningNamesTheEmptyKeyAndWhatToDo) {
     bool General, Empty1, Empty2;
     const char* Names;  // how the box names the empty key
   } Cases[] = {
-      {true, true, false, "General Key 1 is"}, {true, false, true, "General Key 2 is"},
+      {true, true, false, "General Key 1 is"},     {true, false, true, "General Key 2 is"},
       {true, true, true, "Both general keys are"}, {false, true, false, "The first key is"},
-      {false, false, true, "The second key is"},  {false, true, true, "Both keys are"},
+      {false, false, true, "The second key is"},   {false, true, true, "Both keys are"},
   };
   for (const auto& C : Cases) {
     TestHook::TScript Script;

@@ -240,6 +240,71 @@ TEST_F(WindowTest, ExitDuringARunClosesOnceTheRunHasReturned) {
   EXPECT_EQ(Closes, 1) << "its close handler, which writes the settings, runs once";
 }
 
+// A close asked for during a run, from the menu or the close box, waits for
+// the run; until then the lamp says so.
+TEST_F(WindowTest, AWindowClosingAfterTheRunSaysSo) {
+  for (const bool CloseBox : {false, true}) {
+    const std::string D = Docs / (CloseBox ? "by close box" : "by menu");
+    MakeFolder(D);
+    for (int I = 0; I < 3; ++I) WriteFile(D + "/f" + std::to_string(I), std::string(20000, 'c'));
+    TForm1& F = OpenWithKeys();
+    F.Show();
+    TScript Script;
+    ChooseFolder(Script, *F.SelectDirectory1, D);
+    bool Asked = false, LitAtTheEnd = false;
+    std::string AtTheEnd;
+    F.CipherManager1->OnProgress.Code = [&](TObject* S, int64_t C, int64_t M) {
+      if (!Asked) {
+        Asked = true;
+        CloseBox ? TestHook::UserClose(F) : TestHook::UserChoose(*F.Exit1);
+      }
+      F.CipherManager1Progress(S, C, M);
+      AtTheEnd = F.LblEncryption->Caption();
+      LitAtTheEnd = F.LblEncryption->Checked();
+    };
+    TestHook::UserClick(*F.Button1);
+    EXPECT_EQ(AtTheEnd, "Closing when this run is over") << CloseBox;
+    EXPECT_TRUE(LitAtTheEnd) << "still coding" << CloseBox;
+    EXPECT_EQ(Status(1), "Encrypted 3 of 3 file(s)") << CloseBox;
+    EXPECT_FALSE(F.Showing()) << CloseBox;
+  }
+}
+
+// A run whose files were all left undone says so instead of "Starting
+// Decryption...", and the next run's questions stand beside no summary of
+// the last one.
+TEST_F(WindowTest, TheStatusShowsEachRunAsItIs) {
+  const std::string D = Docs / "three";
+  MakeFolder(D);
+  for (const char* N : {"a", "b", "c"}) WriteFile(D + "/" + N, N);
+  TForm1& F = OpenWithKeys();
+  TScript Script;
+  ChooseFolder(Script, *F.SelectDirectory1, D);
+  TestHook::UserClick(*F.Button1);
+  ASSERT_EQ(Status(1), "Encrypted 3 of 3 file(s)");
+  EXPECT_EQ(F.Label2->Caption(), "Encryption Completed...");
+
+  for (const char* N : {"a", "b", "c"}) WriteFile(D + "/" + N, "edited since");
+  ChooseFolder(Script, *F.SelectFile1, D);
+  Script.Question(false);  // keep the plain files: every file is skipped
+  TestHook::UserClick(*F.Button1);
+  EXPECT_EQ(Status(1), "Decrypted 0 of 3 file(s)");
+  EXPECT_EQ(F.Label2->Caption(), "3 file(s) not decrypted");
+  EXPECT_TRUE(Idle());
+
+  UseSpecialKeys();
+  std::string StatusThen, DurationThen;
+  Script.Modal(mrCancel, [&](TForm&) {
+    StatusThen = Status(1);
+    DurationThen = Status(0);
+  });
+  RunOn(D + "/a.Encrypted");
+  EXPECT_EQ(StatusThen, "File(s) 0 of 1");
+  EXPECT_EQ(DurationThen, "Duration");
+  EXPECT_EQ(ReadFile(D + "/a"), "edited since");
+  EXPECT_TRUE(Script.Problems().empty());
+}
+
 TEST_F(WindowTest, TheWindowShowsTheNameOfTheFileItCodes) {
   const std::string P = Docs / "report.txt";
   WriteFile(P, std::string(10000, 'r'));
