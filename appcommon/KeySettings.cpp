@@ -110,9 +110,7 @@ bool AskSpecialKeys(TKeyEntryForm& Dialog, const std::function<void(int, const s
   return true;
 }
 
-bool EncryptionKeysUsable(bool GeneralKeys, bool Key1Empty, bool Key2Empty,
-                          const std::function<void()>& OpenGeneralKeys) {
-  if (!Key1Empty && !Key2Empty) return true;
+void WarnEmptyKeys(bool GeneralKeys, bool Key1Empty, bool Key2Empty) {
   std::string Which;
   if (Key1Empty && Key2Empty)
     Which = GeneralKeys ? "Both general keys are" : "Both keys are";
@@ -122,29 +120,36 @@ bool EncryptionKeysUsable(bool GeneralKeys, bool Key1Empty, bool Key2Empty,
     Which = std::string(Key1Empty ? "The first key" : "The second key") + " is";
   ShowMessageBox(Which +
                      " empty. Anyone can decrypt what an empty key encrypts, so nothing has been encrypted.\r\n\r\n" +
-                     (GeneralKeys ? "Set both general keys, then start again." : "Type a key at both prompts."),
+                     (GeneralKeys ? "Set both general keys: the encryption starts once they are saved."
+                                  : "Start again and type a key at both prompts."),
                  TMsgIcon::Warning);
-  if (GeneralKeys && OpenGeneralKeys) OpenGeneralKeys();
-  return false;
 }
 
-bool PrepareKeys(const TKeySettings& Keys, TKeyEntryForm& Dialog, bool Encrypt,
-                 const std::function<void(int Stage, const std::string& Key)>& Prepare,
-                 const std::function<void()>& OpenGeneralKeys) {
+TKeysOutcome PrepareKeys(const TKeySettings& Keys, TKeyEntryForm& Dialog, bool Encrypt,
+                         const std::function<void(int Stage, const std::string& Key)>& Prepare,
+                         const std::function<bool()>& EditGeneralKeys) {
   if (!Keys.UseGeneralKey) {
     bool Empty[2] = {};
     if (!AskSpecialKeys(Dialog, [&](int Stage, const std::string& Key) {
           Empty[Stage - 1] = Key.empty();
           Prepare(Stage, Key);
         }))
-      return false;
-    return !Encrypt || EncryptionKeysUsable(false, Empty[0], Empty[1], {});
+      return TKeysOutcome::Cancelled;
+    if (Encrypt && (Empty[0] || Empty[1])) {
+      WarnEmptyKeys(false, Empty[0], Empty[1]);
+      return TKeysOutcome::Refused;
+    }
+    return TKeysOutcome::Ready;
   }
-  if (Encrypt && !EncryptionKeysUsable(true, Keys.GeneralKey1.empty(), Keys.GeneralKey2.empty(), OpenGeneralKeys))
-    return false;
+  // Saved keys that are still empty are refused again, until the user sets
+  // them or gives up.
+  while (Encrypt && (Keys.GeneralKey1.empty() || Keys.GeneralKey2.empty())) {
+    WarnEmptyKeys(true, Keys.GeneralKey1.empty(), Keys.GeneralKey2.empty());
+    if (!EditGeneralKeys || !EditGeneralKeys()) return TKeysOutcome::Refused;
+  }
   Prepare(1, Keys.GeneralKey1);
   Prepare(2, Keys.GeneralKey2);
-  return true;
+  return TKeysOutcome::Ready;
 }
 
 const TComponentClassInfo TGeneralKeysForm::ClassInfo{{{"TGeneralKeysForm", &TForm::ClassInfo}, nullptr}, nullptr};
@@ -158,7 +163,7 @@ void TGeneralKeysForm::BindComponents() {
   BtnCancel = Field<TButton>("BtnCancel");
 }
 
-void EditGeneralKeys(TGeneralKeysForm& Dialog, TKeySettings& Keys, TLMDIniCtrl& Ini) {
+bool EditGeneralKeys(TGeneralKeysForm& Dialog, TKeySettings& Keys, TLMDIniCtrl& Ini) {
   Dialog.EdtKey1->SetText(Keys.GeneralKey1);
   Dialog.EdtKey2->SetText(Keys.GeneralKey2);
   const bool Save = Dialog.ShowModal() == mrOk;
@@ -170,6 +175,7 @@ void EditGeneralKeys(TGeneralKeysForm& Dialog, TKeySettings& Keys, TLMDIniCtrl& 
     ~TWipe() { Wipe(A), Wipe(B); }
   } WipeCopies{Key1, Key2};
   if (Save) Keys.SaveGeneralKeys(Ini, Key1, Key2);
+  return Save;
 }
 
 }  // namespace KeySettings

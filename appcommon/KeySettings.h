@@ -79,27 +79,32 @@ protected:
 };
 
 // Asks for the two special keys in turn, handing each to Prepare (1 or 2,
-// key text). False when the user cancels; no further prompt follows then.
+// key text). Each prompt opens empty with the focus in its key box. False
+// when the user cancels; no further prompt follows then.
 bool AskSpecialKeys(TKeyEntryForm& Dialog, const std::function<void(int Stage, const std::string& Key)>& Prepare);
 
 // An encryption with an empty key protects nothing: anyone can decrypt it.
-// Called for an encryption once its two keys are known (the general keys
-// before they are prepared, special keys after both prompts) and before
-// anything is coded; a decryption needs no check, since data made with empty
-// keys must still open. True when neither key is empty. Otherwise a warning
-// box says which key is empty, and with general keys OpenGeneralKeys then
-// runs (the program's "Set General Keys" handler) so that the user can set
-// them; the answer is false and the command codes nothing.
-bool EncryptionKeysUsable(bool GeneralKeys, bool Key1Empty, bool Key2Empty,
-                          const std::function<void()>& OpenGeneralKeys);
+// A decryption needs no check, since data made with empty keys must still
+// open. This warning box says which key is empty and what the user can do.
+void WarnEmptyKeys(bool GeneralKeys, bool Key1Empty, bool Key2Empty);
+
+enum class TKeysOutcome {
+  Ready,      // both stages are keyed
+  Cancelled,  // the user cancelled a key prompt
+  Refused,    // an encryption would have run with an empty key; nothing is keyed
+};
 
 // Keys both stages of a command: with the general keys, or with special keys
 // asked for in Dialog. Prepare takes each stage's key as AskSpecialKeys
-// hands it. False when the user cancels a prompt or when an encryption
-// would run with an empty key (see EncryptionKeysUsable).
-bool PrepareKeys(const TKeySettings& Keys, TKeyEntryForm& Dialog, bool Encrypt,
-                 const std::function<void(int Stage, const std::string& Key)>& Prepare,
-                 const std::function<void()>& OpenGeneralKeys);
+// hands it. An encryption is checked once its keys are known (the general
+// keys before they are prepared, special keys after both prompts). Empty
+// general keys are warned about and EditGeneralKeys (the program's general-
+// keys dialog; true when saved) opens; once saved keys are usable the
+// command goes on with them, so the user need not start it again. Empty
+// typed keys are refused after the warning.
+TKeysOutcome PrepareKeys(const TKeySettings& Keys, TKeyEntryForm& Dialog, bool Encrypt,
+                         const std::function<void(int Stage, const std::string& Key)>& Prepare,
+                         const std::function<bool()>& EditGeneralKeys);
 
 // The general-keys dialog (both programs' TForm3).
 class TGeneralKeysForm : public TForm {
@@ -119,8 +124,10 @@ protected:
   void BindComponents() override;
 };
 
-// Shows the dialog with the current general keys; a save takes the edits as
-// they stand and writes them at once, anything else changes nothing.
-void EditGeneralKeys(TGeneralKeysForm& Dialog, TKeySettings& Keys, TLMDIniCtrl& Ini);
+// Shows the dialog with the current general keys, the focus in the first
+// box with its text selected, so that typing replaces a key; a save takes the
+// edits as they stand and writes them at once, anything else changes
+// nothing. True when the keys were saved.
+bool EditGeneralKeys(TGeneralKeysForm& Dialog, TKeySettings& Keys, TLMDIniCtrl& Ini);
 
 }  // namespace KeySettings

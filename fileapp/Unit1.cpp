@@ -116,9 +116,11 @@ void TForm1::FormClose(TObject*, TCloseAction&) { KeySettings::WriteAtClose(Keys
 
 void TForm1::UseGeneralKeys1Click(TObject*) { KeySettings::ToggleKeySource(Keys, *UseGeneralKeys1, *UseSpecialKeys1); }
 
-void TForm1::SetGeneralKeys1Click(TObject*) {
+void TForm1::SetGeneralKeys1Click(TObject*) { EditGeneralKeys(); }
+
+bool TForm1::EditGeneralKeys() {
   std::unique_ptr<TForm3> Form3(new TForm3(this));
-  KeySettings::EditGeneralKeys(*Form3, Keys, *IniCtrl);
+  return KeySettings::EditGeneralKeys(*Form3, Keys, *IniCtrl);
 }
 
 void TForm1::Exit1Click(TObject*) { Close(); }
@@ -205,33 +207,39 @@ void TForm1::Button1Click(TObject*) {
   RunStartTime = std::chrono::steady_clock::now();
   Button1->SetEnabled(false);
   Start1->SetEnabled(false);
-  LblEncryption->SetCaption("Working...");
-  LblEncryption->SetChecked(true);
   SetChoosing(false);
+  const bool Encrypt = EncryptMode == 1;
+  const size_t Total = FileList.size();
+  // The last run's results no longer stand once this one asks its questions.
+  StatusBar1->Panels(0)->SetText("Duration");
+  StatusBar1->Panels(1)->SetText("File(s) 0 of " + Count(Total));
   // However the run ends, also through a failure, the window shows a run
-  // that has stopped and the user can choose again.
+  // that has stopped and the user can choose again; a run refused before it
+  // began keeps the user's choice, ready to start.
   struct TEnd {
     TForm1* Form;
-    ~TEnd() { Form->EndRun(); }
+    bool KeepChoice = false;
+    ~TEnd() { Form->EndRun(KeepChoice); }
   } End{this};
 
-  const bool Encrypt = EncryptMode == 1;
-  if (!PrepareKeys(*Form2, Encrypt)) return;
-
-  if (!Encrypt) {
-    LblEncryption->SetCaption("Decrypting");
-    if (!Keys.UseGeneralKey)
-      ShowMessageBox(
-          "Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\n"
-          "Make sure your keys are correct.",
-          TMsgIcon::Warning);
+  switch (PrepareKeys(*Form2, Encrypt)) {
+    case KeySettings::TKeysOutcome::Ready: break;
+    case KeySettings::TKeysOutcome::Refused: End.KeepChoice = true; return;
+    case KeySettings::TKeysOutcome::Cancelled: return;
   }
+  if (!Encrypt && !Keys.UseGeneralKey)
+    ShowMessageBox(
+        "Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\n"
+        "Make sure your keys are correct.",
+        TMsgIcon::Warning);
   if (FileRoot) RunTree = std::make_unique<TFolderTree>(FileRoot);
   RemoveLeftovers();
   ReplacePlain = !Encrypt && AskToReplacePlainFiles();
   Decrypted.clear();
 
-  const size_t Total = FileList.size();
+  // The lamp is lit while the run codes, and only then.
+  LblEncryption->SetCaption(Encrypt ? "Working..." : "Decrypting");
+  LblEncryption->SetChecked(true);
   size_t Done = 0;  // files coded, not files visited
   // A run that left something out never reads as complete.
   const std::string LeftOutNote = ChoiceLeftOut.empty() ? "" : "; " + LeftOutCount(ChoiceLeftOut) + " left out";
@@ -255,32 +263,50 @@ void TForm1::Button1Click(TObject*) {
     }
   } catch (...) {
     Summary();  // an encryption failure stops the run here
+    Label2->SetCaption("Encryption stopped");
     throw;
   }
   Summary();
+  // A file that failed or was skipped leaves "Starting Decryption..." behind.
+  if (Done < Total)
+    Label2->SetCaption(Count(Total - Done) + " file(s) not decrypted");
+  else if (!ChoiceLeftOut.empty())
+    Label2->SetCaption(LeftOutCount(ChoiceLeftOut) + " left out");
+  else
+    Label2->SetCaption(Encrypt ? "Encryption Completed..." : "Decryption Completed...");
+  ShowNotWorking();
   if (!ChoiceLeftOut.empty()) ShowMessageBox(LeftOutMessage(ChoiceLeftOut, Encrypt), TMsgIcon::Warning);
   if (!Decrypted.empty()) OfferToDeleteEncrypted();
 }
 
-// Keys the two stages; false when the user cancels a prompt or an
-// encryption would run with an empty key, which protects nothing.
-bool TForm1::PrepareKeys(TForm2& Prompt, bool Encrypt) {
+// Keys the two stages. Empty general keys for an encryption open their
+// dialog, and once they are saved the run goes on with them.
+KeySettings::TKeysOutcome TForm1::PrepareKeys(TForm2& Prompt, bool Encrypt) {
   return KeySettings::PrepareKeys(
       Keys, Prompt, Encrypt,
       [this](int Stage, const std::string& Key) { (Stage == 1 ? CipherManager1 : CipherManager2)->PrepareKey(Key); },
-      [this] { SetGeneralKeys1Click(this); });
+      [this] { return EditGeneralKeys(); });
 }
 
-void TForm1::EndRun() {
+void TForm1::ShowNotWorking() {
+  LblEncryption->SetCaption("Not Working");
+  LblEncryption->SetChecked(false);
+}
+
+void TForm1::EndRun(bool KeepChoice) {
   RunTree.reset();
   Decrypted.clear();
   SetChoosing(true);
+  ShowNotWorking();
+  ProgressBar1->SetText("");
+  if (KeepChoice) {  // nothing ran: the same choice can be started again
+    Button1->SetEnabled(true);
+    Start1->SetEnabled(true);
+    return;
+  }
   SetFileBoxQuietly("");
   Button1->SetCaption("&Start Encryption");
   Start1->SetCaption("&Start Encryption");
-  LblEncryption->SetCaption("Not Working");
-  LblEncryption->SetChecked(false);
-  ProgressBar1->SetText("");
 }
 
 TFileRef TForm1::Locate(const std::string& P) { return RunTree ? RunTree->Resolve(P) : ResolveTypedFile(P); }
@@ -363,9 +389,14 @@ bool TForm1::RefreshDue() const {
 }
 
 void TForm1::RefreshWindow() {
-  if (!RefreshDue()) return;
-  LastRefresh = std::chrono::steady_clock::now();
-  Application->ProcessMessages();
+  if (RefreshDue()) {
+    LastRefresh = std::chrono::steady_clock::now();
+    Application->ProcessMessages();
+  }
+  // A close asked for during the run (E&xit, the close box) waits for it.
+  static const std::string Closing = "Closing when this run is over";
+  if (CloseQueued() && LblEncryption->Checked() && LblEncryption->Caption() != Closing)
+    LblEncryption->SetCaption(Closing);
 }
 
 void TForm1::CipherManager1Progress(TObject*, int64_t Current, int64_t Maximal) {

@@ -47,7 +47,7 @@ object Form1: TForm1
     object LblEncryption: TAbLED
       Left = 66
       Top = 34
-      Width = 140
+      Width = 218
       Height = 17
       Caption = 'Not Working'
       Checked = False

@@ -87,8 +87,12 @@ private:
   void SetFileBoxQuietly(const std::string& Text);
   void SetReady(bool Encrypt, const std::string& ButtonCaption);
   void SetChoosing(bool Enabled);
-  bool PrepareKeys(TForm2& Prompt, bool Encrypt);
-  void EndRun();
+  KeySettings::TKeysOutcome PrepareKeys(TForm2& Prompt, bool Encrypt);
+  // The general-keys dialog; true when the keys were saved.
+  bool EditGeneralKeys();
+  void ShowNotWorking();
+  // Back to idle, or, for a run refused before it began, to the choice made.
+  void EndRun(bool KeepChoice);
   // The file of the work list named P, looked up below the chosen folder.
   TFileRef Locate(const std::string& P);
   void RemoveLeftovers();

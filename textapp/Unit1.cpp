@@ -67,16 +67,22 @@ void TForm1::FormClose(TObject*, TCloseAction&) { KeySettings::WriteAtClose(Keys
 
 void TForm1::UseGeneralKeys1Click(TObject*) { KeySettings::ToggleKeySource(Keys, *UseGeneralKeys1, *UseSpecialKeys1); }
 
-void TForm1::SetGeneralKeys1Click(TObject*) {
+void TForm1::SetGeneralKeys1Click(TObject*) { EditGeneralKeys(); }
+
+bool TForm1::EditGeneralKeys() {
   std::unique_ptr<TForm3> Form3(new TForm3(this));
-  KeySettings::EditGeneralKeys(*Form3, Keys, *IniCtrl);
+  return KeySettings::EditGeneralKeys(*Form3, Keys, *IniCtrl);
 }
 
+// A refusal for empty general keys opens their dialog; once they are saved
+// the command goes on with them, over the text as it stands.
 bool TForm1::PrepareKeys(TForm2& Prompt, bool Encrypt) {
   return KeySettings::PrepareKeys(
-      Keys, Prompt, Encrypt,
-      [this](int Stage, const std::string& Key) { (Stage == 1 ? CipherManager1 : CipherManager2)->PrepareKey(Key); },
-      [this] { SetGeneralKeys1Click(this); });
+             Keys, Prompt, Encrypt,
+             [this](int Stage, const std::string& Key) {
+               (Stage == 1 ? CipherManager1 : CipherManager2)->PrepareKey(Key);
+             },
+             [this] { return EditGeneralKeys(); }) == KeySettings::TKeysOutcome::Ready;
 }
 
 // Nothing is caught here: a failure reaches the error box before the text

@@ -59,6 +59,8 @@ private:
   // Keys both managers for one command; false when the user cancelled, or
   // when an encryption would run with an empty key (the user has been told).
   bool PrepareKeys(TForm2& Prompt, bool Encrypt);
+  // The general-keys dialog; true when the keys were saved.
+  bool EditGeneralKeys();
 };
 
 extern TForm1* Form1;

@@ -407,7 +407,34 @@ const TComponentClassInfo TButton::ClassInfo{{{"TButton", &TWinControl::ClassInf
 
 // ---------------------------------------------------------------- edit box
 
-TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, NewWidget<QLineEdit>()) {
+// Typing into a box that has just got the focus replaces what it holds: the
+// user cannot see where a cursor stands in a masked key, and would otherwise
+// append to the old key. Only the window coming back to the front, or a menu
+// closing, leave the cursor where the user left it.
+class TQtEdit : public QLineEdit {
+protected:
+  void focusInEvent(QFocusEvent* E) override {
+    QLineEdit::focusInEvent(E);
+    switch (E->reason()) {
+      case Qt::MouseFocusReason: SelectOnRelease = echoMode() != QLineEdit::Normal; break;
+      case Qt::ActiveWindowFocusReason:
+      case Qt::PopupFocusReason: break;
+      default: selectAll();
+    }
+  }
+  // A click places the cursor on press; in a masked box, which shows no
+  // place worth keeping, the first click selects everything instead.
+  void mouseReleaseEvent(QMouseEvent* E) override {
+    QLineEdit::mouseReleaseEvent(E);
+    if (SelectOnRelease) selectAll();
+    SelectOnRelease = false;
+  }
+
+private:
+  bool SelectOnRelease = false;
+};
+
+TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, NewWidget<TQtEdit>()) {
   auto* E = static_cast<QLineEdit*>(Handle());
   QObject::connect(E, &QLineEdit::textEdited, [this] { Guarded(this, [this] { Change(); }); });
   SetBounds(0, 0, 121, 21);
@@ -425,6 +452,8 @@ void TEdit::SetText(const std::string& V) {
   FShownText = FromQ(E->text());
   Change();
 }
+
+void TEdit::SelectAll() { static_cast<QLineEdit*>(Handle())->selectAll(); }
 
 void TEdit::SetPasswordChar(const std::string& V) {
   FPasswordChar = V;

@@ -231,7 +231,9 @@ private:
 };
 
 // A one-line edit box. A PasswordChar other than empty masks what it shows.
-// Setting Text runs OnChange, as typing does.
+// Setting Text runs OnChange, as typing does. When the box gets the focus
+// (Tab, the program, the first click into a masked box) it selects its whole
+// text, so what the user types replaces it.
 class TEdit : public TWinControl {
 public:
   static const TComponentClassInfo ClassInfo;
@@ -242,6 +244,7 @@ public:
   void SetText(const std::string& V);
   const std::string& PasswordChar() const { return FPasswordChar; }
   void SetPasswordChar(const std::string& V);
+  void SelectAll();
 
   TNotifyEvent OnChange;
   virtual void Change();

@@ -76,6 +76,9 @@ std::optional<std::string> PromptForFileName(const std::string& Title, const std
   D.setFileMode(QFileDialog::ExistingFile);
   D.setAcceptMode(QFileDialog::AcceptOpen);
   D.setOption(QFileDialog::DontUseNativeDialog);
+  // Hidden files are listed: a folder run codes them, so one of them must
+  // be choosable alone as well.
+  D.setFilter(D.filter() | QDir::Hidden);
   if (D.exec() != QDialog::Accepted || D.selectedFiles().isEmpty()) return std::nullopt;
   return FromQ(D.selectedFiles().first());
 }
@@ -238,7 +241,12 @@ std::optional<std::string> TScript::AnswerChooser(TKind Kind, const std::string&
   return A.Path;
 }
 
-void UserClick(TButton& Button) { static_cast<QPushButton*>(Button.Handle())->click(); }
+// A click with the mouse gives the button the focus first.
+void UserClick(TButton& Button) {
+  auto* B = static_cast<QPushButton*>(Button.Handle());
+  if (B->focusPolicy() & Qt::ClickFocus) B->setFocus(Qt::MouseFocusReason);
+  B->click();
+}
 
 void UserChoose(TMenuItem& Item) { Item.Action()->trigger(); }
 
@@ -253,6 +261,20 @@ void UserType(TControl& Box, const std::string& Text) {
   for (QChar C : ToQ(Text)) {
     QKeyEvent Key(QEvent::KeyPress, 0, Qt::NoModifier, QString(C));
     QApplication::sendEvent(E, &Key);
+  }
+}
+
+void UserKeys(TForm& Form, const std::string& Keys) {
+  for (QChar C : ToQ(Keys)) {
+    QWidget* Target = QApplication::focusWidget();
+    if (!Target || Target->window() != Form.Handle()) Target = Form.Handle()->focusWidget();
+    if (!Target) throw Exception("UserKeys: nothing in " + Form.Name() + " has the focus");
+    const int Code = C == '\t' ? Qt::Key_Tab : C == ' ' ? Qt::Key_Space : 0;
+    const QString Text = C == '\t' ? QString() : QString(C);
+    QKeyEvent Press(QEvent::KeyPress, Code, Qt::NoModifier, Text);
+    QKeyEvent Release(QEvent::KeyRelease, Code, Qt::NoModifier, Text);
+    QApplication::sendEvent(Target, &Press);
+    QApplication::sendEvent(Target, &Release);
   }
 }
 

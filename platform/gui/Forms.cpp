@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+#include <climits>
+
 #include "Dialogs.h"
 #include "FormData.h"
 #include "GuiInternal.h"
@@ -341,6 +344,34 @@ void TForm::CloseFromUser() {
     CloseWhenIdle();
 }
 
+// The control that the focus goes to when a form opens: the first one in tab
+// order that takes the focus from the keyboard, looked for inside the
+// containers too.
+static TWinControl* FirstInTabOrder(const TWinControl& Parent) {
+  std::vector<TWinControl*> Order;
+  for (int I = 0; I < Parent.ControlCount(); ++I)
+    if (auto* W = dynamic_cast<TWinControl*>(Parent.Controls(I)); W && W->Enabled() && W->Visible()) Order.push_back(W);
+  std::stable_sort(Order.begin(), Order.end(), [](TWinControl* A, TWinControl* B) {
+    auto Key = [](TWinControl* W) { return W->TabOrder() < 0 ? INT_MAX : W->TabOrder(); };
+    return Key(A) < Key(B);
+  });
+  for (TWinControl* W : Order) {
+    if (W->Handle()->focusPolicy() & Qt::TabFocus) return W;
+    if (TWinControl* Inner = FirstInTabOrder(*W)) return Inner;
+  }
+  return nullptr;
+}
+
+// Every showing starts at the first control, whatever had the focus when the
+// form last closed (the button that closed it, as a rule), with an edit box's
+// text selected.
+void TForm::FocusFirstControl() {
+  TWinControl* First = FirstInTabOrder(*this);
+  if (!First) return;
+  First->SetFocus();
+  if (auto* Edit = dynamic_cast<TEdit*>(First)) Edit->SelectAll();
+}
+
 int TForm::ShowModal() {
   if (FModal) throw EComponentError("The form " + Name() + " is already shown modally");
   FModal = true;
@@ -353,12 +384,20 @@ int TForm::ShowModal() {
     }
   } End{this};
   for (;;) {
+    FocusFirstControl();
+    Handle()->setWindowModality(Qt::ApplicationModal);
+    Show();
     if (TestHook::TScript* Script = TestHook::TScript::Current()) {
+      // Shown and active as for the user, so that focus and keys behave in
+      // the test's answer as they do then.
+      Handle()->activateWindow();
+      QCoreApplication::processEvents();
+      // The offscreen platform does not activate a window shown a second
+      // time; a window manager does.
+      if (!Handle()->isActiveWindow()) QApplication::setActiveWindow(Handle());
       int R = Script->AnswerModal(*this);
       if (FModalResult == mrNone) FModalResult = R;
     } else {
-      Handle()->setWindowModality(Qt::ApplicationModal);
-      Show();
       while (FModalResult == mrNone && Showing())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
       if (FModalResult == mrNone) FModalResult = mrCancel;

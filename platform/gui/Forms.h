@@ -106,10 +106,14 @@ public:
   void Close();
   // Shows the form modally and answers its modal result (mrCancel for the
   // close box). A button with a ModalResult, or SetModalResult, ends it.
+  // The focus starts at the first control in tab order, an edit box's text
+  // selected.
   int ShowModal();
   int ModalResult() const { return FModalResult; }
   void SetModalResult(int V) { FModalResult = V; }
   bool Showing() const;
+  // A close asked for while a handler runs, waiting for it to return.
+  bool CloseQueued() const { return FCloseQueued; }
 
   TNotifyEvent OnCreate;
   TCloseEvent OnClose;
@@ -150,6 +154,7 @@ private:
   void PlaceOnScreen();
   void RebuildMenuBar();
   void DoCreate();
+  void FocusFirstControl();
 
   std::unique_ptr<TFont> FFont;
   QWidget* FClient;

@@ -1,7 +1,8 @@
-// Lets a test stand in for the user: while a TScript lives, no dialog is
-// shown. ShowModal, the question box and the file and folder choosers take
-// the script's answers in order; message boxes and about boxes need no answer
-// and are only recorded. A dialog that finds no fitting answer is recorded as
+// Lets a test stand in for the user: while a TScript lives, no dialog waits
+// for input. ShowModal, the question box and the file and folder choosers
+// take the script's answers in order; a modal form is shown and active while
+// its answer runs, so that focus and keys behave as for the user. Message
+// boxes and about boxes need no answer and are only recorded. A dialog that finds no fitting answer is recorded as
 // a problem and gets the answer a user closing it would give (mrCancel, No,
 // nothing chosen).
 //
@@ -95,6 +96,9 @@ void UserClick(TButton& Button);
 void UserChoose(TMenuItem& Item);
 // Types Text into an edit box or file-name box after selecting what it holds.
 void UserType(TControl& Box, const std::string& Text);
+// Keys pressed into whatever has the focus in the form, as a user types
+// without looking where the cursor is: characters, "\t" for Tab, " " for Space.
+void UserKeys(TForm& Form, const std::string& Keys);
 // The close box of a form's window.
 void UserClose(TForm& Form);
 

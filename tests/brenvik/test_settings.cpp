@@ -326,35 +326,27 @@ TEST_F(SettingsTest, FailedWritesReportTheStoreMessagesAndSavedKeysStayInForce) 
   EXPECT_FALSE(Stored(GeneralKey1Value));
 }
 
-// The check both programs make before an encryption codes anything.
-TEST(EncryptionKeys, AnEmptyKeyIsRefusedAndGeneralKeysAreOfferedForSetting) {
+// The warning both programs give before an encryption with an empty key.
+TEST(EncryptionKeys, TheWarningNamesTheEmptyKeyAndWhatToDo) {
   const struct {
     bool General, Empty1, Empty2;
-    const char* Names;  // how the box names the empty key; null: no box
+    const char* Names;  // how the box names the empty key
   } Cases[] = {
-      {true, false, false, nullptr},
-      {false, false, false, nullptr},
-      {true, true, false, "General Key 1 is"},
-      {true, false, true, "General Key 2 is"},
-      {true, true, true, "Both general keys are"},
-      {false, true, false, "The first key is"},
-      {false, false, true, "The second key is"},
-      {false, true, true, "Both keys are"},
+      {true, true, false, "General Key 1 is"},     {true, false, true, "General Key 2 is"},
+      {true, true, true, "Both general keys are"}, {false, true, false, "The first key is"},
+      {false, false, true, "The second key is"},   {false, true, true, "Both keys are"},
   };
   for (const auto& C : Cases) {
     TestHook::TScript Script;
-    int Opened = 0;
-    const bool Usable = EncryptionKeysUsable(C.General, C.Empty1, C.Empty2, [&] { ++Opened; });
-    const std::string Case = std::string(C.General ? "general " : "special ") + (C.Empty1 ? "empty " : "set ") +
-                             (C.Empty2 ? "empty" : "set");
-    EXPECT_EQ(Usable, C.Names == nullptr) << Case;
+    WarnEmptyKeys(C.General, C.Empty1, C.Empty2);
     const auto Boxes = Script.Messages();
-    ASSERT_EQ(Boxes.size(), C.Names ? 1u : 0u) << Case;
-    // Only general keys can be set in a dialog; typed keys are typed again.
-    EXPECT_EQ(Opened, C.Names && C.General ? 1 : 0) << Case;
-    if (!C.Names) continue;
+    ASSERT_EQ(Boxes.size(), 1u) << C.Names;
     EXPECT_EQ(Boxes[0].Text.rfind(std::string(C.Names) + " empty.", 0), 0u) << Boxes[0].Text;
     EXPECT_NE(Boxes[0].Text.find("nothing has been encrypted"), std::string::npos) << Boxes[0].Text;
+    // General keys are set in their dialog, which opens next; typed keys
+    // are typed again in a new run.
+    EXPECT_NE(Boxes[0].Text.find(C.General ? "starts once they are saved" : "Start again"), std::string::npos)
+        << Boxes[0].Text;
     EXPECT_EQ(Boxes[0].Icon, TMsgIcon::Warning);
   }
 }

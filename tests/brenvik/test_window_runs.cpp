@@ -33,31 +33,71 @@ void AtFirstProgress(TForm1& F, std::function<void()> Fn) {
 }
 
 // Out of the box the general keys are empty: an encryption with them would
-// protect nothing, so it does not start; decrypting stays possible.
-TEST_F(WindowTest, AnEncryptionWithAnEmptyKeyDoesNotStart) {
+// protect nothing, so it does not start. The general-keys dialog opens, with
+// the lamp dark and the file kept; once keys are saved the run goes on.
+TEST_F(WindowTest, AnEncryptionWithAnEmptyKeyWaitsForTheKeysAndKeepsTheChoice) {
   const std::string P = Docs / "plain.txt";
   WriteFile(P, "plain");
   TForm1& F = Open();
   ASSERT_TRUE(Keys.GeneralKey1.empty() && Keys.GeneralKey2.empty());
   TScript Script;
-  Script.Modal(mrCancel);  // Set General Keys, opened by the refusal
+  const auto WhileTheDialogIsOpen = [&](TForm& D) {
+    EXPECT_FALSE(F.LblEncryption->Checked());
+    EXPECT_EQ(F.LblEncryption->Caption(), "Not Working");
+    EXPECT_EQ(F.OpenFile->Text(), P);
+    EXPECT_EQ(D.Caption(), "VEQ : Options");
+  };
+  Script.Modal(mrCancel, WhileTheDialogIsOpen);
   TestHook::UserType(*F.OpenFile, P);
   TestHook::UserClick(*F.Button1);
   ASSERT_EQ(Script.Shown().size(), 2u);
   EXPECT_EQ(Script.Shown()[0].Text.rfind("Both general keys are empty.", 0), 0u) << Script.Shown()[0].Text;
-  EXPECT_EQ(Script.Shown()[1].Caption, "VEQ : Options");
   EXPECT_EQ(ReadFile(P), "plain");
   EXPECT_FALSE(FileExists(P + ".Encrypted"));
+  // Nothing ran: the choice stands, ready to start.
+  EXPECT_EQ(F.OpenFile->Text(), P);
+  EXPECT_TRUE(F.Button1->Enabled() && F.Start1->Enabled());
+  EXPECT_TRUE(F.OpenFile->Enabled() && F.SelectDirectory1->Enabled());
+  EXPECT_EQ(F.Button1->Caption(), "&Encrypt File");
+
+  // A save that leaves a key empty is refused again; the next save starts the run.
+  Script.Modal(mrOk, [&](TForm& D) {
+    WhileTheDialogIsOpen(D);
+    static_cast<TForm3&>(D).EdtKey1->SetText("only one");
+  });
+  Script.Modal(mrOk, [&](TForm& D) {
+    WhileTheDialogIsOpen(D);
+    static_cast<TForm3&>(D).EdtKey2->SetText("and two");
+  });
+  bool LitWhileCoding = false;
+  F.CipherManager1->OnProgress.Code = [&](TObject* S, int64_t C, int64_t M) {
+    LitWhileCoding = F.LblEncryption->Checked() && F.LblEncryption->Caption() == "Working...";
+    F.CipherManager1Progress(S, C, M);
+  };
+  TestHook::UserChoose(*F.Start1);
+  ASSERT_EQ(Script.Shown().size(), 6u);
+  EXPECT_EQ(Script.Shown()[4].Text.rfind("General Key 2 is empty.", 0), 0u) << Script.Shown()[4].Text;
+  EXPECT_EQ(Keys.GeneralKey1, "only one");
+  EXPECT_EQ(Keys.GeneralKey2, "and two");
+  EXPECT_TRUE(LitWhileCoding);
+  EXPECT_FALSE(FileExists(P));
+  ASSERT_TRUE(FileExists(P + ".Encrypted"));
+  EXPECT_EQ(Status(1), "Encrypted 1 of 1 file(s)");
   EXPECT_TRUE(Idle());
 
-  // Special keys: a key left empty at a prompt is refused after both.
+  // Special keys: a key left empty at a prompt is refused after both, and
+  // the choice stays for the next try.
   UseSpecialKeys();
+  const std::string Q = Docs / "other.txt";
+  WriteFile(Q, "other");
   AnswerKeys(Script, "a key", "");
-  TestHook::UserType(*F.OpenFile, P);
+  TestHook::UserType(*F.OpenFile, Q);
   TestHook::UserClick(*F.Button1);
   EXPECT_EQ(Script.Shown().back().Text.rfind("The second key is empty.", 0), 0u) << Script.Shown().back().Text;
-  EXPECT_EQ(ReadFile(P), "plain");
-  EXPECT_FALSE(FileExists(P + ".Encrypted"));
+  EXPECT_EQ(ReadFile(Q), "other");
+  EXPECT_FALSE(FileExists(Q + ".Encrypted"));
+  EXPECT_EQ(F.OpenFile->Text(), Q);
+  EXPECT_TRUE(F.Button1->Enabled());
   EXPECT_TRUE(Script.Problems().empty());
 }
 
@@ -241,6 +281,71 @@ TEST_F(WindowTest, ExitDuringARunClosesOnceTheRunHasReturned) {
   EXPECT_EQ(Status(1), "Encrypted 5 of 5 file(s)");
   EXPECT_FALSE(F.Showing()) << "and closes once it has returned";
   EXPECT_EQ(Closes, 1) << "its close handler, which writes the settings, runs once";
+}
+
+// A close asked for during a run, from the menu or the close box, waits for
+// the run; until then the lamp says so.
+TEST_F(WindowTest, AWindowClosingAfterTheRunSaysSo) {
+  for (const bool CloseBox : {false, true}) {
+    const std::string D = Docs / (CloseBox ? "by close box" : "by menu");
+    MakeFolder(D);
+    for (int I = 0; I < 3; ++I) WriteFile(D + "/f" + std::to_string(I), std::string(20000, 'c'));
+    TForm1& F = OpenWithKeys();
+    F.Show();
+    TScript Script;
+    ChooseFolder(Script, *F.SelectDirectory1, D);
+    bool Asked = false, LitAtTheEnd = false;
+    std::string AtTheEnd;
+    F.CipherManager1->OnProgress.Code = [&](TObject* S, int64_t C, int64_t M) {
+      if (!Asked) {
+        Asked = true;
+        CloseBox ? TestHook::UserClose(F) : TestHook::UserChoose(*F.Exit1);
+      }
+      F.CipherManager1Progress(S, C, M);
+      AtTheEnd = F.LblEncryption->Caption();
+      LitAtTheEnd = F.LblEncryption->Checked();
+    };
+    TestHook::UserClick(*F.Button1);
+    EXPECT_EQ(AtTheEnd, "Closing when this run is over") << CloseBox;
+    EXPECT_TRUE(LitAtTheEnd) << "still coding" << CloseBox;
+    EXPECT_EQ(Status(1), "Encrypted 3 of 3 file(s)") << CloseBox;
+    EXPECT_FALSE(F.Showing()) << CloseBox;
+  }
+}
+
+// A run whose files were all left undone says so instead of "Starting
+// Decryption...", and the next run's questions stand beside no summary of
+// the last one.
+TEST_F(WindowTest, TheStatusShowsEachRunAsItIs) {
+  const std::string D = Docs / "three";
+  MakeFolder(D);
+  for (const char* N : {"a", "b", "c"}) WriteFile(D + "/" + N, N);
+  TForm1& F = OpenWithKeys();
+  TScript Script;
+  ChooseFolder(Script, *F.SelectDirectory1, D);
+  TestHook::UserClick(*F.Button1);
+  ASSERT_EQ(Status(1), "Encrypted 3 of 3 file(s)");
+  EXPECT_EQ(F.Label2->Caption(), "Encryption Completed...");
+
+  for (const char* N : {"a", "b", "c"}) WriteFile(D + "/" + N, "edited since");
+  ChooseFolder(Script, *F.SelectFile1, D);
+  Script.Question(false);  // keep the plain files: every file is skipped
+  TestHook::UserClick(*F.Button1);
+  EXPECT_EQ(Status(1), "Decrypted 0 of 3 file(s)");
+  EXPECT_EQ(F.Label2->Caption(), "3 file(s) not decrypted");
+  EXPECT_TRUE(Idle());
+
+  UseSpecialKeys();
+  std::string StatusThen, DurationThen;
+  Script.Modal(mrCancel, [&](TForm&) {
+    StatusThen = Status(1);
+    DurationThen = Status(0);
+  });
+  RunOn(D + "/a.Encrypted");
+  EXPECT_EQ(StatusThen, "File(s) 0 of 1");
+  EXPECT_EQ(DurationThen, "Duration");
+  EXPECT_EQ(ReadFile(D + "/a"), "edited since");
+  EXPECT_TRUE(Script.Problems().empty());
 }
 
 TEST_F(WindowTest, TheWindowShowsTheNameOfTheFileItCodes) {

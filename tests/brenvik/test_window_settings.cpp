@@ -115,7 +115,8 @@ TEST_F(WindowSettingsTest, SavedGeneralKeysAreWrittenAtOnceAndAnEmptyKeyWorks) {
   EXPECT_EQ(Script.Shown().back().Caption, "VEQ : Options");
   EXPECT_EQ(ReadFile(P), Plain);
   EXPECT_FALSE(FileExists(P + ".Encrypted"));
-  EXPECT_TRUE(Idle());
+  EXPECT_EQ(G.OpenFile->Text(), P) << "the choice stays";
+  EXPECT_TRUE(G.Button1->Enabled());
 
   G.CipherManager1->PrepareKey("");
   G.CipherManager2->PrepareKey("second general key");
@@ -125,6 +126,21 @@ TEST_F(WindowSettingsTest, SavedGeneralKeysAreWrittenAtOnceAndAnEmptyKeyWorks) {
   Script.Question(false);
   RunOn(P + ".Encrypted");
   EXPECT_EQ(ReadFile(P), Plain);
+  EXPECT_TRUE(Script.Problems().empty());
+}
+
+// The dialog opens with the stored keys, masked: typing must replace them,
+// not append to a key the user cannot see.
+TEST_F(WindowSettingsTest, KeysTypedInTheGeneralKeysDialogReplaceTheStoredOnes) {
+  OpenWithKeys("alpha-key-1", "alpha-key-2");
+  TScript Script;
+  TypeGeneralKeys(Script, "new-1", "new-2");
+  EXPECT_EQ(Keys.GeneralKey1, "new-1");
+  EXPECT_EQ(Keys.GeneralKey2, "new-2");
+  EXPECT_EQ(Unsealed(GeneralKey1Value), "new-1");
+  TypeGeneralKeys(Script, "newer-1", "newer-2");  // Save had the focus last time
+  EXPECT_EQ(Keys.GeneralKey1, "newer-1");
+  EXPECT_EQ(Keys.GeneralKey2, "newer-2");
   EXPECT_TRUE(Script.Problems().empty());
 }
 

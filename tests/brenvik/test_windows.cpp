@@ -291,8 +291,9 @@ TEST_F(WindowTest, CancelInTheSecondKeyPromptTouchesNothing) {
     EXPECT_FALSE(F.OpenFile->Enabled());
     EXPECT_FALSE(F.SelectFile1->Enabled());
     EXPECT_FALSE(F.SelectDirectory1->Enabled());
-    EXPECT_EQ(F.LblEncryption->Caption(), "Working...");
-    EXPECT_TRUE(F.LblEncryption->Checked());
+    // The lamp is lit only once the run codes.
+    EXPECT_EQ(F.LblEncryption->Caption(), "Not Working");
+    EXPECT_FALSE(F.LblEncryption->Checked());
   });
   Script.Modal(mrCancel);
   RunOn(P);
@@ -305,12 +306,40 @@ TEST_F(WindowTest, CancelInTheSecondKeyPromptTouchesNothing) {
   EXPECT_EQ(F.OpenFile->Text(), "");
   EXPECT_TRUE(F.OpenFile->Enabled());
   EXPECT_TRUE(F.SelectDirectory1->Enabled());
-  EXPECT_EQ(Status(1), "File(s) 0 of 0") << "no summary";
+  EXPECT_EQ(Status(1), "File(s) 0 of 1") << "no summary";
 
   // Choosing the same file again makes the start controls usable again.
   TestHook::UserType(*F.OpenFile, P);
   EXPECT_TRUE(F.Button1->Enabled());
   EXPECT_TRUE(F.Start1->Enabled());
+}
+
+// A click on Continue takes the focus; the next prompt must still take what
+// the user types, or its key would be empty (and Space would press Continue).
+TEST_F(WindowTest, EachKeyPromptTakesTheKeyTypedIntoIt) {
+  const std::string P = Docs / "note.txt", Plain = "keyed at the prompts";
+  WriteFile(P, Plain);
+  TForm1& F = OpenWithKeys("typed one", "typed two");
+  UseSpecialKeys();
+  TScript Script;
+  TypeKeys(Script, "typed one", "typed two");
+  RunOn(P);
+  ASSERT_TRUE(FileExists(P + ".Encrypted"));
+  EXPECT_TRUE(Script.Messages().empty()) << Script.Messages().front().Text;
+
+  TypeKeys(Script, "typed one", "typed two");
+  Script.Question(false);
+  RunOn(P + ".Encrypted");
+  EXPECT_EQ(ReadFile(P), Plain);
+
+  // The same keys as general keys decrypt it too: the prompts keyed the
+  // stages with what was typed, in order.
+  unlink(P.c_str());
+  TestHook::UserChoose(*F.UseGeneralKeys1);
+  Script.Question(false);
+  RunOn(P + ".Encrypted");
+  EXPECT_EQ(ReadFile(P), Plain);
+  EXPECT_TRUE(Script.Problems().empty()) << Script.Problems().front();
 }
 
 TEST_F(WindowTest, WrongSpecialKeysDecryptWithoutAnyErrorIntoOtherBytes) {

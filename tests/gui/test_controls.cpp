@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QFontMetrics>
@@ -405,6 +409,103 @@ void InNextModal(std::function<void(QWidget&)> Look) {
   Timer->start();
 }
 }  // namespace
+
+namespace {
+// A click with the mouse at the middle of W, as a user gives it: the press
+// gives the focus first, as the window system's press would.
+void MouseClick(QWidget& W) {
+  if (W.focusPolicy() & Qt::ClickFocus) W.setFocus(Qt::MouseFocusReason);
+  const QPointF At(W.width() / 2.0, W.height() / 2.0), Global = W.mapToGlobal(At);
+  QMouseEvent Press(QEvent::MouseButtonPress, At, Global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent Release(QEvent::MouseButtonRelease, At, Global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&W, &Press);
+  QApplication::sendEvent(&W, &Release);
+}
+}  // namespace
+
+// Shown again, a modal form starts at its first box, whichever control had
+// the focus when it closed (here the button clicked), with the box's text
+// selected so that typing replaces it.
+TEST(RealDialogTest, AModalFormOpensAtItsFirstBoxEachTime) {
+  TKeyDialog Dlg(nullptr);
+  Dlg.Edit1->SetText("old key");
+  for (int Showing = 1; Showing <= 2; ++Showing) {
+    QWidget* Focused = nullptr;
+    QString Selected;
+    InNextModal([&](QWidget& W) {
+      Focused = W.focusWidget();
+      Selected = static_cast<QLineEdit*>(Dlg.Edit1->Handle())->selectedText();
+      MouseClick(*Dlg.Button1->Handle());
+    });
+    EXPECT_EQ(Dlg.ShowModal(), mrOk) << Showing;
+    EXPECT_EQ(Focused, Dlg.Edit1->Handle()) << Showing;
+    EXPECT_EQ(Selected, "old key") << Showing;
+    EXPECT_EQ(Dlg.Handle()->focusWidget(), Dlg.Button1->Handle()) << "the click took the focus";
+  }
+}
+
+// An edit box that gets the focus from Tab, from the program or, when it
+// is masked, from a first click selects its whole text; a click into a box
+// that shows its text, and the window coming back, leave the cursor be.
+TEST(RealDialogTest, AnEditBoxSelectsItsTextWhenItGetsTheFocus) {
+  TKeyDialog Dlg(nullptr);
+  Dlg.Show();
+  QApplication::processEvents();
+  if (!Dlg.Handle()->isActiveWindow()) QApplication::setActiveWindow(Dlg.Handle());
+  auto* Box = static_cast<QLineEdit*>(Dlg.Edit1->Handle());
+  const struct {
+    const char* Way;
+    bool Masked;
+    std::function<void()> Focus;
+    bool Selects;
+  } Cases[] = {
+      {"Backtab", true, [&] { TestHook::UserKeys(Dlg, "\t"); }, true},
+      {"program", true, [&] { Dlg.Edit1->SetFocus(); }, true},
+      {"click", true, [&] { MouseClick(*Box); }, true},
+      {"click", false, [&] { MouseClick(*Box); }, false},
+      {"window back", true,
+       [&] {
+         QFocusEvent In(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+         QApplication::sendEvent(Box, &In);
+       },
+       false},
+  };
+  for (const auto& C : Cases) {
+    Dlg.Edit1->SetPasswordChar(C.Masked ? "*" : "");
+    Dlg.Edit1->SetText("old key");
+    Box->deselect();
+    Dlg.Button2->SetFocus();  // the last in tab order: Tab goes on to the box
+    ASSERT_TRUE(Dlg.Button2->Focused()) << C.Way;
+    C.Focus();
+    EXPECT_EQ(Box->selectedText(), C.Selects ? "old key" : "") << C.Way << (C.Masked ? " masked" : " shown");
+  }
+  Dlg.Hide();
+}
+
+// Hidden files are listed, since folder runs code them too.
+TEST(RealDialogTest, TheOpenFileDialogListsHiddenFiles) {
+  QTemporaryDir Folder;
+  for (const char* Name : {"plain.txt", ".hidden.txt"}) {
+    QFile F(Folder.path() + "/" + Name);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  }
+  QStringList Listed;
+  InNextModal([&](QWidget& W) {
+    auto* Model = W.findChild<QFileSystemModel*>();
+    if (!Model) return void(W.close());
+    const QModelIndex Dir = Model->index(Folder.path());
+    // The list fills in the background.
+    for (int I = 0; I < 300 && Model->rowCount(Dir) < 2; ++I) {
+      QApplication::processEvents();
+      QThread::msleep(10);
+    }
+    for (int R = 0; R < Model->rowCount(Dir); ++R) Listed << Model->index(R, 0, Dir).data().toString();
+    W.close();
+  });
+  EXPECT_FALSE(PromptForFileName("", "*.*", Folder.path().toStdString()));
+  Listed.sort();
+  EXPECT_EQ(Listed, (QStringList{".hidden.txt", "plain.txt"}));
+}
 
 // Qt's own directory dialog: a path field to type into, places, the title
 // and instruction, and the start at the last folder chosen.

@@ -286,9 +286,10 @@ TEST_F(OstrelWindowTest, CancelInAKeyPromptChangesNothing) {
   }
 }
 
-// Out of the box the general keys are empty: an encryption is refused, the
-// text stays, and the general-keys dialog opens so the keys can be set.
-TEST_F(OstrelWindowTest, AnEncryptionWithAnEmptyGeneralKeyIsRefusedAndTheKeysDialogOpens) {
+// Out of the box the general keys are empty: an encryption is refused and the
+// general-keys dialog opens. Cancel leaves the text; once keys are saved the
+// encryption goes on with them over the text as it stands.
+TEST_F(OstrelWindowTest, AnEncryptionWithAnEmptyGeneralKeyOpensTheKeysDialogAndGoesOnOnceSaved) {
   const struct {
     std::string Key1, Key2;
     const char* Says;
@@ -306,7 +307,7 @@ TEST_F(OstrelWindowTest, AnEncryptionWithAnEmptyGeneralKeyIsRefusedAndTheKeysDia
       D.EdtKey2->SetText("new two");
     });
     Encrypt();
-    EXPECT_EQ(Text(), "a secret") << C.Says;
+    EXPECT_EQ(Text(), C.Save ? Expected("a secret", "new one", "new two") : "a secret") << C.Says;
     ASSERT_EQ(Script.Shown().size(), 2u) << C.Says;
     EXPECT_EQ(Script.Shown()[0].Text.rfind(C.Says, 0), 0u) << Script.Shown()[0].Text;
     EXPECT_EQ(Script.Shown()[0].Icon, TMsgIcon::Warning);
@@ -315,9 +316,31 @@ TEST_F(OstrelWindowTest, AnEncryptionWithAnEmptyGeneralKeyIsRefusedAndTheKeysDia
     EXPECT_EQ(Keys.GeneralKey1, C.Save ? "new one" : C.Key1);
     EXPECT_EQ(Keys.GeneralKey2, C.Save ? "new two" : C.Key2);
   }
-  // With the keys set, the next encryption runs with them.
+}
+
+// A click on Continue takes the focus; the next prompt must still take what
+// the user types.
+TEST_F(OstrelWindowTest, EachKeyPromptTakesTheKeyTypedIntoIt) {
+  OpenWithKeys();
+  UseSpecialKeys();
+  SetText("typed keys");
+  TScript Script;
+  TypeKeys(Script, "typed one", "typed two");
   Encrypt();
-  EXPECT_EQ(Text(), Expected("a secret", "new one", "new two"));
+  EXPECT_EQ(Text(), Expected("typed keys", "typed one", "typed two"));
+  TypeKeys(Script, "typed one", "typed two");
+  Decrypt();
+  EXPECT_EQ(Text(), "typed keys");
+  EXPECT_TRUE(Script.Problems().empty());
+}
+
+TEST_F(OstrelWindowTest, KeysTypedInTheGeneralKeysDialogReplaceTheStoredOnes) {
+  OpenWithKeys("alpha-key-1", "alpha-key-2");
+  TScript Script;
+  TypeGeneralKeys(Script, "new-1", "new-2");
+  EXPECT_EQ(Keys.GeneralKey1, "new-1");
+  EXPECT_EQ(Keys.GeneralKey2, "new-2");
+  EXPECT_TRUE(Script.Problems().empty());
 }
 
 TEST_F(OstrelWindowTest, AnEmptyTypedKeyRefusesAnEncryptionAfterBothPrompts) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -41,6 +42,32 @@ protected:
   static void AnswerKeys(TestHook::TScript& Script, const std::string& Key1, const std::string& Key2) {
     for (const std::string& Key : {Key1, Key2})
       Script.Modal(mrOk, [Key](TForm& F) { static_cast<KeySettings::TKeyEntryForm&>(F).Edit1->SetText(Key); });
+  }
+
+  // Answers for the two key prompts as a user gives them: the key typed
+  // into whatever has the focus, then a click on Continue, which takes the
+  // focus with it. Each prompt must open empty, its key box focused.
+  static void TypeKeys(TestHook::TScript& Script, const std::string& Key1, const std::string& Key2) {
+    for (const std::string& Key : {Key1, Key2})
+      Script.Modal(mrNone, [Key](TForm& F) {
+        auto& D = static_cast<KeySettings::TKeyEntryForm&>(F);
+        EXPECT_EQ(QApplication::focusWidget(), D.Edit1->Handle()) << D.Caption();
+        EXPECT_EQ(D.Edit1->Text(), "") << D.Caption();
+        TestHook::UserKeys(F, Key);
+        TestHook::UserClick(*D.Button1);
+      });
+  }
+  // Opens the general-keys dialog and types two new keys, Tab between them,
+  // over the stored ones, then saves. The keys must replace what the boxes
+  // held, also when Save has been clicked before.
+  void TypeGeneralKeys(TestHook::TScript& Script, const std::string& Key1, const std::string& Key2) {
+    Script.Modal(mrNone, [Key1, Key2](TForm& F) {
+      auto& D = static_cast<KeySettings::TGeneralKeysForm&>(F);
+      EXPECT_EQ(QApplication::focusWidget(), D.EdtKey1->Handle());
+      TestHook::UserKeys(F, Key1 + "\t" + Key2);
+      TestHook::UserClick(*D.BtnSave);
+    });
+    TestHook::UserChoose(*Form->SetGeneralKeys1);
   }
 
   // A separator is its line alone: no text that a style would draw beside it.
