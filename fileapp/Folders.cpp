@@ -120,9 +120,4 @@ void RaiseOpenFileLimit() {
   }
 }
 
-void SyncFolder(const TFolder& Folder, const std::string& Reported) {
-  if (::fsync(Folder.Fd()) != 0 && errno != EINVAL)
-    throw EFCreateError(FormatMessage("Cannot create file %s", Reported) + ": " + std::strerror(errno));
-}
-
 }  // namespace Brenvik

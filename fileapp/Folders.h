@@ -79,7 +79,5 @@ bool RemoveIfSame(const TFolder& Folder, const std::string& Name, const TFileId&
 // A walk holds one descriptor for each folder level it is in: lets the
 // process hold as many as the system allows, so deep trees are walked whole.
 void RaiseOpenFileLimit();
-// Makes the folder's entries durable.
-void SyncFolder(const TFolder& Folder, const std::string& Reported);
 
 }  // namespace Brenvik

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <set>
 
 #include "Common.h"
@@ -103,18 +104,22 @@ TEST_F(WindowTest, AFolderRunRemovesLeftoversNoRunHoldsAndNeverCodesThem) {
   const std::string D = Docs / "box";
   MakeFolder(D + "/sub");
   WriteFile(D + "/a.txt", "a");
-  WriteFile(D + "/.~TempFile-AbC123", "plain text a killed run left");
-  WriteFile(D + "/sub/.~TempFile-XyZ789", "another");
-  WriteFile(D + "/.~TempFile-inuse", "held by a run going on");
-  const int Held = open((D + "/.~TempFile-inuse").c_str(), O_RDONLY);
+  WriteFile(D + "/.~TempFile-notes.txt", "the user's own file, in a name like ours");
+  for (const char* N : {"/.~TempFile-AbC123def456", "/sub/.~TempFile-XyZ789uvw012", "/.~TempFile-InUse0000000"}) {
+    WriteFile(D + N, "plain text a run left or is using");
+    ASSERT_EQ(chmod((D + N).c_str(), 0600), 0);
+  }
+  const int Held = open((D + "/.~TempFile-InUse0000000").c_str(), O_RDONLY);
   ASSERT_EQ(flock(Held, LOCK_EX), 0);
   TForm1& F = OpenWithKeys();
   TScript Script;
   ChooseFolder(Script, *F.SelectDirectory1, D);
-  EXPECT_EQ(FileList, std::vector<std::string>{D + "/a.txt"});
+  std::sort(FileList.begin(), FileList.end());
+  EXPECT_EQ(FileList, (std::vector<std::string>{D + "/.~TempFile-notes.txt", D + "/a.txt"}));
   TestHook::UserClick(*F.Button1);
-  EXPECT_EQ(Status(1), "Encrypted 1 of 1 file(s)");
-  EXPECT_EQ(FolderNames(D), (std::vector<std::string>{".~TempFile-inuse", "a.txt.Encrypted", "sub"}));
+  EXPECT_EQ(Status(1), "Encrypted 2 of 2 file(s)");
+  EXPECT_EQ(FolderNames(D), (std::vector<std::string>{".~TempFile-InUse0000000", ".~TempFile-notes.txt.Encrypted",
+                                                      "a.txt.Encrypted", "sub"}));
   EXPECT_TRUE(FolderNames(D + "/sub").empty());
   close(Held);
 }
