@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -377,6 +379,202 @@ TEST(FileRun, AnOutputIsReadableByWhoeverCouldReadItsSource) {
   if (!Out) GTEST_SKIP() << "cannot become another user here";
   EXPECT_EQ(*Out, "65534:4711:0640 65534:4711:0640 65534:65534:0600 65534:65534:0600 ");
   EXPECT_EQ(ReadFile(T / "box/member"), "data");
+}
+
+// A small ext2 file system of its own, mounted from an image file, when the
+// machine lets the test mount one. Its 128-byte inodes keep timestamps in
+// whole seconds: the coarsest clock a run meets.
+class TCoarseClockDisk {
+public:
+  TCoarseClockDisk() {
+    const std::string Image = Folder / "disk.img", Mount = Folder / "disk";
+    MakeFolder(Mount);
+    const std::string Make = "truncate -s 4M " + Image + " && mkfs.ext2 -q -F -I 128 " + Image + " >/dev/null 2>&1";
+    Mounted = geteuid() == 0 && std::system(Make.c_str()) == 0 &&
+              std::system(("mount -o loop " + Image + " " + Mount + " >/dev/null 2>&1").c_str()) == 0;
+  }
+  ~TCoarseClockDisk() {
+    if (Mounted) umount2((Folder / "disk").c_str(), MNT_DETACH);
+  }
+  bool Mounted = false;
+  std::string Path() const { return Folder / "disk/"; }
+
+private:
+  TTempFolder Folder;
+};
+
+TEST(FileRun, ASaveMadeJustAfterTheRunStartedIsNeverLostOnACoarseClock) {
+  TCoarseClockDisk Disk;
+  if (!Disk.Mounted) GTEST_SKIP() << "cannot mount a loop-device ext2 image here";
+  const std::string P = Disk.Path() + "notes.txt";
+  const std::string Saved = PatternText(20000, 1), Newer = PatternText(20000, 2);
+  for (int Trial = 0; Trial < 3; ++Trial) {
+    SCOPED_TRACE(Trial);
+    unlink((P + ".Encrypted").c_str());
+    WriteFile(P, Saved);  // written just before the run
+    // The user saves again, as many bytes, once the first stage has read
+    // the file.
+    const TFileStage FirstThenSave = [&](TFileStream& S, TFileStream& D) {
+      First(S, D);
+      const int Fd = open(P.c_str(), O_WRONLY);
+      ASSERT_EQ(pwrite(Fd, Newer.data(), Newer.size(), 0), static_cast<ssize_t>(Newer.size()));
+      close(Fd);
+    };
+    const std::string Message = FailureOf([&] { EncryptFileSafely(Ref(P), FirstThenSave, Second); });
+    // The newer save is in the plain file or in the encrypted one.
+    if (FileExists(P)) {
+      EXPECT_EQ(ReadFile(P), Newer);
+      EXPECT_EQ(Message, "File " + P + " changed while it was being coded; it is kept as it is.");
+    } else {
+      EXPECT_EQ(ReadFile(P + ".Encrypted"), Transform(Transform(Newer, 0), 1)) << "the newer save was lost";
+    }
+    EXPECT_TRUE(Leftovers(Disk.Path()).empty());
+  }
+}
+
+// Injected failures of the run's system calls, reset when the object goes.
+int InjectedErrno = 0;
+int FailingCall(int, int) { return errno = InjectedErrno, -1; }
+int FailingSync(int) { return errno = InjectedErrno, -1; }
+struct TInjected {
+  TInjected() = default;
+  ~TInjected() { RunCalls = TRunCalls{}; }
+};
+
+TEST(FileRun, WhereLocksFailARunLeavesNoFilesAndSaysWhy) {
+  TInjected Reset;
+  RunCalls.Lock = FailingCall;
+
+  // No lock service: the run codes without locks, and no sweep removes a
+  // file it cannot lock.
+  TTempFolder T;
+  const std::string P = T / "x", Stale = T / ".~TempFile-Stale0000001";
+  WriteFile(P, "plain");
+  WriteFile(Stale, "left by a killed run");
+  ASSERT_EQ(chmod(Stale.c_str(), 0600), 0);
+  InjectedErrno = ENOLCK;
+  Encrypt(P);
+  EXPECT_EQ(ReadFile(P + ".Encrypted"), Transform(Transform("plain", 0), 1));
+  EXPECT_FALSE(RemoveLeftover(*OpenFolder(T.Path()), ".~TempFile-Stale0000001"));
+  EXPECT_EQ(FolderNames(T.Path()), (TStringVector{".~TempFile-Stale0000001", "x.Encrypted"}));
+
+  // Any other failure: the file just made goes, and the reason is told.
+  InjectedErrno = EIO;
+  WriteFile(P, "plain");
+  EXPECT_EQ(FailureOf([&] { Encrypt(P); }), "Cannot create file " + P + ".Encrypted: Input/output error");
+  EXPECT_EQ(ReadFile(P), "plain");
+  EXPECT_EQ(FolderNames(T.Path()), (TStringVector{".~TempFile-Stale0000001", "x", "x.Encrypted"}));
+}
+
+TEST(FileRun, FailuresNameTheFileAndTheirRealCause) {
+  // The source shrinks while the first stage reads it.
+  {
+    TTempFolder T;
+    const std::string P = T / "x";
+    WriteFile(P, PatternText(10000));
+    const TFileStage Shrinking = [&](TFileStream& S, TFileStream&) {
+      const int64_t Size = S.Size();
+      ASSERT_EQ(truncate(P.c_str(), 100), 0);
+      std::string Data(static_cast<size_t>(Size), 0);
+      S.SetPosition(0);
+      S.ReadBuffer(Data.data(), Size);
+    };
+    EXPECT_EQ(FailureOf([&] { EncryptFileSafely(Ref(P), Shrinking, Second); }),
+              "File " + P + " changed while it was being coded; it is kept as it is.");
+    EXPECT_EQ(FolderNames(T.Path()), TStringVector{"x"});
+  }
+  // The folder cannot be forced to the disk after the output took its name.
+  {
+    TInjected Reset;
+    RunCalls.SyncFolder = FailingSync;
+    InjectedErrno = EIO;
+    TTempFolder T;
+    const std::string P = T / "x", E = T / "x.Encrypted";
+    WriteFile(P, "plain");
+    try {
+      Encrypt(P);
+      ADD_FAILURE() << "no failure";
+    } catch (const EFileNotDurable& X) {
+      EXPECT_EQ(std::string(X.what()), "File " + P + " was encrypted into " + E +
+                                           ", but the folder could not be forced to the disk: Input/output error. " +
+                                           P + " is kept.");
+    }
+    EXPECT_EQ(ReadFile(P), "plain") << "kept while its encrypted file may not survive a crash";
+    RunCalls = TRunCalls{};
+    Encrypt(P);
+    WriteFile(P, "older plain");
+    RunCalls.SyncFolder = FailingSync;
+    try {
+      Decrypt(E);
+      ADD_FAILURE() << "no failure";
+    } catch (const EFileNotDurable& X) {
+      EXPECT_EQ(std::string(X.what()), "File " + E + " was decrypted into " + P +
+                                           ", but the folder could not be forced to the disk: Input/output error. "
+                                           "After a system crash the decrypted file may be missing: keep " +
+                                           E + ".");
+    }
+    EXPECT_EQ(ReadFile(P), "plain") << "the plain file was replaced";
+    EXPECT_TRUE(Leftovers(T.Path()).empty());
+  }
+  // A plain file that cannot be removed (a sticky folder of another user).
+  TTempFolder T;
+  ASSERT_EQ(chmod(T.Path().c_str(), 01777), 0);
+  const std::string P = T / "shared.txt";
+  WriteFile(P, "root's file, readable by all");
+  ASSERT_EQ(chmod(P.c_str(), 0644), 0);
+  const auto Out = AsNobody({}, [&] { return FailureOf([&] { Encrypt(P); }); });
+  if (!Out) GTEST_SKIP() << "cannot become another user here";
+  EXPECT_EQ(*Out, "File " + P + " was encrypted into " + P +
+                      ".Encrypted, but the plain file could not be removed: Operation not permitted");
+  EXPECT_EQ(ReadFile(P), "root's file, readable by all");
+  EXPECT_EQ(ReadFile(P + ".Encrypted"), Transform(Transform("root's file, readable by all", 0), 1));
+  EXPECT_EQ(Owners(P + ".Encrypted"), "65534:65534:0604") << "root's group could not be given";
+  EXPECT_TRUE(Leftovers(T.Path()).empty());
+}
+
+// The durability calls of one file run, in order: "sync <inode>", "rename
+// <name>", "folder".
+std::vector<std::string> Calls;
+int RecordSync(int Fd) {
+  Calls.push_back("sync " + std::to_string(IdOf(Fd).Ino));
+  return ::fsync(Fd);
+}
+int RecordRename(int FromDir, const char* From, int ToDir, const char* To, unsigned Flags) {
+  Calls.push_back(std::string("rename ") + To);
+  return ::renameat2(FromDir, From, ToDir, To, Flags);
+}
+int RecordFolderSync(int Fd) {
+  Calls.push_back("folder");
+  return ::fsync(Fd);
+}
+
+TEST(FileRun, AnOutputIsOnDiskBeforeItsRenameAndItsFolderAfterIt) {
+  TInjected Reset;
+  RunCalls.SyncFile = RecordSync;
+  RunCalls.Rename = RecordRename;
+  RunCalls.SyncFolder = RecordFolderSync;
+  TTempFolder T;
+  const std::string P = T / "x";
+  WriteFile(P, PatternText(5000));
+  const auto Order = [](const std::string& Output, const std::string& Name) {
+    struct stat St;
+    EXPECT_EQ(stat(Output.c_str(), &St), 0);
+    const auto At = [](const std::string& Entry) {
+      return std::find(Calls.begin(), Calls.end(), Entry) - Calls.begin();
+    };
+    const auto Synced = At("sync " + std::to_string(St.st_ino)), Renamed = At("rename " + Name);
+    EXPECT_LT(Renamed, static_cast<ptrdiff_t>(Calls.size())) << "renamed";
+    EXPECT_LT(Synced, Renamed) << "the output is forced before its rename";
+    EXPECT_NE(std::find(Calls.begin() + std::min<ptrdiff_t>(Renamed, Calls.size()), Calls.end(), "folder"),
+              Calls.end())
+        << "and its folder after it";
+  };
+  Calls.clear();
+  Encrypt(P);
+  Order(P + ".Encrypted", "x.Encrypted");
+  Calls.clear();
+  ASSERT_TRUE(Decrypt(P + ".Encrypted"));
+  Order(P, "x");
 }
 
 // Creates Depth nested folders of Width-character names below Root, one
