@@ -346,8 +346,9 @@ bool TForm1::DecryptOneFile(const std::string& P) {
   try {
     D.File = Locate(P);
     if (!DecryptFileSafely(
-            D.File, [this](TFileStream& S, TFileStream& D) { CipherManager2->DecipherFile(S, D, TFileSync::Written); },
-            [this](TFileStream& S, TFileStream& D) { CipherManager1->DecipherFile(S, D, TFileSync::Written); },
+            D.File,
+            [this](TFileStream& S, TFileStream& Out) { CipherManager2->DecipherFile(S, Out, TFileSync::Written); },
+            [this](TFileStream& S, TFileStream& Out) { CipherManager1->DecipherFile(S, Out, TFileSync::Written); },
             ReplacePlain, &D.Id))
       return false;  // the user keeps the plain file
   } catch (const EFileNotDurable& E) {

@@ -230,8 +230,12 @@ TEST(FileRun, LeftoversOfAKilledRunAreRemovedWhenNoRunHoldsThem) {
   ASSERT_EQ(chmod((T / Open).c_str(), 0644), 0);  // not as a run makes it
   ASSERT_EQ(mkfifo((T / ".~TempFile-Fifo00000000").c_str(), 0600), 0);
   // The user's own files in names like ours.
-  const TStringVector UserNames = {"user.txt", ".~TempFile-notes.txt", ".~TempFile-Stale000000", ".~TempFile-Stale00000001",
-                                   ".~TempFile-Stale00000-1", ".~TempFile-"};
+  const TStringVector UserNames = {"user.txt",
+                                   ".~TempFile-notes.txt",
+                                   ".~TempFile-Stale000000",
+                                   ".~TempFile-Stale00000001",
+                                   ".~TempFile-Stale00000-1",
+                                   ".~TempFile-"};
   for (const auto& N : UserNames) {
     WriteFile(T / N, "u");
     ASSERT_EQ(chmod((T / N).c_str(), 0600), 0);
@@ -565,8 +569,7 @@ TEST(FileRun, AnOutputIsOnDiskBeforeItsRenameAndItsFolderAfterIt) {
     const auto Synced = At("sync " + std::to_string(St.st_ino)), Renamed = At("rename " + Name);
     EXPECT_LT(Renamed, static_cast<ptrdiff_t>(Calls.size())) << "renamed";
     EXPECT_LT(Synced, Renamed) << "the output is forced before its rename";
-    EXPECT_NE(std::find(Calls.begin() + std::min<ptrdiff_t>(Renamed, Calls.size()), Calls.end(), "folder"),
-              Calls.end())
+    EXPECT_NE(std::find(Calls.begin() + std::min<ptrdiff_t>(Renamed, Calls.size()), Calls.end(), "folder"), Calls.end())
         << "and its folder after it";
   };
   Calls.clear();

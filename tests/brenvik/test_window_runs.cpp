@@ -246,8 +246,9 @@ TEST_F(WindowTest, AFileCodedButNotFullyCommittedIsReportedForWhatHappened) {
   RunOn(P);
   umount2(P.c_str(), MNT_DETACH);
   ASSERT_EQ(Script.Messages().size(), 2u);
-  EXPECT_EQ(Script.Messages()[1].Text, "File " + P + " was encrypted into " + P +
-                                           ".Encrypted, but the plain file could not be removed: Device or resource busy");
+  EXPECT_EQ(Script.Messages()[1].Text,
+            "File " + P + " was encrypted into " + P +
+                ".Encrypted, but the plain file could not be removed: Device or resource busy");
   EXPECT_EQ(Status(1), "Encrypted 1 of 1 file(s)");
   EXPECT_EQ(ReadFile(P), "my notes");
   EXPECT_TRUE(FileExists(P + ".Encrypted"));
