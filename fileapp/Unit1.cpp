@@ -361,10 +361,10 @@ bool TForm1::DecryptOneFile(const std::string& P) {
     ShowMessageBox(E.what(), TMsgIcon::Error);
     return false;
   } catch (const std::exception& E) {
-    ShowMessageBox(std::string("Incorrect encryption key entered!\r\n\r\n") + E.what(), TMsgIcon::Error);
+    ShowMessageBox("Incorrect encryption key entered!\r\n\r\n" + P + ": " + E.what(), TMsgIcon::Error);
     return false;
   } catch (...) {
-    ShowMessageBox("Incorrect encryption key entered!", TMsgIcon::Error);
+    ShowMessageBox("Incorrect encryption key entered!\r\n\r\n" + P, TMsgIcon::Error);
     return false;
   }
   Decrypted.push_back(D);

@@ -213,6 +213,17 @@ TEST_F(WindowTest, ADecryptionThatFailsForAReasonOtherThanTheKeysSaysWhy) {
   EXPECT_EQ(ReadFile(D + "/y"), "why");
   EXPECT_EQ(FolderNames(D + "/x"), std::vector<std::string>{"inside"});
   EXPECT_TRUE(Script.Problems().empty());
+
+  // A failure in the coding itself, which the keys may have caused, keeps
+  // that heading and names the file.
+  ChooseFolder(Script, *F.SelectFile1, D);
+  std::erase_if(FileList, [](const std::string& P) { return StripPath(P) != "y.Encrypted"; });
+  AtFirstProgress(F, [] { throw std::runtime_error("the stage failed"); });
+  Script.Question(true);
+  TestHook::UserClick(*F.Button1);
+  EXPECT_EQ(Script.Messages().back().Text,
+            "Incorrect encryption key entered!\r\n\r\n" + D + "/y.Encrypted: the stage failed");
+  EXPECT_EQ(ReadFile(D + "/y"), "why");
 }
 
 TEST_F(WindowTest, AFileCodedButNotFullyCommittedIsReportedForWhatHappened) {
