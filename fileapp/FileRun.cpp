@@ -117,10 +117,11 @@ public:
     }
   }
 
-  // Gives the file the name Final in its folder by one rename and makes the
-  // new name durable. Without Replace an existing file of that name stays
-  // and the answer is false. A folder of that name fails the file.
-  bool Commit(const std::string& Final, bool Replace) {
+  // Gives the file the name Final in its folder by one rename, then the
+  // owner and mode that Source calls for, and makes the new name durable.
+  // Without Replace an existing file of that name stays and the answer is
+  // false. A folder of that name fails the file.
+  bool Commit(const std::string& Final, bool Replace, const struct stat& Source) {
     const int Dir = Folder->Fd();
     Step(TRunStep::Commit, *Folder, Name);
     int Done = RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), Replace ? 0 : RENAME_NOREPLACE);
@@ -142,6 +143,7 @@ public:
     // Someone who can write to the folder may have put another file under
     // the temporary name: then that, not this file, now has the final name.
     if (!NameIsFile(*Folder, Final, Id)) CannotCreate(Shown, ": the folder was changed during the run");
+    TakeOwnerAndMode(Source);
     if (RunCalls.SyncFolder(Dir) != 0 && errno != EINVAL) throw EFileNotDurable(std::strerror(errno));
     return true;
   }
@@ -149,6 +151,26 @@ public:
   static constexpr char FolderInTheWay[] = ": a folder of that name is in the way";
 
 private:
+  // Whoever could read the source may read the output: it gets the source's
+  // group (a member of it may give it), and its owner when root codes it.
+  // Where the group cannot be given, its members lose their access rather
+  // than the runner's own group gaining it. Only the permission bits:
+  // set-id bits of a file someone else left must not reach a file owned by
+  // whoever codes it.
+  // Until it has its name the file stays 0600 and the runner's: only such a
+  // file is a leftover that a later run may sweep. The folder's sync after
+  // this records the change with the name on common file systems; where it
+  // does not, a crash can leave the file more private, never more open.
+  void TakeOwnerAndMode(const struct stat& Source) {
+    const int Fd = FStream->Handle();
+    mode_t Mode = Source.st_mode & 0777;
+    const uid_t Owner = ::geteuid() == 0 ? Source.st_uid : static_cast<uid_t>(-1);
+    if (::fchown(Fd, Owner, Source.st_gid) != 0) Mode &= ~static_cast<mode_t>(070);
+    if (::fchmod(Fd, Mode) != 0)
+      throw EStreamError("File " + Shown +
+                         " was written, but its permissions could not be set: " + std::strerror(errno));
+  }
+
   TFolderRef Folder;
   std::string Shown;
   std::string Name;
@@ -228,20 +250,8 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
   Intermediate.Stream().SetSize(0);
   ForceToDisk(Intermediate.Stream().Handle(), Final);
   if (!Unchanged(Src)) Changed(P.Path());
-  // Whoever could read the source may read the output: it gets the source's
-  // group (a member of it may give it), and its owner when root codes it.
-  // Where the group cannot be given, its members lose their access rather
-  // than the runner's own group gaining it. Only the permission bits:
-  // set-id bits of a file someone else left must not reach a file owned by
-  // whoever codes it. Owner and mode are set before the data is forced, so
-  // one forcing makes all durable.
-  const int Out = Output.Stream().Handle();
-  mode_t Mode = Src.Before.st_mode & 0777;
-  const uid_t Owner = ::geteuid() == 0 ? Src.Before.st_uid : static_cast<uid_t>(-1);
-  if (::fchown(Out, Owner, Src.Before.st_gid) != 0) Mode &= ~static_cast<mode_t>(070);
-  if (::fchmod(Out, Mode) != 0) CannotCreate(Final, Reason(errno));
-  if (RunCalls.SyncFile(Out) != 0 && errno != EINVAL) CannotCreate(Final, Reason(errno));
-  return Output.Commit(FinalName, Replace);
+  if (RunCalls.SyncFile(Output.Stream().Handle()) != 0 && errno != EINVAL) CannotCreate(Final, Reason(errno));
+  return Output.Commit(FinalName, Replace, Src.Before);
 }
 
 }  // namespace

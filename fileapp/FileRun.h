@@ -5,13 +5,14 @@
 //   source is opened without following a link and must be a regular file;
 // - the intermediate file and the output are new files, created exclusively
 //   with mode 0600 under hidden unique names, locked while in use, and coded,
-//   read back, given their mode and forced to the disk through the
-//   descriptors that created them;
+//   read back and forced to the disk through the descriptors that created
+//   them;
 // - an output takes its final name by one rename, only once it is complete
 //   and on disk, so an existing file of that name is replaced whole or not at
 //   all;
-// - an output gets its source's permission bits and group (and owner, when
-//   root runs it), or loses the group bits where the group cannot be given;
+// - once named, an output gets its source's permission bits and group (and
+//   owner, when root runs it), or loses the group bits where the group
+//   cannot be given;
 // - a source that changed while it was coded fails its file and is kept; a
 //   source changed within the file system's current clock tick waits for
 //   the next, so that a later write shows in its change time;

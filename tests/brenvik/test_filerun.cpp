@@ -199,6 +199,9 @@ TEST(FileRun, TemporaryFilesAreNewHiddenPrivateAndLocked) {
   WriteFile(P, PatternText(100));
   std::vector<std::string> Seen;
   THook Hook([&](TRunStep S, const TFolder& F, const std::string& Name) {
+    if (S == TRunStep::Commit) {
+      EXPECT_EQ(FileMode(F.Path() + Name), 0600u) << "killed now, the run leaves a leftover that a later run sweeps";
+    }
     if (S != TRunStep::TempCreated) return;
     Seen.push_back(Name);
     EXPECT_EQ(F.Path(), T / "sub/");
