@@ -10,6 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libcrypto++-dev libssl-dev libmhash-dev python3
   xvfb
+  e2fsprogs
 )
 
 missing=()
