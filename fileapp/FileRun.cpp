@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <thread>
 
 #include "Common.h"
 #include "findfile.h"
@@ -17,10 +20,14 @@
 namespace Brenvik {
 
 TRunStepHook RunStepHook;
+TRunCalls RunCalls;
 
 namespace {
 
 constexpr char TempPrefix[] = ".~TempFile-";
+constexpr size_t TempPrefixLength = sizeof TempPrefix - 1;
+constexpr size_t TempNameLetters = 12;
+constexpr char TempLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 void Step(TRunStep S, const TFolder& Folder, const std::string& Name) {
   if (RunStepHook) RunStepHook(S, Folder, Name);
@@ -41,13 +48,21 @@ std::string Reason(int Err) { return std::string(": ") + std::strerror(Err); }
 }
 
 std::string RandomName() {
-  static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char Bytes[12];
+  unsigned char Bytes[TempNameLetters];
   if (getrandom(Bytes, sizeof Bytes, 0) != static_cast<ssize_t>(sizeof Bytes))
     for (auto& B : Bytes) B = static_cast<unsigned char>(std::rand());
   std::string Name = TempPrefix;
-  for (unsigned char B : Bytes) Name += Letters[B % (sizeof Letters - 1)];
+  for (unsigned char B : Bytes) Name += TempLetters[B % (sizeof TempLetters - 1)];
   return Name;
+}
+
+// A file system without a lock service (a network file system, say). There
+// a run codes without locking its temporary files: no sweep can lock them
+// either, and a sweep removes only what it has locked.
+bool LocksUnavailable(int Err) { return Err == ENOLCK || Err == EOPNOTSUPP; }
+
+bool Later(const timespec& A, const timespec& B) {
+  return A.tv_sec != B.tv_sec ? A.tv_sec > B.tv_sec : A.tv_nsec > B.tv_nsec;
 }
 
 // A new temporary file beside the file being coded, held open and locked
@@ -64,7 +79,14 @@ public:
       // A folder run removes an unlocked temporary file as a leftover: one
       // that another run locked or removed first is left to it.
       Id = IdOf(Fd);
-      if (::flock(Fd, LOCK_EX | LOCK_NB) != 0 || !NameIsFile(*Folder, Name, Id)) {
+      if (RunCalls.Lock(Fd, LOCK_EX | LOCK_NB) != 0 && !LocksUnavailable(errno)) {
+        const int Err = errno;
+        if (Err != EWOULDBLOCK) RemoveIfSame(*Folder, Name, Id);
+        ::close(Fd);
+        if (Err == EWOULDBLOCK) continue;
+        CannotCreate(Shown, Reason(Err));
+      }
+      if (!NameIsFile(*Folder, Name, Id)) {
         ::close(Fd);
         continue;
       }
@@ -81,32 +103,74 @@ public:
 
   TFileStream& Stream() { return *FStream; }
 
-  // Gives the file the name Final in its folder by one rename and makes the
-  // new name durable. Without Replace an existing file of that name stays
-  // and the answer is false.
-  bool Commit(const std::string& Final, bool Replace) {
+  // Waits until the file system's clock has moved past Time, reading that
+  // clock from this file's change time, which touching it sets to now.
+  // Where the clock stays behind (it was set back), the run goes on after a
+  // while: a write then sets a change time other than Time anyway.
+  void AwaitClockPast(const timespec& Time) {
+    const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    struct stat Now;
+    while (::fstat(FStream->Handle(), &Now) == 0 && !Later(Now.st_ctim, Time) &&
+           std::chrono::steady_clock::now() < GiveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (::futimens(FStream->Handle(), nullptr) != 0) return;
+    }
+  }
+
+  // Gives the file the name Final in its folder by one rename, then the
+  // owner and mode that Source calls for, and makes the new name durable.
+  // Without Replace an existing file of that name stays and the answer is
+  // false. A folder of that name fails the file.
+  bool Commit(const std::string& Final, bool Replace, const struct stat& Source) {
     const int Dir = Folder->Fd();
     Step(TRunStep::Commit, *Folder, Name);
-    int Done = Replace ? ::renameat(Dir, Name.c_str(), Dir, Final.c_str())
-                       : ::renameat2(Dir, Name.c_str(), Dir, Final.c_str(), RENAME_NOREPLACE);
+    int Done = RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), Replace ? 0 : RENAME_NOREPLACE);
     if (Done != 0 && !Replace && (errno == EINVAL || errno == ENOSYS)) {
       // A file system without the flag: a new link fails on an existing name.
       Done = ::linkat(Dir, Name.c_str(), Dir, Final.c_str(), 0);
       if (Done == 0) ::unlinkat(Dir, Name.c_str(), 0);
     }
     if (Done != 0) {
-      if (!Replace && errno == EEXIST) return false;
-      CannotCreate(Shown, Reason(errno));
+      const int Err = errno;
+      struct stat St;
+      if ((Err == EEXIST || Err == EISDIR) && ::fstatat(Dir, Final.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISDIR(St.st_mode))
+        CannotCreate(Shown, FolderInTheWay);
+      if (!Replace && Err == EEXIST) return false;
+      CannotCreate(Shown, Reason(Err));
     }
     Committed = true;
     // Someone who can write to the folder may have put another file under
     // the temporary name: then that, not this file, now has the final name.
     if (!NameIsFile(*Folder, Final, Id)) CannotCreate(Shown, ": the folder was changed during the run");
-    SyncFolder(*Folder, Shown);
+    TakeOwnerAndMode(Source);
+    if (RunCalls.SyncFolder(Dir) != 0 && errno != EINVAL) throw EFileNotDurable(std::strerror(errno));
     return true;
   }
 
+  static constexpr char FolderInTheWay[] = ": a folder of that name is in the way";
+
 private:
+  // Whoever could read the source may read the output: it gets the source's
+  // group (a member of it may give it), and its owner when root codes it.
+  // Where the group cannot be given, its members lose their access rather
+  // than the runner's own group gaining it. Only the permission bits:
+  // set-id bits of a file someone else left must not reach a file owned by
+  // whoever codes it.
+  // Until it has its name the file stays 0600 and the runner's: only such a
+  // file is a leftover that a later run may sweep. The folder's sync after
+  // this records the change with the name on common file systems; where it
+  // does not, a crash can leave the file more private, never more open.
+  void TakeOwnerAndMode(const struct stat& Source) {
+    const int Fd = FStream->Handle();
+    mode_t Mode = Source.st_mode & 0777;
+    const uid_t Owner = ::geteuid() == 0 ? Source.st_uid : static_cast<uid_t>(-1);
+    if (::fchown(Fd, Owner, Source.st_gid) != 0) Mode &= ~static_cast<mode_t>(070);
+    if (::fchmod(Fd, Mode) != 0)
+      throw EStreamError("File " + Shown +
+                         " was written, but its permissions could not be set: " + std::strerror(errno));
+  }
+
   TFolderRef Folder;
   std::string Shown;
   std::string Name;
@@ -138,7 +202,8 @@ TSource OpenSource(const TFileRef& P) {
 bool SameTime(const timespec& A, const timespec& B) { return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec; }
 
 // Whether the source is still the file it was when it was opened: a write
-// into it changes its change time even when its size stays.
+// into it changes its change time even when its size stays (once the clock
+// has moved past the change time seen at opening: see CodeInto).
 bool Unchanged(const TSource& S) {
   struct stat Now;
   const struct stat& Was = S.Before;
@@ -158,9 +223,24 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
   const std::string Final = P.Folder->Path() + FinalName;
   RequireNameFits(*P.Folder, FinalName, Final);
   TTempFile Intermediate(P.Folder, Final);
-  First(*Src.Stream, Intermediate.Stream());
+  // Timestamps move in ticks, coarse on some file systems: a write within
+  // the tick of the source's last change would keep its change time, and a
+  // save made while the file is coded would be lost unseen. Coding starts
+  // only once that tick is over; only a file written just now waits.
+  Intermediate.AwaitClockPast(Src.Before.st_ctim);
+  // A stage that fails because the source changed under it (it shrank, say)
+  // fails for that reason.
+  const auto Run = [&](const TFileStage& Stage, TFileStream& From, TFileStream& To) {
+    try {
+      Stage(From, To);
+    } catch (const EStreamError&) {
+      if (!Unchanged(Src)) Changed(P.Path());
+      throw;
+    }
+  };
+  Run(First, *Src.Stream, Intermediate.Stream());
   TTempFile Output(P.Folder, Final);
-  Second(Intermediate.Stream(), Output.Stream());
+  Run(Second, Intermediate.Stream(), Output.Stream());
   // The second stage read the intermediate file back from the system's
   // cache. Had the system failed to write part of it out, it could have
   // dropped those bytes and handed back others without an error. Forcing it
@@ -170,12 +250,8 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
   Intermediate.Stream().SetSize(0);
   ForceToDisk(Intermediate.Stream().Handle(), Final);
   if (!Unchanged(Src)) Changed(P.Path());
-  // Only the permission bits: set-id bits of a file someone else left must
-  // not reach a file owned by whoever codes it. The mode is set before the
-  // data is forced, so one forcing makes both durable.
-  if (::fchmod(Output.Stream().Handle(), Src.Before.st_mode & 0777) != 0) CannotCreate(Final, Reason(errno));
-  ForceToDisk(Output.Stream().Handle(), Final);
-  return Output.Commit(FinalName, Replace);
+  if (RunCalls.SyncFile(Output.Stream().Handle()) != 0 && errno != EINVAL) CannotCreate(Final, Reason(errno));
+  return Output.Commit(FinalName, Replace, Src.Before);
 }
 
 }  // namespace
@@ -184,45 +260,81 @@ std::string EncryptedName(const std::string& PlainName) { return PlainName + ".E
 
 std::string DecryptedName(const std::string& EncryptedName) { return StripExtension(EncryptedName); }
 
-bool DecryptsOntoItself(const std::string& Path) {
+std::string DecryptOntoItselfReason(const std::string& Path) {
   const std::string Name = StripPath(Path), Plain = DecryptedName(Name);
-  return Plain.empty() || Plain == Name;
+  if (Plain == Name) return "its decrypted name would be the encrypted file itself";
+  if (Plain.empty() || Plain == ".") return "its decrypted name would be the folder it is in";
+  if (Plain == "..") return "its decrypted name would be the folder above it";
+  return "";
 }
+
+bool DecryptsOntoItself(const std::string& Path) { return !DecryptOntoItselfReason(Path).empty(); }
 
 void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second) {
   const TSource Src = OpenSource(P);
-  CodeInto(P, Src, EncryptedName(P.Name), First, Second, true);
+  const std::string Encrypted = P.Folder->Path() + EncryptedName(P.Name);
+  try {
+    CodeInto(P, Src, EncryptedName(P.Name), First, Second, true);
+  } catch (const EFileNotDurable& E) {
+    throw EFileNotDurable("File " + P.Path() + " was encrypted into " + Encrypted +
+                          ", but the folder could not be forced to the disk: " + E.what() + ". " + P.Path() +
+                          " is kept.");
+  }
   // The plain file goes only while its name still leads to the file that was
   // coded, and that file is unchanged. Should it reappear after a crash, the
   // user holds both forms, so its removal needs no sync.
   Step(TRunStep::RemoveSource, *P.Folder, P.Name);
-  if (!Unchanged(Src) || !RemoveIfSame(*P.Folder, P.Name, Src.Id())) Changed(P.Path());
+  if (!Unchanged(Src) || !NameIsFile(*P.Folder, P.Name, Src.Id())) Changed(P.Path());
+  if (::unlinkat(P.Folder->Fd(), P.Name.c_str(), 0) != 0)
+    throw EPlainFileKept("File " + P.Path() + " was encrypted into " + Encrypted +
+                         ", but the plain file could not be removed: " + std::strerror(errno));
 }
 
 bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second, bool Replace,
                        TFileId* Id) {
-  if (DecryptsOntoItself(P.Name)) CannotCreate(P.Path(), ": the decrypted file would be the encrypted file itself");
-  if (!Replace && DecryptedFileExists(P)) return false;
+  const std::string OntoItself = DecryptOntoItselfReason(P.Name);
+  if (!OntoItself.empty()) CannotCreate(P.Path(), ": " + OntoItself);
+  const std::string Plain = P.Folder->Path() + DecryptedName(P.Name);
+  struct stat St;
+  if (::fstatat(P.Folder->Fd(), DecryptedName(P.Name).c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISDIR(St.st_mode)) CannotCreate(Plain, TTempFile::FolderInTheWay);
+    if (!Replace) return false;
+  }
   const TSource Src = OpenSource(P);
-  if (!CodeInto(P, Src, DecryptedName(P.Name), First, Second, Replace)) return false;
+  try {
+    if (!CodeInto(P, Src, DecryptedName(P.Name), First, Second, Replace)) return false;
+  } catch (const EFileNotDurable& E) {
+    throw EFileNotDurable("File " + P.Path() + " was decrypted into " + Plain +
+                          ", but the folder could not be forced to the disk: " + E.what() +
+                          ". After a system crash the decrypted file may be missing: keep " + P.Path() + ".");
+  }
   if (Id) *Id = Src.Id();
   return true;
 }
 
 bool DecryptedFileExists(const TFileRef& P) {
   struct stat St;
-  return ::fstatat(P.Folder->Fd(), DecryptedName(P.Name).c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0;
+  return ::fstatat(P.Folder->Fd(), DecryptedName(P.Name).c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 &&
+         !S_ISDIR(St.st_mode);
 }
 
-bool IsTempFileName(const std::string& Name) { return Name.rfind(TempPrefix, 0) == 0; }
+bool IsTempFileName(const std::string& Name) {
+  if (Name.size() != TempPrefixLength + TempNameLetters || Name.compare(0, TempPrefixLength, TempPrefix) != 0)
+    return false;
+  for (size_t I = TempPrefixLength; I < Name.size(); ++I)
+    if (std::string_view(TempLetters).find(Name[I]) == std::string_view::npos) return false;
+  return true;
+}
 
 bool RemoveLeftover(const TFolder& Folder, const std::string& Name) {
   if (!IsTempFileName(Name)) return false;
   const int Fd = ::openat(Folder.Fd(), Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (Fd < 0) return false;
   struct stat St;
-  // A run that is still using it holds its lock.
-  const bool Free = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && ::flock(Fd, LOCK_EX | LOCK_NB) == 0;
+  // Only what this user's runs make, and only when no run still using it
+  // holds its lock.
+  const bool Free = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_uid == ::geteuid() &&
+                    (St.st_mode & 07777) == 0600 && RunCalls.Lock(Fd, LOCK_EX | LOCK_NB) == 0;
   const bool Removed = Free && RemoveIfSame(Folder, Name, IdOf(Fd));
   ::close(Fd);
   return Removed;

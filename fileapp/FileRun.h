@@ -5,15 +5,24 @@
 //   source is opened without following a link and must be a regular file;
 // - the intermediate file and the output are new files, created exclusively
 //   with mode 0600 under hidden unique names, locked while in use, and coded,
-//   read back, given their mode and forced to the disk through the
-//   descriptors that created them;
+//   read back and forced to the disk through the descriptors that created
+//   them;
 // - an output takes its final name by one rename, only once it is complete
 //   and on disk, so an existing file of that name is replaced whole or not at
 //   all;
-// - a source that changed while it was coded fails its file and is kept;
+// - once named, an output gets its source's permission bits and group (and
+//   owner, when root runs it), or loses the group bits where the group
+//   cannot be given;
+// - a source that changed while it was coded fails its file and is kept; a
+//   source changed within the file system's current clock tick waits for
+//   the next, so that a later write shows in its change time;
 // - a plain file is deleted only once its encrypted file is on disk;
 // - on any failure the run's own temporary files are removed.
 #pragma once
+
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -25,6 +34,17 @@
 
 namespace Brenvik {
 
+// The encrypted file was made and is on disk, but the plain file could not
+// be removed: the file counts as encrypted and its plain form stays.
+class EPlainFileKept : public EStreamError {
+  using EStreamError::EStreamError;
+};
+// An output took its name, but its folder could not be forced to the disk:
+// after a system crash that name may be gone again.
+class EFileNotDurable : public EStreamError {
+  using EStreamError::EStreamError;
+};
+
 // One coding step: reads Source whole from its start and writes Dest whole.
 // Raises on any failure. Neither step need force its output to the disk
 // (TFileSync::Written): the run does that before it commits.
@@ -34,30 +54,39 @@ using TFileStage = std::function<void(TFileStream& Source, TFileStream& Dest)>;
 // writes (the name without its last extension).
 std::string EncryptedName(const std::string& PlainName);
 std::string DecryptedName(const std::string& EncryptedName);
-// Whether decrypting the file named Path would write onto itself or onto
-// its folder (a bare "Encrypted" or ".Encrypted").
+// Why decrypting the file named Path would write onto itself or onto a
+// folder ("Encrypted", ".Encrypted", "..Encrypted", "...Encrypted"), as in
+// "its decrypted name would be ..."; empty when it would not.
+std::string DecryptOntoItselfReason(const std::string& Path);
 bool DecryptsOntoItself(const std::string& Path);
 
 // Codes P through First and then Second into P + ".Encrypted", then deletes
 // P. On failure P is untouched, the run's temporary files are gone and the
-// exception passes on.
+// exception passes on; EPlainFileKept when only the deletion failed.
 void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second);
 
 // Codes the encrypted file P through First and then Second into its
 // decrypted name; P is kept. An existing file of that name is replaced only
 // when Replace is set; otherwise nothing is written and the answer is false.
 // On failure nothing is replaced, the run's temporary files are gone and the
-// exception passes on. Id, when given, receives the identity of P as coded.
+// exception passes on; EFileNotDurable when the plain file was replaced but
+// the replacement may not survive a crash. Id, when given, receives the
+// identity of P as coded.
 bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second, bool Replace,
                        TFileId* Id = nullptr);
 
-// Whether the decrypted name of P exists already (as anything).
+// Whether the decrypted name of P exists already as something a decryption
+// would replace (a folder in the way is no such thing: it fails the file).
 bool DecryptedFileExists(const TFileRef& P);
 
-// Temporary files: the program's own hidden names, which no run codes.
+// Temporary files: the program's own hidden names (a prefix and 12 letters
+// or digits), which no run codes. Any other name is the user's.
 bool IsTempFileName(const std::string& Name);
-// Removes the temporary file Name of Folder when no process holds it (a
-// leftover of a killed run); answers whether it did.
+// Removes the temporary file Name of Folder when it is one the running user
+// could have made (owned by them, mode 0600) and no process holds it (a
+// leftover of a killed run); answers whether it did. Where the file system
+// offers no locks nothing is removed: a run there cannot tell a leftover
+// from a file in use.
 bool RemoveLeftover(const TFolder& Folder, const std::string& Name);
 // The same for the temporary files a collector met below a folder run's
 // chosen folder (full paths); a folder that cannot be reached is passed over.
@@ -75,5 +104,16 @@ TLeftOutList EncryptFolder(const std::string& Folder, const TFileStage& First, c
 enum class TRunStep { OpenSource, TempCreated, Commit, RemoveSource };
 using TRunStepHook = std::function<void(TRunStep Step, const TFolder& Folder, const std::string& Name)>;
 extern TRunStepHook RunStepHook;
+
+// The system calls of a run that a test makes fail, or records to check
+// their order. The outputs are forced through SyncFile before Rename gives
+// them their names, and their folder through SyncFolder after it.
+struct TRunCalls {
+  int (*Lock)(int Fd, int Operation) = ::flock;
+  int (*SyncFile)(int Fd) = ::fsync;
+  int (*Rename)(int FromDir, const char* From, int ToDir, const char* To, unsigned Flags) = ::renameat2;
+  int (*SyncFolder)(int Fd) = ::fsync;
+};
+extern TRunCalls RunCalls;
 
 }  // namespace Brenvik

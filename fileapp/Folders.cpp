@@ -127,9 +127,4 @@ bool RemoveIfSame(const TFolder& Folder, const std::string& Name, const TFileId&
   return NameIsFile(Folder, Name, Id) && ::unlinkat(Folder.Fd(), Name.c_str(), 0) == 0;
 }
 
-void SyncFolder(const TFolder& Folder, const std::string& Reported) {
-  if (::fsync(Folder.Fd()) != 0 && errno != EINVAL)
-    throw EFCreateError(FormatMessage("Cannot create file %s", Reported) + ": " + std::strerror(errno));
-}
-
 }  // namespace Brenvik

@@ -81,7 +81,5 @@ bool NameIsFile(const TFolder& Folder, const std::string& Name, const TFileId& I
 // Removes Name from Folder only while it is the file Id; answers whether it
 // did.
 bool RemoveIfSame(const TFolder& Folder, const std::string& Name, const TFileId& Id);
-// Makes the folder's entries durable.
-void SyncFolder(const TFolder& Folder, const std::string& Reported);
 
 }  // namespace Brenvik

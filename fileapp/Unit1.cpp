@@ -255,7 +255,12 @@ void TForm1::Button1Click(TObject*) {
       ProgressBar1->SetHint(StripPath(P));
       ProgressBar1->SetText(StripPath(P));
       if (Encrypt) {
-        EncryptOneFile(P);
+        try {
+          EncryptOneFile(P);
+        } catch (const EPlainFileKept&) {
+          ++Done;  // its encrypted file is complete; the failure stops the run
+          throw;
+        }
         ++Done;
       } else if (DecryptOneFile(P)) {
         ++Done;
@@ -359,23 +364,34 @@ void TForm1::EncryptOneFile(const std::string& P) {
 bool TForm1::DecryptOneFile(const std::string& P) {
   Label2->SetCaption("Starting Decryption...");
   RefreshWindow();
-  if (DecryptsOntoItself(P)) {
-    ShowMessageBox("Cannot decrypt " + P + ": its decrypted name would be the encrypted file itself.", TMsgIcon::Error);
+  const std::string OntoItself = DecryptOntoItselfReason(P);
+  if (!OntoItself.empty()) {
+    ShowMessageBox("Cannot decrypt " + P + ": " + OntoItself + ".", TMsgIcon::Error);
     return false;
   }
   TDecrypted D;
   try {
     D.File = Locate(P);
     if (!DecryptFileSafely(
-            D.File, [this](TFileStream& S, TFileStream& D) { CipherManager2->DecipherFile(S, D, TFileSync::Written); },
-            [this](TFileStream& S, TFileStream& D) { CipherManager1->DecipherFile(S, D, TFileSync::Written); },
+            D.File,
+            [this](TFileStream& S, TFileStream& Out) { CipherManager2->DecipherFile(S, Out, TFileSync::Written); },
+            [this](TFileStream& S, TFileStream& Out) { CipherManager1->DecipherFile(S, Out, TFileSync::Written); },
             ReplacePlain, &D.Id))
       return false;  // the user keeps the plain file
+  } catch (const EFileNotDurable& E) {
+    // The plain file is there; the encrypted one is not offered for deletion.
+    ShowMessageBox(E.what(), TMsgIcon::Error);
+    Label2->SetCaption("Decryption Completed...");
+    return true;
+  } catch (const EStreamError& E) {
+    // A file that cannot be read or written: no key is to blame.
+    ShowMessageBox(E.what(), TMsgIcon::Error);
+    return false;
   } catch (const std::exception& E) {
-    ShowMessageBox(std::string("Incorrect encryption key entered!\r\n\r\n") + E.what(), TMsgIcon::Error);
+    ShowMessageBox("Incorrect encryption key entered!\r\n\r\n" + P + ": " + E.what(), TMsgIcon::Error);
     return false;
   } catch (...) {
-    ShowMessageBox("Incorrect encryption key entered!", TMsgIcon::Error);
+    ShowMessageBox("Incorrect encryption key entered!\r\n\r\n" + P, TMsgIcon::Error);
     return false;
   }
   Decrypted.push_back(D);

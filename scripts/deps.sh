@@ -10,7 +10,7 @@ set -euo pipefail
 BUILD=(build-essential cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev libsodium-dev)
 case "${1:-}" in
   build) PACKAGES=("${BUILD[@]}") ;;
-  test) PACKAGES=("${BUILD[@]}" googletest libgtest-dev libgmock-dev libcrypto++-dev libmhash-dev) ;;
+  test) PACKAGES=("${BUILD[@]}" googletest libgtest-dev libgmock-dev libcrypto++-dev libmhash-dev e2fsprogs) ;;
   bench) PACKAGES=("${BUILD[@]}" libbenchmark-dev libcrypto++-dev libssl-dev python3) ;;
   fuzz) PACKAGES=("${BUILD[@]}" clang libclang-rt-14-dev) ;;
   *)

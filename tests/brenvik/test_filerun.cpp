@@ -3,6 +3,7 @@
 // that others can change under it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -10,8 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -195,6 +200,9 @@ TEST(FileRun, TemporaryFilesAreNewHiddenPrivateAndLocked) {
   WriteFile(P, PatternText(100));
   std::vector<std::string> Seen;
   THook Hook([&](TRunStep S, const TFolder& F, const std::string& Name) {
+    if (S == TRunStep::Commit) {
+      EXPECT_EQ(FileMode(F.Path() + Name), 0600u) << "killed now, the run leaves a leftover that a later run sweeps";
+    }
     if (S != TRunStep::TempCreated) return;
     Seen.push_back(Name);
     EXPECT_EQ(F.Path(), T / "sub/");
@@ -216,20 +224,39 @@ TEST(FileRun, TemporaryFilesAreNewHiddenPrivateAndLocked) {
 TEST(FileRun, LeftoversOfAKilledRunAreRemovedWhenNoRunHoldsThem) {
   TTempFolder T;
   MakeFolder(T / "sub");
-  WriteFile(T / "user.txt", "u");
-  WriteFile(T / ".~TempFile-stale1", "decrypted data left by a killed run");
-  WriteFile(T / "sub/.~TempFile-stale2", "x");
-  WriteFile(T / ".~TempFile-busy", "in use");
-  ASSERT_EQ(mkfifo((T / ".~TempFile-fifo").c_str(), 0600), 0);
-  const int Busy = open((T / ".~TempFile-busy").c_str(), O_RDONLY);
-  ASSERT_EQ(flock(Busy, LOCK_EX), 0);
+  // The program's own form: the prefix and 12 letters or digits, mode 0600.
+  const std::string Stale1 = ".~TempFile-Stale0000001", Stale2 = ".~TempFile-Stale0000002",
+                    Busy = ".~TempFile-Busy0Abc9xyz", Open = ".~TempFile-Open0Abc9xyz";
+  for (const std::string& N : {Stale1, "sub/" + Stale2, Busy, Open}) {
+    WriteFile(T / N, "decrypted data left by a killed run");
+    ASSERT_EQ(chmod((T / N).c_str(), 0600), 0);
+  }
+  ASSERT_EQ(chmod((T / Open).c_str(), 0644), 0);  // not as a run makes it
+  ASSERT_EQ(mkfifo((T / ".~TempFile-Fifo00000000").c_str(), 0600), 0);
+  // The user's own files in names like ours.
+  const TStringVector UserNames = {"user.txt",
+                                   ".~TempFile-notes.txt",
+                                   ".~TempFile-Stale000000",
+                                   ".~TempFile-Stale00000001",
+                                   ".~TempFile-Stale00000-1",
+                                   ".~TempFile-"};
+  for (const auto& N : UserNames) {
+    WriteFile(T / N, "u");
+    ASSERT_EQ(chmod((T / N).c_str(), 0600), 0);
+  }
+  const int Held = open((T / Busy).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(Held, LOCK_EX), 0);
 
   TFindFile F;
   F.FindFiles(T.Path(), "*.*");
-  EXPECT_EQ(F.FoundList(), TStringVector{T / "user.txt"}) << "temporary files are never taken for user files";
+  TStringVector Found = F.FoundList(), Expected;
+  for (const auto& N : UserNames) Expected.push_back(T / N);
+  std::sort(Found.begin(), Found.end());
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(Found, Expected) << "the program's temporary files are never taken for user files, and only they";
   TStringVector L = F.Leftovers();
   std::sort(L.begin(), L.end());
-  EXPECT_EQ(L, (TStringVector{T / ".~TempFile-busy", T / ".~TempFile-stale1", T / "sub/.~TempFile-stale2"}));
+  EXPECT_EQ(L, (TStringVector{T / Busy, T / Open, T / Stale1, T / ("sub/" + Stale2)}));
 
   TFolderTree Tree(OpenFolder(T.Path()));
   std::vector<bool> Removed;
@@ -237,13 +264,324 @@ TEST(FileRun, LeftoversOfAKilledRunAreRemovedWhenNoRunHoldsThem) {
     const TFileRef R = Tree.Resolve(P);
     Removed.push_back(RemoveLeftover(*R.Folder, R.Name));
   }
-  EXPECT_EQ(Removed, (std::vector<bool>{false, true, true}));
-  EXPECT_TRUE(FileExists(T / ".~TempFile-busy"));
-  EXPECT_FALSE(FileExists(T / ".~TempFile-stale1"));
-  EXPECT_FALSE(FileExists(T / "sub/.~TempFile-stale2"));
-  EXPECT_FALSE(RemoveLeftover(*Tree.Root(), "user.txt")) << "only the program's own names";
-  EXPECT_TRUE(FileExists(T / "user.txt"));
-  close(Busy);
+  EXPECT_EQ(Removed, (std::vector<bool>{false, false, true, true}));
+  EXPECT_TRUE(FileExists(T / Busy));
+  EXPECT_TRUE(FileExists(T / Open));
+  EXPECT_FALSE(FileExists(T / Stale1));
+  EXPECT_FALSE(FileExists(T / ("sub/" + Stale2)));
+  for (const auto& N : UserNames) {
+    EXPECT_FALSE(RemoveLeftover(*Tree.Root(), N)) << "only the program's own names: " << N;
+    EXPECT_TRUE(FileExists(T / N)) << N;
+  }
+  close(Held);
+
+  // One that another user owns is not this run's to remove.
+  if (geteuid() == 0) {
+    WriteFile(T / Stale1, "another user's");
+    ASSERT_EQ(chmod((T / Stale1).c_str(), 0600), 0);
+    ASSERT_EQ(chown((T / Stale1).c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(RemoveLeftover(*Tree.Root(), Stale1));
+    EXPECT_TRUE(FileExists(T / Stale1));
+  }
+
+  // The names the program makes are of that form.
+  std::vector<std::string> Made;
+  THook Hook([&](TRunStep S, const TFolder&, const std::string& Name) {
+    if (S == TRunStep::TempCreated) Made.push_back(Name);
+  });
+  Encrypt(T / "user.txt");
+  ASSERT_EQ(Made.size(), 2u);
+  for (const auto& N : Made) {
+    EXPECT_EQ(N.size(), std::string(".~TempFile-").size() + 12) << N;
+    EXPECT_TRUE(IsTempFileName(N)) << N;
+  }
+}
+
+// Runs Body in a child process as "nobody" (root hands files to it first,
+// since root passes every permission check), with the supplementary groups
+// Groups; answers Body's text ("error: " and the message when it raised),
+// or nothing when the user cannot be changed here.
+std::optional<std::string> AsNobody(const std::vector<gid_t>& Groups, const std::function<std::string()>& Body) {
+  if (geteuid() != 0) return std::nullopt;
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return std::nullopt;
+  const pid_t Child = fork();
+  if (Child == 0) {
+    close(Pipe[0]);
+    std::string Out = "\x01";
+    if (setgroups(Groups.size(), Groups.data()) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
+      try {
+        Out = Body();
+      } catch (const std::exception& E) {
+        Out = std::string("error: ") + E.what();
+      }
+    }
+    const bool Sent = write(Pipe[1], Out.data(), Out.size()) == static_cast<ssize_t>(Out.size());
+    _exit(Sent ? 0 : 1);
+  }
+  close(Pipe[1]);
+  std::string Out;
+  char Buf[4096];
+  for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0;) Out.append(Buf, static_cast<size_t>(N));
+  close(Pipe[0]);
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || Out == "\x01") return std::nullopt;
+  return Out;
+}
+
+// Owner, group and permission bits of a file, as "uid:gid:mode".
+std::string Owners(const std::string& P) {
+  struct stat St;
+  if (lstat(P.c_str(), &St) != 0) return "missing";
+  char Text[64];
+  std::snprintf(Text, sizeof Text, "%u:%u:%04o", unsigned(St.st_uid), unsigned(St.st_gid),
+                unsigned(St.st_mode & 07777));
+  return Text;
+}
+
+TEST(FileRun, AnOutputIsReadableByWhoeverCouldReadItsSource) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files to other users and groups needs root";
+  constexpr gid_t Payroll = 4711, Other = 4712;
+  TTempFolder T;
+  ASSERT_EQ(chmod(T.Path().c_str(), 0755), 0);
+
+  // Root codes a file for its owner: owner, group and mode stay.
+  const std::string P = T / "salaries.txt";
+  WriteFile(P, "confidential");
+  ASSERT_EQ(chown(P.c_str(), 1234, Payroll), 0);
+  ASSERT_EQ(chmod(P.c_str(), 0640), 0);
+  Encrypt(P);
+  EXPECT_EQ(Owners(P + ".Encrypted"), "1234:4711:0640");
+  ASSERT_TRUE(Decrypt(P + ".Encrypted"));
+  EXPECT_EQ(Owners(P), "1234:4711:0640");
+  EXPECT_EQ(ReadFile(P), "confidential");
+
+  // A user gives the output the source's group when a member of it; else
+  // the group loses its access instead of the user's own group gaining it.
+  MakeFolder(T / "box");
+  ASSERT_EQ(chown((T / "box").c_str(), 65534, 65534), 0);
+  const struct {
+    const char* Name;
+    gid_t Group;
+  } Cases[] = {
+      {"member", Payroll},
+      {"stranger", Other},
+  };
+  for (const auto& C : Cases) {
+    WriteFile(T / "box/" + C.Name, "data");
+    ASSERT_EQ(chown((T / "box/" + C.Name).c_str(), 65534, C.Group), 0);
+    ASSERT_EQ(chmod((T / "box/" + C.Name).c_str(), 0640), 0);
+  }
+  const auto Out = AsNobody({Payroll}, [&] {
+    std::string Seen;
+    for (const auto& C : Cases) {
+      const std::string Q = T / "box/" + C.Name;
+      Encrypt(Q);
+      Seen += Owners(Q + ".Encrypted") + " ";
+      Decrypt(Q + ".Encrypted");
+      Seen += Owners(Q) + " ";
+    }
+    return Seen;
+  });
+  if (!Out) GTEST_SKIP() << "cannot become another user here";
+  EXPECT_EQ(*Out, "65534:4711:0640 65534:4711:0640 65534:65534:0600 65534:65534:0600 ");
+  EXPECT_EQ(ReadFile(T / "box/member"), "data");
+}
+
+// A small ext2 file system of its own, mounted from an image file, when the
+// machine lets the test mount one. Its 128-byte inodes keep timestamps in
+// whole seconds: the coarsest clock a run meets.
+class TCoarseClockDisk {
+public:
+  TCoarseClockDisk() {
+    const std::string Image = Folder / "disk.img", Mount = Folder / "disk";
+    MakeFolder(Mount);
+    const std::string Make = "truncate -s 4M " + Image + " && mkfs.ext2 -q -F -I 128 " + Image + " >/dev/null 2>&1";
+    Mounted = geteuid() == 0 && std::system(Make.c_str()) == 0 &&
+              std::system(("mount -o loop " + Image + " " + Mount + " >/dev/null 2>&1").c_str()) == 0;
+  }
+  ~TCoarseClockDisk() {
+    if (Mounted) umount2((Folder / "disk").c_str(), MNT_DETACH);
+  }
+  bool Mounted = false;
+  std::string Path() const { return Folder / "disk/"; }
+
+private:
+  TTempFolder Folder;
+};
+
+TEST(FileRun, ASaveMadeJustAfterTheRunStartedIsNeverLostOnACoarseClock) {
+  TCoarseClockDisk Disk;
+  if (!Disk.Mounted) GTEST_SKIP() << "cannot mount a loop-device ext2 image here";
+  const std::string P = Disk.Path() + "notes.txt";
+  const std::string Saved = PatternText(20000, 1), Newer = PatternText(20000, 2);
+  for (int Trial = 0; Trial < 3; ++Trial) {
+    SCOPED_TRACE(Trial);
+    unlink((P + ".Encrypted").c_str());
+    WriteFile(P, Saved);  // written just before the run
+    // The user saves again, as many bytes, once the first stage has read
+    // the file.
+    const TFileStage FirstThenSave = [&](TFileStream& S, TFileStream& D) {
+      First(S, D);
+      const int Fd = open(P.c_str(), O_WRONLY);
+      ASSERT_EQ(pwrite(Fd, Newer.data(), Newer.size(), 0), static_cast<ssize_t>(Newer.size()));
+      close(Fd);
+    };
+    const std::string Message = FailureOf([&] { EncryptFileSafely(Ref(P), FirstThenSave, Second); });
+    // The newer save is in the plain file or in the encrypted one.
+    if (FileExists(P)) {
+      EXPECT_EQ(ReadFile(P), Newer);
+      EXPECT_EQ(Message, "File " + P + " changed while it was being coded; it is kept as it is.");
+    } else {
+      EXPECT_EQ(ReadFile(P + ".Encrypted"), Transform(Transform(Newer, 0), 1)) << "the newer save was lost";
+    }
+    EXPECT_TRUE(Leftovers(Disk.Path()).empty());
+  }
+}
+
+// Injected failures of the run's system calls, reset when the object goes.
+int InjectedErrno = 0;
+int FailingCall(int, int) { return errno = InjectedErrno, -1; }
+int FailingSync(int) { return errno = InjectedErrno, -1; }
+struct TInjected {
+  TInjected() = default;
+  ~TInjected() { RunCalls = TRunCalls{}; }
+};
+
+TEST(FileRun, WhereLocksFailARunLeavesNoFilesAndSaysWhy) {
+  TInjected Reset;
+  RunCalls.Lock = FailingCall;
+
+  // No lock service: the run codes without locks, and no sweep removes a
+  // file it cannot lock.
+  TTempFolder T;
+  const std::string P = T / "x", Stale = T / ".~TempFile-Stale0000001";
+  WriteFile(P, "plain");
+  WriteFile(Stale, "left by a killed run");
+  ASSERT_EQ(chmod(Stale.c_str(), 0600), 0);
+  InjectedErrno = ENOLCK;
+  Encrypt(P);
+  EXPECT_EQ(ReadFile(P + ".Encrypted"), Transform(Transform("plain", 0), 1));
+  EXPECT_FALSE(RemoveLeftover(*OpenFolder(T.Path()), ".~TempFile-Stale0000001"));
+  EXPECT_EQ(FolderNames(T.Path()), (TStringVector{".~TempFile-Stale0000001", "x.Encrypted"}));
+
+  // Any other failure: the file just made goes, and the reason is told.
+  InjectedErrno = EIO;
+  WriteFile(P, "plain");
+  EXPECT_EQ(FailureOf([&] { Encrypt(P); }), "Cannot create file " + P + ".Encrypted: Input/output error");
+  EXPECT_EQ(ReadFile(P), "plain");
+  EXPECT_EQ(FolderNames(T.Path()), (TStringVector{".~TempFile-Stale0000001", "x", "x.Encrypted"}));
+}
+
+TEST(FileRun, FailuresNameTheFileAndTheirRealCause) {
+  // The source shrinks while the first stage reads it.
+  {
+    TTempFolder T;
+    const std::string P = T / "x";
+    WriteFile(P, PatternText(10000));
+    const TFileStage Shrinking = [&](TFileStream& S, TFileStream&) {
+      const int64_t Size = S.Size();
+      ASSERT_EQ(truncate(P.c_str(), 100), 0);
+      std::string Data(static_cast<size_t>(Size), 0);
+      S.SetPosition(0);
+      S.ReadBuffer(Data.data(), Size);
+    };
+    EXPECT_EQ(FailureOf([&] { EncryptFileSafely(Ref(P), Shrinking, Second); }),
+              "File " + P + " changed while it was being coded; it is kept as it is.");
+    EXPECT_EQ(FolderNames(T.Path()), TStringVector{"x"});
+  }
+  // The folder cannot be forced to the disk after the output took its name.
+  {
+    TInjected Reset;
+    RunCalls.SyncFolder = FailingSync;
+    InjectedErrno = EIO;
+    TTempFolder T;
+    const std::string P = T / "x", E = T / "x.Encrypted";
+    WriteFile(P, "plain");
+    try {
+      Encrypt(P);
+      ADD_FAILURE() << "no failure";
+    } catch (const EFileNotDurable& X) {
+      EXPECT_EQ(std::string(X.what()), "File " + P + " was encrypted into " + E +
+                                           ", but the folder could not be forced to the disk: Input/output error. " +
+                                           P + " is kept.");
+    }
+    EXPECT_EQ(ReadFile(P), "plain") << "kept while its encrypted file may not survive a crash";
+    RunCalls = TRunCalls{};
+    Encrypt(P);
+    WriteFile(P, "older plain");
+    RunCalls.SyncFolder = FailingSync;
+    try {
+      Decrypt(E);
+      ADD_FAILURE() << "no failure";
+    } catch (const EFileNotDurable& X) {
+      EXPECT_EQ(std::string(X.what()), "File " + E + " was decrypted into " + P +
+                                           ", but the folder could not be forced to the disk: Input/output error. "
+                                           "After a system crash the decrypted file may be missing: keep " +
+                                           E + ".");
+    }
+    EXPECT_EQ(ReadFile(P), "plain") << "the plain file was replaced";
+    EXPECT_TRUE(Leftovers(T.Path()).empty());
+  }
+  // A plain file that cannot be removed (a sticky folder of another user).
+  TTempFolder T;
+  ASSERT_EQ(chmod(T.Path().c_str(), 01777), 0);
+  const std::string P = T / "shared.txt";
+  WriteFile(P, "root's file, readable by all");
+  ASSERT_EQ(chmod(P.c_str(), 0644), 0);
+  const auto Out = AsNobody({}, [&] { return FailureOf([&] { Encrypt(P); }); });
+  if (!Out) GTEST_SKIP() << "cannot become another user here";
+  EXPECT_EQ(*Out, "File " + P + " was encrypted into " + P +
+                      ".Encrypted, but the plain file could not be removed: Operation not permitted");
+  EXPECT_EQ(ReadFile(P), "root's file, readable by all");
+  EXPECT_EQ(ReadFile(P + ".Encrypted"), Transform(Transform("root's file, readable by all", 0), 1));
+  EXPECT_EQ(Owners(P + ".Encrypted"), "65534:65534:0604") << "root's group could not be given";
+  EXPECT_TRUE(Leftovers(T.Path()).empty());
+}
+
+// The durability calls of one file run, in order: "sync <inode>", "rename
+// <name>", "folder".
+std::vector<std::string> Calls;
+int RecordSync(int Fd) {
+  Calls.push_back("sync " + std::to_string(IdOf(Fd).Ino));
+  return ::fsync(Fd);
+}
+int RecordRename(int FromDir, const char* From, int ToDir, const char* To, unsigned Flags) {
+  Calls.push_back(std::string("rename ") + To);
+  return ::renameat2(FromDir, From, ToDir, To, Flags);
+}
+int RecordFolderSync(int Fd) {
+  Calls.push_back("folder");
+  return ::fsync(Fd);
+}
+
+TEST(FileRun, AnOutputIsOnDiskBeforeItsRenameAndItsFolderAfterIt) {
+  TInjected Reset;
+  RunCalls.SyncFile = RecordSync;
+  RunCalls.Rename = RecordRename;
+  RunCalls.SyncFolder = RecordFolderSync;
+  TTempFolder T;
+  const std::string P = T / "x";
+  WriteFile(P, PatternText(5000));
+  const auto Order = [](const std::string& Output, const std::string& Name) {
+    struct stat St;
+    EXPECT_EQ(stat(Output.c_str(), &St), 0);
+    const auto At = [](const std::string& Entry) {
+      return std::find(Calls.begin(), Calls.end(), Entry) - Calls.begin();
+    };
+    const auto Synced = At("sync " + std::to_string(St.st_ino)), Renamed = At("rename " + Name);
+    EXPECT_LT(Renamed, static_cast<ptrdiff_t>(Calls.size())) << "renamed";
+    EXPECT_LT(Synced, Renamed) << "the output is forced before its rename";
+    EXPECT_NE(std::find(Calls.begin() + std::min<ptrdiff_t>(Renamed, Calls.size()), Calls.end(), "folder"), Calls.end())
+        << "and its folder after it";
+  };
+  Calls.clear();
+  Encrypt(P);
+  Order(P + ".Encrypted", "x.Encrypted");
+  Calls.clear();
+  ASSERT_TRUE(Decrypt(P + ".Encrypted"));
+  Order(P, "x");
 }
 
 // Creates Depth nested folders of Width-character names below Root, one
@@ -530,16 +868,50 @@ TEST(FileRunAttack, NamesThatCannotBeWrittenFailBeforeAnyCoding) {
   EXPECT_EQ(Created, 0);
   EXPECT_EQ(ReadFile(Long), "data");
 
-  // A decryption that would write onto itself, or onto its folder.
-  for (const std::string& Name : {std::string("Encrypted"), std::string(".Encrypted")}) {
-    WriteFile(T / Name, "only copy");
-    EXPECT_TRUE(DecryptsOntoItself(Name));
-    const std::string M = FailureOf([&] { Decrypt(T / Name); });
-    EXPECT_NE(M.find("would be the encrypted file itself"), std::string::npos) << M;
-    EXPECT_EQ(ReadFile(T / Name), "only copy");
+  // A decryption that would write onto itself, or onto a folder.
+  MakeFolder(T / "sub");
+  const struct {
+    std::string Name;
+    const char* Reason;
+  } OntoItself[] = {
+      {"Encrypted", "its decrypted name would be the encrypted file itself"},
+      {".Encrypted", "its decrypted name would be the folder it is in"},
+      {"..Encrypted", "its decrypted name would be the folder it is in"},
+      {"...Encrypted", "its decrypted name would be the folder above it"},
+  };
+  for (const auto& C : OntoItself) {
+    WriteFile(T / ("sub/" + C.Name), "only copy");
+    EXPECT_TRUE(DecryptsOntoItself(T / ("sub/" + C.Name))) << C.Name;
+    EXPECT_EQ(DecryptOntoItselfReason(C.Name), C.Reason);
+    for (bool Replace : {false, true}) {
+      const std::string M = FailureOf([&] { Decrypt(T / ("sub/" + C.Name), Replace); });
+      EXPECT_EQ(M, "Cannot create file " + T / ("sub/" + C.Name) + ": " + C.Reason);
+    }
+    EXPECT_EQ(ReadFile(T / ("sub/" + C.Name)), "only copy");
   }
   EXPECT_FALSE(DecryptsOntoItself(T / "x.Encrypted"));
+  EXPECT_FALSE(DecryptsOntoItself(T / ".x.Encrypted"));
+
+  // A folder in the way of the plain file: no file to replace, and a failure
+  // that says so.
+  WriteFile(T / "x.Encrypted", "data");
+  MakeFolder(T / "x/inside");
+  EXPECT_FALSE(DecryptedFileExists(Ref(T / "x.Encrypted")));
+  for (bool Replace : {false, true})
+    EXPECT_EQ(FailureOf([&] { Decrypt(T / "x.Encrypted", Replace); }),
+              "Cannot create file " + T / "x" + ": a folder of that name is in the way");
+  // Also when it appears while the file is decrypted.
+  RemoveTree(T / "x");
+  THook FolderAppears([&](TRunStep S, const TFolder&, const std::string&) {
+    if (S == TRunStep::Commit) MakeFolder(T / "x");
+  });
+  for (bool Replace : {false, true}) {
+    RemoveTree(T / "x");
+    EXPECT_EQ(FailureOf([&] { Decrypt(T / "x.Encrypted", Replace); }),
+              "Cannot create file " + T / "x" + ": a folder of that name is in the way");
+  }
   EXPECT_TRUE(Leftovers(T.Path()).empty());
+  EXPECT_TRUE(Leftovers(T / "sub/").empty());
 }
 
 }  // namespace

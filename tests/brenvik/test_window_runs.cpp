@@ -3,10 +3,12 @@
 // that would decrypt onto itself, and a close asked for during a run.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <set>
 
 #include "Common.h"
@@ -186,18 +188,22 @@ TEST_F(WindowTest, AFolderRunRemovesLeftoversNoRunHoldsAndNeverCodesThem) {
   const std::string D = Docs / "box";
   MakeFolder(D + "/sub");
   WriteFile(D + "/a.txt", "a");
-  WriteFile(D + "/.~TempFile-AbC123", "plain text a killed run left");
-  WriteFile(D + "/sub/.~TempFile-XyZ789", "another");
-  WriteFile(D + "/.~TempFile-inuse", "held by a run going on");
-  const int Held = open((D + "/.~TempFile-inuse").c_str(), O_RDONLY);
+  WriteFile(D + "/.~TempFile-notes.txt", "the user's own file, in a name like ours");
+  for (const char* N : {"/.~TempFile-AbC123def456", "/sub/.~TempFile-XyZ789uvw012", "/.~TempFile-InUse0000000"}) {
+    WriteFile(D + N, "plain text a run left or is using");
+    ASSERT_EQ(chmod((D + N).c_str(), 0600), 0);
+  }
+  const int Held = open((D + "/.~TempFile-InUse0000000").c_str(), O_RDONLY);
   ASSERT_EQ(flock(Held, LOCK_EX), 0);
   TForm1& F = OpenWithKeys();
   TScript Script;
   ChooseFolder(Script, *F.SelectDirectory1, D);
-  EXPECT_EQ(FileList, std::vector<std::string>{D + "/a.txt"});
+  std::sort(FileList.begin(), FileList.end());
+  EXPECT_EQ(FileList, (std::vector<std::string>{D + "/.~TempFile-notes.txt", D + "/a.txt"}));
   TestHook::UserClick(*F.Button1);
-  EXPECT_EQ(Status(1), "Encrypted 1 of 1 file(s)");
-  EXPECT_EQ(FolderNames(D), (std::vector<std::string>{".~TempFile-inuse", "a.txt.Encrypted", "sub"}));
+  EXPECT_EQ(Status(1), "Encrypted 2 of 2 file(s)");
+  EXPECT_EQ(FolderNames(D), (std::vector<std::string>{".~TempFile-InUse0000000", ".~TempFile-notes.txt.Encrypted",
+                                                      "a.txt.Encrypted", "sub"}));
   EXPECT_TRUE(FolderNames(D + "/sub").empty());
   close(Held);
 }
@@ -254,6 +260,93 @@ TEST_F(WindowTest, AFileThatWouldDecryptOntoItselfIsRefusedAndKept) {
   EXPECT_EQ(ReadFile(Docs / "Encrypted"), "the only copy");
   EXPECT_EQ(Script.Shown().size(), 1u) << "no question to delete it";
   EXPECT_EQ(chdir("/"), 0);
+}
+
+TEST_F(WindowTest, ADecryptionThatFailsForAReasonOtherThanTheKeysSaysWhy) {
+  const std::string D = Docs / "box";
+  MakeFolder(D);
+  WriteFile(D + "/y", "why");
+  TForm1& F = OpenWithKeys();
+  TScript Script;
+  ChooseFolder(Script, *F.SelectDirectory1, D);
+  TestHook::UserClick(*F.Button1);
+  ASSERT_EQ(Status(1), "Encrypted 1 of 1 file(s)");
+
+  // Names that decrypt onto a folder, a folder in the way of a plain file,
+  // and one plain file that exists again.
+  for (const char* N : {"/..Encrypted", "/...Encrypted", "/x.Encrypted"}) WriteFile(D + N, "encrypted");
+  MakeFolder(D + "/x/inside");
+  WriteFile(D + "/y", "edited");
+  ChooseFolder(Script, *F.SelectFile1, D);
+  ASSERT_EQ(FileList.size(), 4u);
+  Script.Question(true).Question(false);  // replace; keep the encrypted files
+  TestHook::UserClick(*F.Button1);
+  const auto Asked = std::find_if(Script.Shown().begin(), Script.Shown().end(),
+                                  [](const auto& B) { return B.Text.find("already exist") != std::string::npos; });
+  ASSERT_NE(Asked, Script.Shown().end());
+  EXPECT_EQ(Asked->Text.rfind("1 decrypted file(s) already exist", 0), 0u) << "only the plain file counts";
+  std::set<std::string> Failures;
+  for (const auto& M : Script.Messages()) Failures.insert(M.Text);
+  EXPECT_EQ(Failures, (std::set<std::string>{
+                          "Cannot decrypt " + D + "/..Encrypted: its decrypted name would be the folder it is in.",
+                          "Cannot decrypt " + D + "/...Encrypted: its decrypted name would be the folder above it.",
+                          "Cannot create file " + D + "/x: a folder of that name is in the way",
+                      }));
+  EXPECT_EQ(Status(1), "Decrypted 1 of 4 file(s)");
+  EXPECT_EQ(ReadFile(D + "/y"), "why");
+  EXPECT_EQ(FolderNames(D + "/x"), std::vector<std::string>{"inside"});
+  EXPECT_TRUE(Script.Problems().empty());
+
+  // A failure in the coding itself, which the keys may have caused, keeps
+  // that heading and names the file.
+  ChooseFolder(Script, *F.SelectFile1, D);
+  std::erase_if(FileList, [](const std::string& P) { return StripPath(P) != "y.Encrypted"; });
+  AtFirstProgress(F, [] { throw std::runtime_error("the stage failed"); });
+  Script.Question(true);
+  TestHook::UserClick(*F.Button1);
+  EXPECT_EQ(Script.Messages().back().Text,
+            "Incorrect encryption key entered!\r\n\r\n" + D + "/y.Encrypted: the stage failed");
+  EXPECT_EQ(ReadFile(D + "/y"), "why");
+}
+
+TEST_F(WindowTest, AFileCodedButNotFullyCommittedIsReportedForWhatHappened) {
+  const std::string P = Docs / "notes.txt";
+  WriteFile(P, "my notes");
+  OpenWithKeys();
+  TScript Script;
+
+  // The folder is not forced to the disk after a decryption replaced a
+  // file: the file counts, and its encrypted file is not offered for
+  // deletion.
+  RunOn(P);
+  ASSERT_EQ(Status(1), "Encrypted 1 of 1 file(s)");
+  RunCalls.SyncFolder = [](int) { return errno = EIO, -1; };
+  RunOn(P + ".Encrypted");
+  RunCalls = TRunCalls{};
+  ASSERT_EQ(Script.Messages().size(), 1u);
+  EXPECT_EQ(Script.Messages()[0].Text.rfind("File " + P + ".Encrypted was decrypted into " + P +
+                                                ", but the folder could not be forced to the disk: Input/output error.",
+                                            0),
+            0u)
+      << Script.Messages()[0].Text;
+  EXPECT_EQ(Script.Shown().size(), 1u) << "no question to delete the encrypted file";
+  EXPECT_EQ(Status(1), "Decrypted 1 of 1 file(s)");
+  EXPECT_EQ(ReadFile(P), "my notes");
+
+  // A plain file that cannot be removed (here a mount point): its encrypted
+  // file is complete, so it counts, and the message says what happened.
+  unlink((P + ".Encrypted").c_str());
+  if (mount(P.c_str(), P.c_str(), nullptr, MS_BIND, nullptr) != 0) GTEST_SKIP() << "cannot bind-mount here";
+  RunOn(P);
+  umount2(P.c_str(), MNT_DETACH);
+  ASSERT_EQ(Script.Messages().size(), 2u);
+  EXPECT_EQ(Script.Messages()[1].Text,
+            "File " + P + " was encrypted into " + P +
+                ".Encrypted, but the plain file could not be removed: Device or resource busy");
+  EXPECT_EQ(Status(1), "Encrypted 1 of 1 file(s)");
+  EXPECT_EQ(ReadFile(P), "my notes");
+  EXPECT_TRUE(FileExists(P + ".Encrypted"));
+  EXPECT_TRUE(Idle());
 }
 
 TEST_F(WindowTest, ExitDuringARunClosesOnceTheRunHasReturned) {

@@ -393,8 +393,7 @@ TEST_F(WindowTest, ADecryptionFailureIsShownAndTheRunGoesOnAndCountsIt) {
   TestHook::UserClick(*F.Button1);
   const auto Boxes = Script.Messages();
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text,
-            "Incorrect encryption key entered!\r\n\r\nCannot open file " + Gone + ": No such file or directory");
+  EXPECT_EQ(Boxes[0].Text, "Cannot open file " + Gone + ": No such file or directory") << "no key is to blame";
   EXPECT_EQ(Boxes[0].Icon, TMsgIcon::Error);
   EXPECT_EQ(Status(1), "Decrypted 2 of 3 file(s)") << "only the files decrypted count";
   for (const char* N : {"a", "b", "c"}) {
