@@ -200,7 +200,7 @@ private:
   // The file run over open streams; Dest is null for acMeasure and Source
   // itself for coding in place.
   void CodeFile(TFileStream& Source, TFileStream* Dest, TProcessAction Action, TFileSync Sync);
-  std::atomic<int32_t> Count{0};
+  std::atomic<int32_t> FRefCount{0};  // counted references
 };
 
 void ReleaseIfLive(const TObjRef<TProtection>& P);
