@@ -91,24 +91,25 @@ struct TCipherAreas {
   uint8_t* Scratch;     // the work block
 };
 
-// cmCFB and cmOFB: one block encryption of the register per data byte.
+// cmCFB and cmOFB: one block encryption of the register per data byte; the
+// register takes in the ciphertext byte (CFB) or the key-stream byte (OFB).
 template <int BS, class Enc>
-[[gnu::always_inline]] inline void CodeByteFeedback(bool Output, bool Decrypting, TCipherAreas Areas,
+[[gnu::always_inline]] inline void CodeByteFeedback(bool OutputFeedback, bool Decrypting, TCipherAreas Areas,
                                                     TBlockSteps<BS> Step, uint8_t* Data, int32_t Size, Enc& Encrypt) {
   TWorkSpace<BS> Work{};
   uint8_t* const Register = Work.Local ? Work.Chain : Areas.ChainValue;
-  uint8_t* const KeyBlock = Work.Local ? Work.Block : Areas.Scratch;
+  uint8_t* const KeyStream = Work.Local ? Work.Block : Areas.Scratch;
   if (Work.Local) Step.Copy(Register, Areas.ChainValue);
   for (int32_t I = 0; I < Size; ++I) {
-    Step.Copy(KeyBlock, Register);
-    Encrypt(KeyBlock);
+    Step.Copy(KeyStream, Register);
+    Encrypt(KeyStream);
     const uint8_t In = Data[I];
-    const uint8_t Out = In ^ KeyBlock[0];
+    const uint8_t Out = In ^ KeyStream[0];
     Data[I] = Out;
-    Step.ShiftIn(Register, Output ? KeyBlock[0] : (Decrypting ? In : Out));
+    Step.ShiftIn(Register, OutputFeedback ? KeyStream[0] : (Decrypting ? In : Out));
   }
   if (Work.Local && Size > 0) {
-    Step.Copy(Areas.Scratch, KeyBlock);
+    Step.Copy(Areas.Scratch, KeyStream);
     Step.Copy(Areas.ChainValue, Register);
   }
 }
