@@ -277,10 +277,10 @@ template <int BS, class TWord, class Enc, class Dec, class Dec2>
       EncryptChainedInPlace(Cts, Areas.ChainValue, Step, Data, End, Encrypt);
   }
   if (Rest) {
-    uint8_t* const Tail = End;
+    // The Rest bytes after the last whole block take the key stream E(F).
     Step.Copy(Areas.Scratch, Areas.ChainValue);
     Encrypt(Areas.Scratch);
-    for (int32_t I = 0; I < Rest; ++I) Tail[I] ^= Areas.Scratch[I];
+    for (int32_t I = 0; I < Rest; ++I) End[I] ^= Areas.Scratch[I];
     Step.Xor(Areas.Scratch, Areas.ChainValue, Areas.ChainValue);
   }
 }
