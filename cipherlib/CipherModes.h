@@ -23,25 +23,25 @@ constexpr bool HasPairs = !std::is_same_v<Pair, TNoPairs>;
 
 // Block-sized steps; BS is the block size, or 0 when it is only known at run time.
 template <int BS>
-struct TBlock {
-  int32_t B;
+struct TBlockSteps {
+  int32_t Bytes;
 
-  int32_t Size() const { return BS ? BS : B; }
+  int32_t Size() const { return BS ? BS : Bytes; }
 
-  // Dest := A xor C over one block; Dest may be A or C. Fixed sizes go by
-  // 32-bit words, the width most block routines load and store, so that a
-  // load after a block routine's stores is served from them.
-  void Xor(const uint8_t* A, const uint8_t* C, uint8_t* Dest) const {
+  // Dest := Left xor Right over one block; Dest may be either of them. Fixed
+  // sizes go by 32-bit words, the width most block routines load and store,
+  // so that a load after a block routine's stores is served from them.
+  void Xor(const uint8_t* Left, const uint8_t* Right, uint8_t* Dest) const {
     if constexpr (BS != 0 && BS % 4 == 0) {
       for (int I = 0; I < BS; I += 4) {
         uint32_t X, Y;
-        std::memcpy(&X, A + I, 4);
-        std::memcpy(&Y, C + I, 4);
+        std::memcpy(&X, Left + I, 4);
+        std::memcpy(&Y, Right + I, 4);
         X ^= Y;
         std::memcpy(Dest + I, &X, 4);
       }
     } else {
-      XorBuffers(A, C, B, Dest);
+      XorBuffers(Left, Right, Bytes, Dest);
     }
   }
   void Copy(uint8_t* Dest, const uint8_t* Source) const {
@@ -55,18 +55,18 @@ struct TBlock {
       std::memcpy(Dest, Source, Size());
     }
   }
-  // F := F without its first byte, followed by Byte.
-  void ShiftIn(uint8_t* F, uint8_t Byte) const {
+  // Register := Register without its first byte, followed by Byte.
+  void ShiftIn(uint8_t* Register, uint8_t Byte) const {
     if constexpr (BS != 0 && BS % 8 == 0 && std::endian::native == std::endian::little) {
       // Word by word, so that a block held in local storage stays in registers.
       uint64_t Word[BS / 8];
-      std::memcpy(Word, F, BS);
+      std::memcpy(Word, Register, BS);
       for (int I = 0; I < BS / 8 - 1; ++I) Word[I] = (Word[I] >> 8) | (Word[I + 1] << 56);
       Word[BS / 8 - 1] = (Word[BS / 8 - 1] >> 8) | (uint64_t(Byte) << 56);
-      std::memcpy(F, Word, BS);
+      std::memcpy(Register, Word, BS);
     } else {
-      std::memmove(F, F + 1, Size() - 1);
-      F[Size() - 1] = Byte;
+      std::memmove(Register, Register + 1, Size() - 1);
+      Register[Size() - 1] = Byte;
     }
   }
 };
@@ -85,209 +85,264 @@ struct TWorkSpace {
   uint8_t Prev[Local ? BS : 1];  // the chain value before the last block
 };
 
-// CBC or CTS encryption of the whole blocks from P to End with the chain
-// value C. Each block waits on the one before it, so the chain stays in
-// words held in general registers and moves word by word: the compiler
-// would otherwise join the words into vector operations, or into wider
-// words put together through memory, at every block. TWord is the width the
-// block routine loads and stores. Block is where E codes a block; it is
-// local, so with E inlined it lives in registers too.
-template <int BS, class TWord, class Enc>
-[[gnu::always_inline]] inline void EncryptChained(bool Cts, uint8_t* C, uint8_t* Block, uint8_t* P, const uint8_t* End,
-                                                  Enc& E) {
-  constexpr int W = sizeof(TWord), N = BS / W;
-  static_assert(BS % W == 0);
-  TWord Chain[N];
-  for (int I = 0; I < N; ++I) std::memcpy(&Chain[I], C + W * I, W);
-  for (; P != End; P += BS) {
-    for (int I = 0; I < N; ++I) {
-      TWord X;
-      std::memcpy(&X, P + W * I, W);
-      X = Held(X) ^ Chain[I];
-      std::memcpy(Block + W * I, &X, W);
-    }
-    E(Block);
-    for (int I = 0; I < N; ++I) {
-      TWord X;
-      std::memcpy(&X, Block + W * I, W);
-      std::memcpy(P + W * I, &X, W);
-      Chain[I] = Held(Cts ? X ^ Chain[I] : X);
-    }
+// The areas of the cipher a mode works on.
+struct TCipherAreas {
+  uint8_t* ChainValue;  // the chain register, which carries on between calls
+  uint8_t* Scratch;     // the work block
+};
+
+// cmCFB and cmOFB: one block encryption of the register per data byte; the
+// register takes in the ciphertext byte (CFB) or the key-stream byte (OFB).
+template <int BS, class Enc>
+[[gnu::always_inline]] inline void CodeByteFeedback(bool OutputFeedback, bool Decrypting, TCipherAreas Areas,
+                                                    TBlockSteps<BS> Step, uint8_t* Data, int32_t Size, Enc& Encrypt) {
+  TWorkSpace<BS> Work{};
+  uint8_t* const Register = Work.Local ? Work.Chain : Areas.ChainValue;
+  uint8_t* const KeyStream = Work.Local ? Work.Block : Areas.Scratch;
+  if (Work.Local) Step.Copy(Register, Areas.ChainValue);
+  for (int32_t I = 0; I < Size; ++I) {
+    Step.Copy(KeyStream, Register);
+    Encrypt(KeyStream);
+    const uint8_t In = Data[I];
+    const uint8_t Out = In ^ KeyStream[0];
+    Data[I] = Out;
+    Step.ShiftIn(Register, OutputFeedback ? KeyStream[0] : (Decrypting ? In : Out));
   }
-  for (int I = 0; I < N; ++I) std::memcpy(C + W * I, &Chain[I], W);
+  if (Work.Local && Size > 0) {
+    Step.Copy(Areas.Scratch, KeyStream);
+    Step.Copy(Areas.ChainValue, Register);
+  }
 }
 
-// The five coding modes, in place over Data. E2 and D2, when given, code
-// two consecutive blocks at once; the modes whose blocks do not wait on
-// each other (ECB, CBC and CTS decryption) use them.
-template <int BS, class TWord, class Enc, class Dec, class Enc2, class Dec2>
-void Code(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, TBlock<BS> K, uint8_t* Data, int32_t Size, Enc& E,
-          Dec& D, Enc2& E2, Dec2& D2) {
-  const int32_t B = K.Size();
-  TWorkSpace<BS> L{};
-  uint8_t* const C = L.Local ? L.Chain : F;  // the running chain value
-  if (L.Local) K.Copy(C, F);
-
-  if (Mode == cmCFB || Mode == cmOFB) {
-    uint8_t* const X = L.Local ? L.Block : W;
-    for (int32_t I = 0; I < Size; ++I) {
-      K.Copy(X, C);
-      E(X);
-      const uint8_t In = Data[I];
-      const uint8_t Out = In ^ X[0];
-      Data[I] = Out;
-      K.ShiftIn(C, Mode == cmOFB ? X[0] : (Decrypt ? In : Out));
-    }
-    if (L.Local && Size > 0) {
-      K.Copy(W, X);
-      K.Copy(F, C);
-    }
-    return;
-  }
-
-  const int32_t Full = Size / B;
-  const int32_t Rest = Size - Full * B;
-  uint8_t* P = Data;
-  uint8_t* const End = Data + Full * B;
-  if (Mode == cmECB) {
-    if constexpr (HasPairs<Enc2> && HasPairs<Dec2>) {
-      if (Decrypt)
-        for (; End - P >= 2 * B; P += 2 * B) D2(P);
-      else
-        for (; End - P >= 2 * B; P += 2 * B) E2(P);
-    }
-    if (Decrypt)
-      for (; P != End; P += B) D(P);
+// cmECB: every whole block alone, two at a time where the class can.
+template <int BS, class Enc, class Dec, class Enc2, class Dec2>
+[[gnu::always_inline]] inline void CodeEcb(bool Decrypting, TCipherAreas Areas, TBlockSteps<BS> Step, uint8_t* Data,
+                                           int32_t Size, Enc& Encrypt, Dec& Decrypt, Enc2& EncryptPair,
+                                           Dec2& DecryptPair) {
+  const int32_t BlockBytes = Step.Size();
+  const int32_t Rest = Size % BlockBytes;
+  uint8_t* Block = Data;
+  uint8_t* const End = Data + (Size - Rest);
+  if constexpr (HasPairs<Enc2> && HasPairs<Dec2>) {
+    if (Decrypting)
+      for (; End - Block >= 2 * BlockBytes; Block += 2 * BlockBytes) DecryptPair(Block);
     else
-      for (; P != End; P += B) E(P);
-    if (Rest) {
-      // The partial block runs through E in both directions, so decryption
-      // does not restore it; W keeps its other bytes from earlier work.
-      std::memcpy(W, P, Rest);
-      E(W);
-      std::memcpy(P, W, Rest);
-    }
-    return;
+      for (; End - Block >= 2 * BlockBytes; Block += 2 * BlockBytes) EncryptPair(Block);
   }
+  if (Decrypting)
+    for (; Block != End; Block += BlockBytes) Decrypt(Block);
+  else
+    for (; Block != End; Block += BlockBytes) Encrypt(Block);
+  if (Rest) {
+    // The partial block runs through Encrypt in both directions, so
+    // decryption does not restore it; Scratch keeps its other bytes from
+    // earlier work.
+    std::memcpy(Areas.Scratch, Block, Rest);
+    Encrypt(Areas.Scratch);
+    std::memcpy(Block, Areas.Scratch, Rest);
+  }
+}
 
-  // cmCTS and cmCBC.
-  const bool Cts = Mode == cmCTS;
-  if (!Decrypt) {
-    if constexpr (TWorkSpace<BS>::Local) {
-      EncryptChained<BS, TWord>(Cts, C, L.Block, P, End, E);
-      P = End;
-    } else {
-      for (; P != End; P += B) {
-        K.Xor(P, F, P);
-        E(P);
-        if (Cts)
-          K.Xor(P, F, F);
-        else
-          K.Copy(F, P);
-      }
+// CBC or CTS encryption of the whole blocks from Block to End with the
+// chain value Chain. Each block waits on the one before it, so the chain
+// stays in words held in general registers and moves word by word: the
+// compiler would otherwise join the words into vector operations, or into
+// wider words put together through memory, at every block. TWord is the
+// width the block routine loads and stores. Work is where Encrypt codes a
+// block; it is local, so with Encrypt inlined it lives in registers too.
+template <int BS, class TWord, class Enc>
+[[gnu::always_inline]] inline void EncryptChained(bool Cts, uint8_t* Chain, uint8_t* Work, uint8_t* Block,
+                                                  const uint8_t* End, Enc& Encrypt) {
+  constexpr int WordBytes = sizeof(TWord), Words = BS / WordBytes;
+  static_assert(BS % WordBytes == 0);
+  TWord ChainWord[Words];
+  for (int I = 0; I < Words; ++I) std::memcpy(&ChainWord[I], Chain + WordBytes * I, WordBytes);
+  for (; Block != End; Block += BS) {
+    for (int I = 0; I < Words; ++I) {
+      TWord X;
+      std::memcpy(&X, Block + WordBytes * I, WordBytes);
+      X = Held(X) ^ ChainWord[I];
+      std::memcpy(Work + WordBytes * I, &X, WordBytes);
     }
-  } else if (L.Local) {
-    if constexpr (BS != 0 && HasPairs<Dec2>) {
-      for (; End - P >= 2 * B; P += 2 * B) {
-        uint8_t In[2 * BS], Out[2 * BS];
-        K.Copy(In, P);
-        K.Copy(In + B, P + B);
-        K.Copy(Out, P);
-        K.Copy(Out + B, P + B);
-        D2(Out);
-        K.Xor(Out, C, P);
-        if (Cts)
-          K.Xor(In, C, C);
-        else
-          K.Copy(C, In);
-        K.Xor(Out + B, C, P + B);
-        K.Copy(L.Prev, C);
-        if (Cts)
-          K.Xor(In + B, C, C);
-        else
-          K.Copy(C, In + B);
-      }
+    Encrypt(Work);
+    for (int I = 0; I < Words; ++I) {
+      TWord X;
+      std::memcpy(&X, Work + WordBytes * I, WordBytes);
+      std::memcpy(Block + WordBytes * I, &X, WordBytes);
+      ChainWord[I] = Held(Cts ? X ^ ChainWord[I] : X);
     }
-    for (; P != End; P += B) {
-      K.Copy(L.In, P);
-      K.Copy(L.Block, P);
-      D(L.Block);
-      K.Xor(L.Block, C, P);
-      K.Copy(L.Prev, C);
-      if (Cts)
-        K.Xor(L.In, C, C);
-      else
-        K.Copy(C, L.In);
-    }
-  } else {
-    // The chain value lives alternately in F and W and ends in F.
-    uint8_t* Cur = F;
-    uint8_t* Next = W;
-    for (; P != End; P += B) {
-      if (Cts)
-        K.Xor(P, Cur, Next);
-      else
-        K.Copy(Next, P);
-      D(P);
-      K.Xor(P, Cur, P);
-      std::swap(Cur, Next);
-    }
-    if (Cur != F) K.Copy(F, Cur);
   }
-  if (L.Local) {
-    K.Copy(F, C);
-    // W ends as the alternating form leaves it: the last chain value for an
-    // odd number of blocks, the one before it for an even number.
-    if (Decrypt && Full > 0) K.Copy(W, Full % 2 ? C : L.Prev);
+  for (int I = 0; I < Words; ++I) std::memcpy(Chain + WordBytes * I, &ChainWord[I], WordBytes);
+}
+
+// The same with the block size known only at run time: the chain value
+// stays in the cipher's register.
+template <int BS, class Enc>
+[[gnu::always_inline]] inline void EncryptChainedInPlace(bool Cts, uint8_t* ChainValue, TBlockSteps<BS> Step,
+                                                         uint8_t* Block, const uint8_t* End, Enc& Encrypt) {
+  for (; Block != End; Block += Step.Size()) {
+    Step.Xor(Block, ChainValue, Block);
+    Encrypt(Block);
+    if (Cts)
+      Step.Xor(Block, ChainValue, ChainValue);
+    else
+      Step.Copy(ChainValue, Block);
+  }
+}
+
+// CBC or CTS decryption of the whole blocks from Block to End, with the
+// chain value in Work.Chain; Work.Prev ends as the chain value before the
+// last block.
+template <int BS, class Dec, class Dec2>
+[[gnu::always_inline]] inline void DecryptChained(bool Cts, TWorkSpace<BS>& Work, TBlockSteps<BS> Step, uint8_t* Block,
+                                                  const uint8_t* End, Dec& Decrypt, Dec2& DecryptPair) {
+  uint8_t* const Chain = Work.Chain;
+  if constexpr (HasPairs<Dec2>) {
+    for (; End - Block >= 2 * BS; Block += 2 * BS) {
+      uint8_t In[2 * BS], Out[2 * BS];
+      Step.Copy(In, Block);
+      Step.Copy(In + BS, Block + BS);
+      Step.Copy(Out, Block);
+      Step.Copy(Out + BS, Block + BS);
+      DecryptPair(Out);
+      Step.Xor(Out, Chain, Block);
+      if (Cts)
+        Step.Xor(In, Chain, Chain);
+      else
+        Step.Copy(Chain, In);
+      Step.Xor(Out + BS, Chain, Block + BS);
+      Step.Copy(Work.Prev, Chain);
+      if (Cts)
+        Step.Xor(In + BS, Chain, Chain);
+      else
+        Step.Copy(Chain, In + BS);
+    }
+  }
+  for (; Block != End; Block += BS) {
+    Step.Copy(Work.In, Block);
+    Step.Copy(Work.Block, Block);
+    Decrypt(Work.Block);
+    Step.Xor(Work.Block, Chain, Block);
+    Step.Copy(Work.Prev, Chain);
+    if (Cts)
+      Step.Xor(Work.In, Chain, Chain);
+    else
+      Step.Copy(Chain, Work.In);
+  }
+}
+
+// The same with the block size known only at run time: the chain value
+// lives alternately in ChainValue and Scratch and ends in ChainValue.
+template <int BS, class Dec>
+[[gnu::always_inline]] inline void DecryptChainedInPlace(bool Cts, TCipherAreas Areas, TBlockSteps<BS> Step,
+                                                         uint8_t* Block, const uint8_t* End, Dec& Decrypt) {
+  uint8_t* Current = Areas.ChainValue;
+  uint8_t* Next = Areas.Scratch;
+  for (; Block != End; Block += Step.Size()) {
+    if (Cts)
+      Step.Xor(Block, Current, Next);
+    else
+      Step.Copy(Next, Block);
+    Decrypt(Block);
+    Step.Xor(Block, Current, Block);
+    std::swap(Current, Next);
+  }
+  if (Current != Areas.ChainValue) Step.Copy(Areas.ChainValue, Current);
+}
+
+// cmCTS and cmCBC. A final partial block is coded as key stream, not by
+// stealing, in both directions.
+template <int BS, class TWord, class Enc, class Dec, class Dec2>
+[[gnu::always_inline]] inline void CodeChained(bool Cts, bool Decrypting, TCipherAreas Areas, TBlockSteps<BS> Step,
+                                               uint8_t* Data, int32_t Size, Enc& Encrypt, Dec& Decrypt,
+                                               Dec2& DecryptPair) {
+  const int32_t FullBlocks = Size / Step.Size();
+  const int32_t Rest = Size - FullBlocks * Step.Size();
+  uint8_t* const End = Data + FullBlocks * Step.Size();
+  TWorkSpace<BS> Work{};
+  if constexpr (TWorkSpace<BS>::Local) {
+    Step.Copy(Work.Chain, Areas.ChainValue);
+    if (Decrypting)
+      DecryptChained(Cts, Work, Step, Data, End, Decrypt, DecryptPair);
+    else
+      EncryptChained<BS, TWord>(Cts, Work.Chain, Work.Block, Data, End, Encrypt);
+    Step.Copy(Areas.ChainValue, Work.Chain);
+    // Scratch ends as the alternating form leaves it: the last chain value
+    // for an odd number of blocks, the one before it for an even number.
+    if (Decrypting && FullBlocks > 0) Step.Copy(Areas.Scratch, FullBlocks % 2 ? Work.Chain : Work.Prev);
+  } else {
+    if (Decrypting)
+      DecryptChainedInPlace(Cts, Areas, Step, Data, End, Decrypt);
+    else
+      EncryptChainedInPlace(Cts, Areas.ChainValue, Step, Data, End, Encrypt);
   }
   if (Rest) {
-    // A final partial block is coded as key stream, not by stealing.
-    K.Copy(W, F);
-    E(W);
-    for (int32_t I = 0; I < Rest; ++I) P[I] ^= W[I];
-    K.Xor(W, F, F);
+    // The Rest bytes after the last whole block take the key stream E(F).
+    Step.Copy(Areas.Scratch, Areas.ChainValue);
+    Encrypt(Areas.Scratch);
+    for (int32_t I = 0; I < Rest; ++I) End[I] ^= Areas.Scratch[I];
+    Step.Xor(Areas.Scratch, Areas.ChainValue, Areas.ChainValue);
   }
 }
 
-// The three check-value modes: Data is only read; the value ends in F.
+// The five coding modes, in place over Data. EncryptPair and DecryptPair,
+// when given, code two consecutive blocks at once; the modes whose blocks do
+// not wait on each other (ECB, CBC and CTS decryption) use them.
+template <int BS, class TWord, class Enc, class Dec, class Enc2, class Dec2>
+void Code(TCipherMode Mode, bool Decrypting, TCipherAreas Areas, TBlockSteps<BS> Step, uint8_t* Data, int32_t Size,
+          Enc& Encrypt, Dec& Decrypt, Enc2& EncryptPair, Dec2& DecryptPair) {
+  switch (Mode) {
+    case cmCFB:
+    case cmOFB: CodeByteFeedback(Mode == cmOFB, Decrypting, Areas, Step, Data, Size, Encrypt); return;
+    case cmECB: CodeEcb(Decrypting, Areas, Step, Data, Size, Encrypt, Decrypt, EncryptPair, DecryptPair); return;
+    default:
+      CodeChained<BS, TWord>(Mode == cmCTS, Decrypting, Areas, Step, Data, Size, Encrypt, Decrypt, DecryptPair);
+      return;
+  }
+}
+
+// The three check-value modes: Data is only read; the value ends in the
+// chain register.
 template <int BS, class Enc>
-void Measure(TCipherMode Mode, uint8_t* F, uint8_t* W, TBlock<BS> K, const uint8_t* Data, int32_t Size, Enc& E) {
-  const int32_t B = K.Size();
+void Measure(TCipherMode Mode, TCipherAreas Areas, TBlockSteps<BS> Step, const uint8_t* Data, int32_t Size,
+             Enc& Encrypt) {
+  uint8_t* const ChainValue = Areas.ChainValue;
+  uint8_t* const Scratch = Areas.Scratch;
   if (Mode == cmCFBMAC) {
     for (int32_t I = 0; I < Size; ++I) {
-      K.Copy(W, F);
-      E(W);
-      K.ShiftIn(F, Data[I] ^ W[0]);
+      Step.Copy(Scratch, ChainValue);
+      Encrypt(Scratch);
+      Step.ShiftIn(ChainValue, Data[I] ^ Scratch[0]);
     }
     return;
   }
-  const int32_t Full = Size / B;
-  const uint8_t* P = Data;
-  for (const uint8_t* End = Data + Full * B; P != End; P += B) {
-    K.Xor(P, F, W);
-    E(W);
+  const int32_t FullBlocks = Size / Step.Size();
+  const uint8_t* Block = Data;
+  for (const uint8_t* End = Data + FullBlocks * Step.Size(); Block != End; Block += Step.Size()) {
+    Step.Xor(Block, ChainValue, Scratch);
+    Encrypt(Scratch);
     if (Mode == cmCTSMAC)
-      K.Xor(W, F, F);
+      Step.Xor(Scratch, ChainValue, ChainValue);
     else
-      K.Copy(F, W);
+      Step.Copy(ChainValue, Scratch);
   }
-  if (Size - Full * B) {
-    K.Copy(W, F);
-    E(W);
-    K.Xor(W, F, F);
+  if (Size - FullBlocks * Step.Size()) {
+    Step.Copy(Scratch, ChainValue);
+    Encrypt(Scratch);
+    Step.Xor(Scratch, ChainValue, ChainValue);
   }
 }
 
 template <int BS, class TWord, class Enc, class Dec, class Enc2, class Dec2>
-void Run(TCipherMode Mode, bool Decrypt, uint8_t* F, uint8_t* W, int32_t B, const uint8_t* Source, uint8_t* Dest,
-         int32_t Size, Enc& E, Dec& D, Enc2& E2, Dec2& D2) {
-  const TBlock<BS> K{B};
+void Run(TCipherMode Mode, bool Decrypting, TCipherAreas Areas, int32_t BlockBytes, const uint8_t* Source,
+         uint8_t* Dest, int32_t Size, Enc& Encrypt, Dec& Decrypt, Enc2& EncryptPair, Dec2& DecryptPair) {
+  const TBlockSteps<BS> Step{BlockBytes};
   if (Mode >= cmCTSMAC) {
-    Measure(Mode, F, W, K, Source, Size, E);
+    Measure(Mode, Areas, Step, Source, Size, Encrypt);
     return;
   }
   if (Source != Dest) std::memcpy(Dest, Source, Size);
-  Code<BS, TWord>(Mode, Decrypt, F, W, K, Dest, Size, E, D, E2, D2);
+  Code<BS, TWord>(Mode, Decrypting, Areas, Step, Dest, Size, Encrypt, Decrypt, EncryptPair, DecryptPair);
 }
 
 }  // namespace CipherModes
@@ -300,17 +355,16 @@ void TCipher::RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32
 template <int BS, class TWord, class Enc, class Dec, class Enc2, class Dec2>
 void TCipher::RunModes(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size, Enc E, Dec D, Enc2 E2,
                        Dec2 D2) {
-  uint8_t* F = ChainValue();
-  uint8_t* W = Scratch();
+  const CipherModes::TCipherAreas Areas{ChainValue(), Scratch()};
   if constexpr (BS != 0) {
     assert(FBlockSize == BS);
-    CipherModes::Run<BS, TWord>(Mode, Decrypt, F, W, BS, Source, Dest, Size, E, D, E2, D2);
+    CipherModes::Run<BS, TWord>(Mode, Decrypt, Areas, BS, Source, Dest, Size, E, D, E2, D2);
   } else {
     switch (FBlockSize) {
-      case 8: CipherModes::Run<8, TWord>(Mode, Decrypt, F, W, 8, Source, Dest, Size, E, D, E2, D2); break;
-      case 12: CipherModes::Run<12, TWord>(Mode, Decrypt, F, W, 12, Source, Dest, Size, E, D, E2, D2); break;
-      case 16: CipherModes::Run<16, TWord>(Mode, Decrypt, F, W, 16, Source, Dest, Size, E, D, E2, D2); break;
-      default: CipherModes::Run<0, TWord>(Mode, Decrypt, F, W, FBlockSize, Source, Dest, Size, E, D, E2, D2); break;
+      case 8: CipherModes::Run<8, TWord>(Mode, Decrypt, Areas, 8, Source, Dest, Size, E, D, E2, D2); break;
+      case 12: CipherModes::Run<12, TWord>(Mode, Decrypt, Areas, 12, Source, Dest, Size, E, D, E2, D2); break;
+      case 16: CipherModes::Run<16, TWord>(Mode, Decrypt, Areas, 16, Source, Dest, Size, E, D, E2, D2); break;
+      default: CipherModes::Run<0, TWord>(Mode, Decrypt, Areas, FBlockSize, Source, Dest, Size, E, D, E2, D2); break;
     }
   }
 }

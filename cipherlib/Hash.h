@@ -41,6 +41,26 @@ THash* NewHashObject(TProtection* AProtection) {
 //       &THash_X::ClassDigestSize, &THash_X::ClassReferenceDigest, &NewHashObject<THash_X>};
 //
 // The class that holds a digest state wipes it in its destructor (WipeDigest).
+
+// A class of a family whose members differ only in digest size: THash_<Family><Bits>,
+// derived from Parent, with a digest of Bits / 8 bytes; the source defines
+// Reference<Bits>, its reference digest, before VX_SIZED_HASH_CLASS_INFO.
+#define VX_SIZED_HASH_CLASS(Family, Bits, Parent)            \
+  class THash_##Family##Bits : public Parent {               \
+  public:                                                    \
+    static const THashClassInfo ClassInfo;                   \
+    TClass ClassType() const override { return &ClassInfo; } \
+    using Parent::Parent;                                    \
+    static int32_t ClassDigestSize();                        \
+    static const uint8_t* ClassReferenceDigest();            \
+  };
+#define VX_SIZED_HASH_CLASS_INFO(Family, Bits, Parent)                                               \
+  const THashClassInfo THash_##Family##Bits::ClassInfo{{"THash_" #Family #Bits, &Parent::ClassInfo}, \
+                                                       &THash_##Family##Bits::ClassDigestSize,       \
+                                                       &THash_##Family##Bits::ClassReferenceDigest,  \
+                                                       &NewHashObject<THash_##Family##Bits>};        \
+  int32_t THash_##Family##Bits::ClassDigestSize() { return Bits / 8; }                               \
+  const uint8_t* THash_##Family##Bits::ClassReferenceDigest() { return Reference##Bits; }
 class THash : public TProtection {
 public:
   static const THashClassInfo ClassInfo;

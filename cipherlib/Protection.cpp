@@ -30,13 +30,13 @@ TProtection::TProtection(TProtection* AProtection) {
 
 TProtection::~TProtection() { SetAttached(nullptr); }
 
-void TProtection::AddRef() { Count.fetch_add(1, std::memory_order_relaxed); }
+void TProtection::AddRef() { FRefCount.fetch_add(1, std::memory_order_relaxed); }
 
 void TProtection::Release() {
-  if (Count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
-int32_t TProtection::RefCount() const { return Count.load(std::memory_order_relaxed); }
+int32_t TProtection::RefCount() const { return FRefCount.load(std::memory_order_relaxed); }
 
 void ReleaseIfLive(const TObjRef<TProtection>& P) {
   if (IsLiveObject(P, &TProtection::ClassInfo)) P.Raw()->Release();

@@ -9,17 +9,10 @@
 #include <cstdint>
 
 #include "VexelUtil.h"
+#include "ciphers/FieldMul.h"
 
-// Product in GF(2^8) modulo x^8+x^7+x^6+x^5+x^4+x^2+1, bit 0 the constant term.
-constexpr uint8_t SquareMul(uint8_t A, uint8_t B) {
-  uint8_t R = 0;
-  while (B) {
-    if (B & 1) R ^= A;
-    A = uint8_t((A << 1) ^ ((A & 0x80) ? 0xF5 : 0));
-    B >>= 1;
-  }
-  return R;
-}
+// Product in GF(2^8) modulo x^8+x^7+x^6+x^5+x^4+x^2+1.
+constexpr uint8_t SquareMul(uint8_t A, uint8_t B) { return FieldMul<0xF5>(A, B); }
 
 // The published Square S-box and its inverse, usable in constant expressions.
 // clang-format off

@@ -8,6 +8,7 @@
 
 #include "CpuId.h"
 #include "Module.h"
+#include "ciphers/WordOrder.h"
 
 namespace {
 int32_t GCpuClass = 0;
@@ -147,12 +148,8 @@ uint32_t Crc32Update(uint32_t Crc, const void* Data, int32_t Len) {
   static const TCrc32Slices Slices;
   const auto& T = Slices.T;
   auto* P = static_cast<const uint8_t*>(Data);
-  static_assert(std::endian::native == std::endian::little, "the slices read little-endian words");
   for (; Len >= 8; P += 8, Len -= 8) {
-    uint32_t Lo, Hi;
-    std::memcpy(&Lo, P, 4);
-    std::memcpy(&Hi, P + 4, 4);
-    Lo ^= Crc;
+    const uint32_t Lo = LoadLE32(P) ^ Crc, Hi = LoadLE32(P + 4);
     Crc = T[7][Lo & 0xFF] ^ T[6][(Lo >> 8) & 0xFF] ^ T[5][(Lo >> 16) & 0xFF] ^ T[4][Lo >> 24] ^ T[3][Hi & 0xFF] ^
           T[2][(Hi >> 8) & 0xFF] ^ T[1][(Hi >> 16) & 0xFF] ^ T[0][Hi >> 24];
   }

@@ -4,8 +4,9 @@
 // implements it: VexelUtil.cpp, TextFormats.cpp, Library.cpp, Protection.cpp.
 #pragma once
 
-#include <cstdint>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,14 +20,9 @@
 int32_t CpuClass();
 int32_t DetectCpuClass();
 
-inline uint32_t RotateLeft32(uint32_t V, uint8_t N) {
-  N &= 31;
-  return N ? (V << N) | (V >> (32 - N)) : V;
-}
-inline uint32_t RotateRight32(uint32_t V, uint8_t N) {
-  N &= 31;
-  return N ? (V >> N) | (V << (32 - N)) : V;
-}
+// By the count modulo 32, as std::rotl and std::rotr count.
+inline uint32_t RotateLeft32(uint32_t V, uint8_t N) { return std::rotl(V, N); }
+inline uint32_t RotateRight32(uint32_t V, uint8_t N) { return std::rotr(V, N); }
 
 // V as computed at this point: an empty asm the compiler cannot see through,
 // so it keeps a partial result apart instead of reassociating it into a
@@ -204,7 +200,7 @@ private:
   // The file run over open streams; Dest is null for acMeasure and Source
   // itself for coding in place.
   void CodeFile(TFileStream& Source, TFileStream* Dest, TProcessAction Action, TFileSync Sync);
-  std::atomic<int32_t> Count{0};
+  std::atomic<int32_t> FRefCount{0};  // counted references
 };
 
 void ReleaseIfLive(const TObjRef<TProtection>& P);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CipherModes.h"
+#include "ciphers/FieldMul.h"
 #include "ciphers/WordOrder.h"
 
 namespace {
@@ -53,17 +54,8 @@ constexpr uint8_t Mds[4][4] = {
     {0xEF, 0x5B, 0x01, 0xEF},
     {0xEF, 0x01, 0xEF, 0x5B},
 };
-
-// Product in GF(2^8) modulo x^8+x^6+x^5+x^3+1.
-constexpr uint8_t MdsMul(uint8_t A, uint8_t B) {
-  uint8_t R = 0;
-  while (B) {
-    if (B & 1) R ^= A;
-    A = uint8_t((A << 1) ^ ((A & 0x80) ? 0x69 : 0));
-    B >>= 1;
-  }
-  return R;
-}
+// The MDS field: x^8+x^6+x^5+x^3+1.
+constexpr uint8_t MdsReduction = 0x69;
 
 // M[j][x]: column j of the MDS matrix times the last permutation of byte j's
 // chain in h (q1, q0, q1, q0), row i in byte i.
@@ -77,7 +69,7 @@ constexpr TMdsTables BuildMds() {
     for (int x = 0; x < 256; ++x) {
       const uint8_t y = Q[(j & 1) ? 0 : 1][x];
       uint32_t W = 0;
-      for (int i = 0; i < 4; ++i) W |= uint32_t(MdsMul(Mds[i][j], y)) << 8 * i;
+      for (int i = 0; i < 4; ++i) W |= uint32_t(FieldMul<MdsReduction>(Mds[i][j], y)) << 8 * i;
       R.M[j][x] = W;
     }
   return R;

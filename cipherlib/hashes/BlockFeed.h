@@ -3,11 +3,16 @@
 // where they lie in the caller's data, and the rest is kept for later.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-template <uint32_t BlockSize, class TCompress>
-inline void FeedBlocks(uint32_t& ByteCount, uint8_t* Buffer, const void* Data, int32_t Size, TCompress&& Compress) {
+// CompressBlock(Block) takes one block; CompressRun(Blocks, Count) the run of
+// whole blocks that follows. Data is read only after the buffer's block is
+// compressed, so that it may be the digest area that this compression changes.
+template <uint32_t BlockSize, class TCompressBlock, class TCompressRun>
+inline void FeedBlockRuns(uint32_t& ByteCount, uint8_t* Buffer, const void* Data, int32_t Size,
+                          TCompressBlock&& CompressBlock, TCompressRun&& CompressRun) {
   if (!Data || Size <= 0) return;
   const uint8_t* P = static_cast<const uint8_t*>(Data);
   const uint32_t Pos = ByteCount % BlockSize;
@@ -19,12 +24,23 @@ inline void FeedBlocks(uint32_t& ByteCount, uint8_t* Buffer, const void* Data, i
       return;
     }
     std::memcpy(Buffer + Pos, P, Fill);
-    Compress(Buffer);
+    CompressBlock(Buffer);
     P += Fill;
     Size -= Fill;
   }
-  for (; Size >= static_cast<int32_t>(BlockSize); P += BlockSize, Size -= BlockSize) Compress(P);
+  if (const size_t Whole = static_cast<size_t>(Size) / BlockSize; Whole > 0) {
+    CompressRun(P, Whole);
+    P += Whole * BlockSize;
+    Size -= static_cast<int32_t>(Whole * BlockSize);
+  }
   std::memcpy(Buffer, P, Size);
+}
+
+template <uint32_t BlockSize, class TCompress>
+inline void FeedBlocks(uint32_t& ByteCount, uint8_t* Buffer, const void* Data, int32_t Size, TCompress&& Compress) {
+  FeedBlockRuns<BlockSize>(ByteCount, Buffer, Data, Size, Compress, [&Compress](const uint8_t* Blocks, size_t Count) {
+    for (; Count > 0; --Count, Blocks += BlockSize) Compress(Blocks);
+  });
 }
 
 // Writes the 32-bit bit count as a 64-bit little-endian length field.

@@ -102,18 +102,10 @@ const THashClassInfo THash_Haval256::ClassInfo{{"THash_Haval256", &THash::ClassI
 int32_t THash_Haval256::ClassDigestSize() { return 32; }
 const uint8_t* THash_Haval256::ClassReferenceDigest() { return Reference256; }
 
-#define VX_HAVAL_CLASS_INFO(Bits)                                                                      \
-  const THashClassInfo THash_Haval##Bits::ClassInfo{{"THash_Haval" #Bits, &THash_Haval256::ClassInfo}, \
-                                                    &THash_Haval##Bits::ClassDigestSize,               \
-                                                    &THash_Haval##Bits::ClassReferenceDigest,          \
-                                                    &NewHashObject<THash_Haval##Bits>};                \
-  int32_t THash_Haval##Bits::ClassDigestSize() { return Bits / 8; }                                    \
-  const uint8_t* THash_Haval##Bits::ClassReferenceDigest() { return Reference##Bits; }
-VX_HAVAL_CLASS_INFO(224)
-VX_HAVAL_CLASS_INFO(192)
-VX_HAVAL_CLASS_INFO(160)
-VX_HAVAL_CLASS_INFO(128)
-#undef VX_HAVAL_CLASS_INFO
+VX_SIZED_HASH_CLASS_INFO(Haval, 224, THash_Haval256)
+VX_SIZED_HASH_CLASS_INFO(Haval, 192, THash_Haval256)
+VX_SIZED_HASH_CLASS_INFO(Haval, 160, THash_Haval256)
+VX_SIZED_HASH_CLASS_INFO(Haval, 128, THash_Haval256)
 
 THash_Haval256::~THash_Haval256() { WipeDigest(ChainState, sizeof ChainState); }
 

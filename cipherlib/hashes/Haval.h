@@ -37,17 +37,7 @@ private:
   void Fold();
 };
 
-#define VX_HAVAL_CLASS(Bits)                                 \
-  class THash_Haval##Bits : public THash_Haval256 {          \
-  public:                                                    \
-    static const THashClassInfo ClassInfo;                   \
-    TClass ClassType() const override { return &ClassInfo; } \
-    using THash_Haval256::THash_Haval256;                    \
-    static int32_t ClassDigestSize();                        \
-    static const uint8_t* ClassReferenceDigest();            \
-  };
-VX_HAVAL_CLASS(224)
-VX_HAVAL_CLASS(192)
-VX_HAVAL_CLASS(160)
-VX_HAVAL_CLASS(128)
-#undef VX_HAVAL_CLASS
+VX_SIZED_HASH_CLASS(Haval, 224, THash_Haval256)
+VX_SIZED_HASH_CLASS(Haval, 192, THash_Haval256)
+VX_SIZED_HASH_CLASS(Haval, 160, THash_Haval256)
+VX_SIZED_HASH_CLASS(Haval, 128, THash_Haval256)

@@ -3,6 +3,9 @@
 #include <bit>
 #include <cstring>
 
+#include "ciphers/WordOrder.h"
+#include "hashes/BlockFeed.h"
+
 // ---------------------------------------------------------------- engine
 
 namespace {
@@ -24,30 +27,10 @@ void THash_MD4::StartDigest() { LoadStartState(EngineStart); }
 uint8_t* THash_MD4::DigestBytes() { return reinterpret_cast<uint8_t*>(ChainState); }
 
 void THash_MD4::Feed(const void* Data, int32_t Size) {
-  if (!Data || Size <= 0) return;
-  const uint8_t* P = static_cast<const uint8_t*>(Data);
-  size_t Left = static_cast<size_t>(Size);
-  const uint32_t Pos = ByteCount % 64;
-  ByteCount += static_cast<uint32_t>(Size);
-  if (Pos > 0) {
-    const size_t Fill = 64 - Pos;
-    if (Left < Fill) {
-      std::memcpy(BlockBuffer + Pos, P, Left);
-      return;
-    }
-    // The key stream feeds the digest area itself, so the rest is read only
-    // after this compression has changed it.
-    std::memcpy(BlockBuffer + Pos, P, Fill);
-    CompressBlock(BlockBuffer);
-    P += Fill;
-    Left -= Fill;
-  }
-  if (Left >= 64) {
-    CompressBlocks(P, Left / 64);
-    P += Left & ~size_t(63);
-    Left &= 63;
-  }
-  std::memcpy(BlockBuffer, P, Left);
+  // Whole blocks go to CompressBlocks as one run: one virtual call for all.
+  FeedBlockRuns<64>(
+      ByteCount, BlockBuffer, Data, Size, [this](const uint8_t* Block) { CompressBlock(Block); },
+      [this](const uint8_t* Blocks, size_t Count) { CompressBlocks(Blocks, Count); });
 }
 
 void THash_MD4::PadLastBlock(uint8_t Marker, bool BigEndianLength) {
@@ -82,7 +65,7 @@ namespace {
 
 [[gnu::always_inline]] inline void Md4Compress(uint32_t* S, const uint8_t* B) {
   uint32_t X[16];
-  for (int I = 0; I < 16; ++I) X[I] = BlockWordLE(B, I);
+  for (int I = 0; I < 16; ++I) X[I] = LoadLE32(B + 4 * I);
   uint32_t A = S[0], Bw = S[1], C = S[2], D = S[3];
 
   auto F = [](uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; };
@@ -154,7 +137,7 @@ namespace {
 
 [[gnu::always_inline]] inline void Md5Compress(uint32_t* S, const uint8_t* B) {
   uint32_t X[16];
-  for (int I = 0; I < 16; ++I) X[I] = BlockWordLE(B, I);
+  for (int I = 0; I < 16; ++I) X[I] = LoadLE32(B + 4 * I);
   uint32_t A = S[0], Bw = S[1], C = S[2], D = S[3];
 
   auto F = [](uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; };

@@ -77,10 +77,3 @@ protected:
 
 // The digest is read straight from the state words.
 static_assert(std::endian::native == std::endian::little, "the hash state is read as little-endian bytes");
-
-// Little-endian word I of a block, whatever its alignment.
-inline uint32_t BlockWordLE(const uint8_t* Block, int I) {
-  uint32_t W;
-  std::memcpy(&W, Block + 4 * I, 4);
-  return W;
-}

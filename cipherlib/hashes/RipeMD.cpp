@@ -3,6 +3,8 @@
 #include <bit>
 #include <utility>
 
+#include "ciphers/WordOrder.h"
+
 namespace {
 
 // The five Boolean functions. F4 as a sum of terms with disjoint bits lets
@@ -89,7 +91,7 @@ template <int N, bool Trade, int R = 0>
 }
 
 [[gnu::always_inline]] inline void LoadWords(uint32_t* X, const uint8_t* Block) {
-  for (int I = 0; I < 16; ++I) X[I] = BlockWordLE(Block, I);
+  for (int I = 0; I < 16; ++I) X[I] = LoadLE32(Block + 4 * I);
 }
 
 [[gnu::always_inline]] inline void Compress128(uint32_t* H, const uint8_t* Block) {

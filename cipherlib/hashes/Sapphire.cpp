@@ -45,20 +45,12 @@ const THashClassInfo THash_Sapphire320::ClassInfo{{"THash_Sapphire320", &THash::
 int32_t THash_Sapphire320::ClassDigestSize() { return 40; }
 const uint8_t* THash_Sapphire320::ClassReferenceDigest() { return Reference320; }
 
-#define VX_SAPPHIRE_CLASS_INFO(Bits)                                                                            \
-  const THashClassInfo THash_Sapphire##Bits::ClassInfo{{"THash_Sapphire" #Bits, &THash_Sapphire320::ClassInfo}, \
-                                                       &THash_Sapphire##Bits::ClassDigestSize,                  \
-                                                       &THash_Sapphire##Bits::ClassReferenceDigest,             \
-                                                       &NewHashObject<THash_Sapphire##Bits>};                   \
-  int32_t THash_Sapphire##Bits::ClassDigestSize() { return Bits / 8; }                                          \
-  const uint8_t* THash_Sapphire##Bits::ClassReferenceDigest() { return Reference##Bits; }
-VX_SAPPHIRE_CLASS_INFO(288)
-VX_SAPPHIRE_CLASS_INFO(256)
-VX_SAPPHIRE_CLASS_INFO(224)
-VX_SAPPHIRE_CLASS_INFO(192)
-VX_SAPPHIRE_CLASS_INFO(160)
-VX_SAPPHIRE_CLASS_INFO(128)
-#undef VX_SAPPHIRE_CLASS_INFO
+VX_SIZED_HASH_CLASS_INFO(Sapphire, 288, THash_Sapphire320)
+VX_SIZED_HASH_CLASS_INFO(Sapphire, 256, THash_Sapphire320)
+VX_SIZED_HASH_CLASS_INFO(Sapphire, 224, THash_Sapphire320)
+VX_SIZED_HASH_CLASS_INFO(Sapphire, 192, THash_Sapphire320)
+VX_SIZED_HASH_CLASS_INFO(Sapphire, 160, THash_Sapphire320)
+VX_SIZED_HASH_CLASS_INFO(Sapphire, 128, THash_Sapphire320)
 
 THash_Sapphire320::~THash_Sapphire320() { WipeDigest(DigestArea, sizeof DigestArea); }
 

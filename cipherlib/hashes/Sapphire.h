@@ -34,19 +34,9 @@ private:
   void Absorb(const uint8_t* P, int32_t N);
 };
 
-#define VX_SAPPHIRE_CLASS(Bits)                              \
-  class THash_Sapphire##Bits : public THash_Sapphire320 {    \
-  public:                                                    \
-    static const THashClassInfo ClassInfo;                   \
-    TClass ClassType() const override { return &ClassInfo; } \
-    using THash_Sapphire320::THash_Sapphire320;              \
-    static int32_t ClassDigestSize();                        \
-    static const uint8_t* ClassReferenceDigest();            \
-  };
-VX_SAPPHIRE_CLASS(288)
-VX_SAPPHIRE_CLASS(256)
-VX_SAPPHIRE_CLASS(224)
-VX_SAPPHIRE_CLASS(192)
-VX_SAPPHIRE_CLASS(160)
-VX_SAPPHIRE_CLASS(128)
-#undef VX_SAPPHIRE_CLASS
+VX_SIZED_HASH_CLASS(Sapphire, 288, THash_Sapphire320)
+VX_SIZED_HASH_CLASS(Sapphire, 256, THash_Sapphire320)
+VX_SIZED_HASH_CLASS(Sapphire, 224, THash_Sapphire320)
+VX_SIZED_HASH_CLASS(Sapphire, 192, THash_Sapphire320)
+VX_SIZED_HASH_CLASS(Sapphire, 160, THash_Sapphire320)
+VX_SIZED_HASH_CLASS(Sapphire, 128, THash_Sapphire320)

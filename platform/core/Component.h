@@ -255,19 +255,28 @@ C& As(TPersistent& P) {
 }
 }  // namespace PropDetail
 
-template <class C, class G, class S>
-TPropInfo TextProperty(std::string Name, G Get, S Set) {
+namespace PropDetail {
+// A property whose value travels in one field of TPropValue as it is; a
+// null setter leaves the property read-only.
+template <class C, auto Field, class G, class S>
+TPropInfo FieldProperty(TPropKind Kind, std::string Name, G Get, S Set) {
   TPropInfo P;
   P.Name = std::move(Name);
-  P.Kind = TPropKind::Text;
+  P.Kind = Kind;
   P.Get = [Get](TPersistent& O) {
     TPropValue V;
-    V.Text = std::invoke(Get, PropDetail::As<C>(O));
+    V.*Field = std::invoke(Get, As<C>(O));
     return V;
   };
   if constexpr (!std::is_same_v<S, std::nullptr_t>)
-    P.Set = [Set](TPersistent& O, const TPropValue& V) { std::invoke(Set, PropDetail::As<C>(O), V.Text); };
+    P.Set = [Set](TPersistent& O, const TPropValue& V) { std::invoke(Set, As<C>(O), V.*Field); };
   return P;
+}
+}  // namespace PropDetail
+
+template <class C, class G, class S>
+TPropInfo TextProperty(std::string Name, G Get, S Set) {
+  return PropDetail::FieldProperty<C, &TPropValue::Text>(TPropKind::Text, std::move(Name), Get, Set);
 }
 
 // An integer property of type T; a value outside T's range is refused with
@@ -343,16 +352,7 @@ TPropInfo SetProperty(std::string Name, std::vector<std::string> Names, G Get, S
 
 template <class C, class G, class S>
 TPropInfo StringsProperty(std::string Name, G Get, S Set) {
-  TPropInfo P;
-  P.Name = std::move(Name);
-  P.Kind = TPropKind::Strings;
-  P.Get = [Get](TPersistent& O) {
-    TPropValue V;
-    V.Items = std::invoke(Get, PropDetail::As<C>(O));
-    return V;
-  };
-  P.Set = [Set](TPersistent& O, const TPropValue& V) { std::invoke(Set, PropDetail::As<C>(O), V.Items); };
-  return P;
+  return PropDetail::FieldProperty<C, &TPropValue::Items>(TPropKind::Strings, std::move(Name), Get, Set);
 }
 
 // A reference to a component of class R (or derived), or null.
@@ -403,15 +403,7 @@ TPropInfo EventProperty(std::string Name, Ev C::*Field) {
 // A nested persistent (e.g. a font) whose properties are kept as Name.Sub.
 template <class C, class G>
 TPropInfo ObjectProperty(std::string Name, G Get) {
-  TPropInfo P;
-  P.Name = std::move(Name);
-  P.Kind = TPropKind::Object;
-  P.Get = [Get](TPersistent& O) {
-    TPropValue V;
-    V.Object = std::invoke(Get, PropDetail::As<C>(O));
-    return V;
-  };
-  return P;
+  return PropDetail::FieldProperty<C, &TPropValue::Object>(TPropKind::Object, std::move(Name), Get, nullptr);
 }
 
 // The same property, never written to form data (it may still be read).

@@ -1,5 +1,6 @@
 // Form data: the text that builds a window's components and sets their
-// properties, and the writer that produces it back.
+// properties, and the writer that produces it back. The lexer and parser
+// that read the text into a tree are FormDataParser.
 //
 //   object Form1: TForm1
 //     Caption = 'Veltrano'
