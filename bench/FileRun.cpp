@@ -18,30 +18,17 @@
 #include "FileRun.h"
 #include "HCMngr.h"
 #include "fileapp/FileRun.h"
+#include "fileapp/Stages.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The two stages of the file program, with their own keys.
-const char* const StageClasses[2] = {"Q128", "Blowfish"};
-const char* const StageKeys[2] = {"first stage key", "second stage key"};
-
-struct TStagePair {
-  Brenvik::TFileStage First, Second;
-};
-
-// A stage as the file program sets it up: a cipher manager keyed from a key
-// text, with a progress handler that hears every chunk.
+// A stage's cipher manager, with a progress handler that hears every chunk.
 struct TStage {
   TCipherManager Manager;
   int64_t Reports = 0;
-  explicit TStage(int I) {
-    if (!FindCipherClass(StageClasses[I])) throw std::runtime_error(std::string("no cipher class ") + StageClasses[I]);
-    Manager.SetAlgorithm(StageClasses[I]);
-    Manager.PrepareKey(StageKeys[I]);
-    Manager.OnProgress.Code = [this](TObject*, int64_t, int64_t) { ++Reports; };
-  }
+  TStage() { Manager.OnProgress.Code = [this](TObject*, int64_t, int64_t) { ++Reports; }; }
 };
 
 // Wall-clock and processor seconds (all threads, user and system) of a
@@ -62,18 +49,15 @@ private:
   double StartCpu;
 };
 
-// The program's own stages: each manager codes one open file into another,
-// and the run forces the output to the disk itself.
-TStagePair Stages(TStage& First, TStage& Second) {
-  return {[&First](TFileStream& S, TFileStream& D) { First.Manager.EncipherFile(S, D, TFileSync::Written); },
-          [&Second](TFileStream& S, TFileStream& D) { Second.Manager.EncipherFile(S, D, TFileSync::Written); }};
-}
-
 // memory SIZE: both ciphers over SIZE bytes in memory, chunk by chunk as
 // the pipeline does; file PATH: the file program's run of one file; folder
 // DIR: its folder encryption run over DIR.
 TTimes RunChild(const std::string& What, const std::string& Arg) {
-  TStage First(0), Second(1);
+  // The stages as the file program sets them up, keyed from key texts.
+  TStage First, Second;
+  Brenvik::ChooseStageCiphers(First.Manager, Second.Manager);
+  First.Manager.PrepareKey("first stage key");
+  Second.Manager.PrepareKey("second stage key");
   if (What == "memory") {
     const size_t Size = std::stoull(Arg);
     std::vector<uint8_t> Data(Size, 0x5A);
@@ -89,7 +73,7 @@ TTimes RunChild(const std::string& What, const std::string& Arg) {
     benchmark::DoNotOptimize(Data.data());
     return T;
   }
-  const TStagePair S = Stages(First, Second);
+  const Brenvik::TStagePair S = Brenvik::EncryptionStages(First.Manager, Second.Manager);
   const TStopwatch Watch;
   if (What == "file")
     Brenvik::EncryptFileSafely(Brenvik::ResolveTypedFile(Arg), S.First, S.Second);

@@ -8,6 +8,7 @@
 
 #include "Common.h"
 #include "FileRun.h"
+#include "Stages.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
@@ -355,9 +356,8 @@ void TForm1::OfferToDeleteEncrypted() {
 void TForm1::EncryptOneFile(const std::string& P) {
   Label2->SetCaption("Starting Encryption...");
   RefreshWindow();
-  EncryptFileSafely(
-      Locate(P), [this](TFileStream& S, TFileStream& D) { CipherManager1->EncipherFile(S, D, TFileSync::Written); },
-      [this](TFileStream& S, TFileStream& D) { CipherManager2->EncipherFile(S, D, TFileSync::Written); });
+  const TStagePair Stages = EncryptionStages(*CipherManager1, *CipherManager2);
+  EncryptFileSafely(Locate(P), Stages.First, Stages.Second);
   Label2->SetCaption("Encryption Completed...");
 }
 
@@ -372,11 +372,8 @@ bool TForm1::DecryptOneFile(const std::string& P) {
   TDecrypted D;
   try {
     D.File = Locate(P);
-    if (!DecryptFileSafely(
-            D.File,
-            [this](TFileStream& S, TFileStream& Out) { CipherManager2->DecipherFile(S, Out, TFileSync::Written); },
-            [this](TFileStream& S, TFileStream& Out) { CipherManager1->DecipherFile(S, Out, TFileSync::Written); },
-            ReplacePlain, &D.Id))
+    const TStagePair Stages = DecryptionStages(*CipherManager1, *CipherManager2);
+    if (!DecryptFileSafely(D.File, Stages.First, Stages.Second, ReplacePlain, &D.Id))
       return false;  // the user keeps the plain file
   } catch (const EFileNotDurable& E) {
     // The plain file is there; the encrypted one is not offered for deletion.

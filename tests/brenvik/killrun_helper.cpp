@@ -6,14 +6,14 @@
 #include <string>
 
 #include "FileRun.h"
-#include "Stages.h"
+#include "TestStages.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s folder\n", argv[0]);
     return 2;
   }
-  const BrenvikTest::TStagePair Stages = BrenvikTest::EncryptStages();
+  const Brenvik::TStagePair Stages = BrenvikTest::EncryptStages();
   const Brenvik::TLeftOutList LeftOut = Brenvik::EncryptFolder(std::string(argv[1]) + "/", Stages.First, Stages.Second);
   if (LeftOut.empty()) return 0;
   std::fprintf(stderr, "%s\n", Brenvik::LeftOutMessage(LeftOut, true).c_str());

@@ -22,8 +22,9 @@
 
 #include "Common.h"
 #include "FileRun.h"
+#include "HCMngr.h"
 #include "Object.h"
-#include "Stages.h"
+#include "TestStages.h"
 #include "Bytes.h"
 #include "TempFolder.h"
 #include "findfile.h"
@@ -128,6 +129,28 @@ TEST(FileRun, EncryptReplacesThePlainFileAndDecryptKeepsTheEncryptedOne) {
     ASSERT_EQ(stat(E.c_str(), &St), 0);
     EXPECT_TRUE(Id == (TFileId{St.st_dev, St.st_ino}));
   }
+}
+
+// Files of earlier versions must still decrypt: the first key's Q128 stage
+// comes first and the second key's Blowfish stage second, both in CTS.
+TEST(FileRun, TheProgramsStagesAreQ128ThenBlowfishAndBack) {
+  TTempFolder T;
+  const std::string P = T / "plain.txt", Mid = T / "mid", Expected = T / "expected";
+  const std::string Plain = PatternText(10007);
+  WriteFile(P, Plain);
+  TCipherManager Q128, Blowfish;
+  Q128.SetAlgorithm("TCipher_Q128");
+  Blowfish.SetAlgorithm("TCipher_Blowfish");
+  Q128.PrepareKey("first test key");
+  Blowfish.PrepareKey("second test key");
+  Q128.EncipherFile(P, Mid);
+  Blowfish.EncipherFile(Mid, Expected);
+
+  const TStagePair Enc = EncryptStages(), Dec = DecryptStages();
+  EncryptFileSafely(Ref(P), Enc.First, Enc.Second);
+  EXPECT_EQ(ReadFile(P + ".Encrypted"), ReadFile(Expected));
+  EXPECT_TRUE(DecryptFileSafely(Ref(P + ".Encrypted"), Dec.First, Dec.Second, false));
+  EXPECT_EQ(ReadFile(P), Plain);
 }
 
 TEST(FileRun, ExistingOutputsAreReplacedWholeOrKept) {

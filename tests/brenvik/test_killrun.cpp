@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "FileRun.h"
-#include "Stages.h"
+#include "TestStages.h"
 #include "TempFolder.h"
 
 using namespace Brenvik;

@@ -2,6 +2,7 @@
 // items and the general-keys dialog.
 #include "DataProtection.h"
 #include "Registry.h"
+#include "Stages.h"
 #include "WindowFixture.h"
 
 using namespace Brenvik;
@@ -120,9 +121,8 @@ TEST_F(WindowSettingsTest, SavedGeneralKeysAreWrittenAtOnceAndAnEmptyKeyWorks) {
 
   G.CipherManager1->PrepareKey("");
   G.CipherManager2->PrepareKey("second general key");
-  EncryptFileSafely(
-      ResolveTypedFile(P), [&](TFileStream& S, TFileStream& D) { G.CipherManager1->EncipherFile(S, D); },
-      [&](TFileStream& S, TFileStream& D) { G.CipherManager2->EncipherFile(S, D); });
+  const TStagePair Stages = EncryptionStages(*G.CipherManager1, *G.CipherManager2);
+  EncryptFileSafely(ResolveTypedFile(P), Stages.First, Stages.Second);
   Script.Question(false);
   RunOn(P + ".Encrypted");
   EXPECT_EQ(ReadFile(P), Plain);

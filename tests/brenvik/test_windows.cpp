@@ -15,6 +15,7 @@
 
 #include "Common.h"
 #include "Bytes.h"
+#include "Stages.h"
 #include "WindowFixture.h"
 
 using namespace Brenvik;
@@ -64,6 +65,14 @@ TEST_F(WindowTest, FormDataBuildsTheWindowInItsIdleState) {
   EXPECT_EQ(F.CipherManager2->CurrentCipherClass(), FindCipherClass("TCipher_Blowfish"));
   EXPECT_EQ(F.CipherManager1->Mode(), cmCTS);
   EXPECT_EQ(F.CipherManager2->Mode(), cmCTS);
+  {  // runs without the window set their stages up the same way
+    TCipherManager First, Second;
+    ChooseStageCiphers(First, Second);
+    EXPECT_EQ(First.CurrentCipherClass(), F.CipherManager1->CurrentCipherClass());
+    EXPECT_EQ(Second.CurrentCipherClass(), F.CipherManager2->CurrentCipherClass());
+    EXPECT_EQ(First.Mode(), F.CipherManager1->Mode());
+    EXPECT_EQ(Second.Mode(), F.CipherManager2->Mode());
+  }
   EXPECT_TRUE(F.CipherManager1->OnProgress && F.CipherManager2->OnProgress);
   EXPECT_EQ(F.IniCtrl->RegPath(), "\\Software\\Tessaro\\Brenvik");
   EXPECT_EQ(F.AboutDlg->Title(), "Veltrano");
