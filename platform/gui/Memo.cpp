@@ -1,6 +1,9 @@
 #include "Memo.h"
 
 #include <QKeyEvent>
+#include <QInputMethodEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -17,35 +20,64 @@ using namespace GuiInternal;
 // ---------------------------------------------------------------- memo
 
 namespace {
+// Where the row that starts at From of Line ends: after a space in the last
+// quarter of a full row where there is one, else after DisplayRow
+// characters, never within a surrogate pair.
+qsizetype RowEnd(QStringView Line, qsizetype From) {
+  const qsizetype Row = TMemo::DisplayRow;
+  if (Line.size() - From <= Row) return Line.size();
+  for (qsizetype Cut = From + Row; Cut > From + Row * 3 / 4; --Cut)
+    if (Line[Cut - 1] == u' ') return Cut;
+  qsizetype Cut = From + Row;
+  if (Line[Cut - 1].isHighSurrogate()) --Cut;
+  return Cut;
+}
+
+bool IsLineBreak(QChar C) { return C == u'\n' || C == u'\r' || C == QChar::ParagraphSeparator; }
+
+// Whether the row break before Start cuts a word: the characters on its two
+// sides belong to one.
+bool CutsWord(const QTextDocument* D, int Start) {
+  auto WordChar = [](QChar C) { return C.isLetterOrNumber() || C == u'_'; };
+  return Start >= 2 && WordChar(D->characterAt(Start - 2)) && WordChar(D->characterAt(Start));
+}
+}  // namespace
+
 class TQtMemo : public QPlainTextEdit {
 public:
   bool WantReturns = true;
-  const std::vector<int>* RowStarts = nullptr;  // the memo's
+  TMemo* Memo = nullptr;
 
 protected:
-  // What is copied or dragged: the breaks between the rows of a long line
-  // are the box's own, so the selection goes out without them.
+  // What is copied or dragged: the characters the text holds, without the
+  // breaks between the rows of a long line, which are the box's own.
   QMimeData* createMimeDataFromSelection() const override {
     const QTextCursor C = textCursor();
-    if (!RowStarts || RowStarts->empty() || !C.hasSelection()) return QPlainTextEdit::createMimeDataFromSelection();
-    const QString Selected = C.selectedText();  // a block separator comes as U+2029
+    if (!Memo || !C.hasSelection()) return QPlainTextEdit::createMimeDataFromSelection();
+    const QTextDocument* D = document();
     const int From = C.selectionStart(), To = C.selectionEnd();
     QString Text;
-    Text.reserve(Selected.size());
-    qsizetype Taken = 0;
-    for (auto It = std::upper_bound(RowStarts->begin(), RowStarts->end(), From); It != RowStarts->end() && *It <= To;
-         ++It) {
-      const qsizetype Break = *It - 1 - From;
-      Text += QStringView(Selected).mid(Taken, Break - Taken);
-      Taken = Break + 1;
+    Text.reserve(To - From);
+    for (QTextBlock B = D->findBlock(From); B.isValid() && B.position() <= To; B = B.next()) {
+      const int At = B.position();
+      if (At > From && !Memo->IsRowStart(At)) Text += u'\n';
+      const int Start = std::max(From, At) - At, End = std::min(To - At, B.length() - 1);
+      if (End > Start) Text += QStringView(B.text()).mid(Start, End - Start);
     }
-    Text += QStringView(Selected).mid(Taken);
-    Text.replace(QChar::ParagraphSeparator, u'\n');
     Text.replace(QChar::LineSeparator, u'\n');
-    Text.replace(QChar::Nbsp, u' ');
     auto* Data = new QMimeData;
     Data->setText(Text);
     return Data;
+  }
+
+  // Pasted and dropped text goes in with its long lines in rows at once:
+  // laid out whole first, one such line would take seconds and GiB.
+  void insertFromMimeData(const QMimeData* Source) override {
+    if (!Memo || !Source->hasText()) return QPlainTextEdit::insertFromMimeData(Source);
+    QTextCursor C = textCursor();
+    Memo->InsertText(C, Source->text());
+    setTextCursor(C);
+    ensureCursorVisible();
   }
 
   void keyPressEvent(QKeyEvent* E) override {
@@ -54,13 +86,43 @@ protected:
       return;
     }
     if (DeleteAcrossRowBreak(E)) return;
+    const int Was = textCursor().position();
     QPlainTextEdit::keyPressEvent(E);
+    StepOverRowBreak(E, Was);
+    if (Memo) Memo->Reflow();
+  }
+
+  void inputMethodEvent(QInputMethodEvent* E) override {
+    QPlainTextEdit::inputMethodEvent(E);
+    if (Memo) Memo->Reflow();
+  }
+
+  // A word chosen by a double click goes on across row breaks.
+  void mouseDoubleClickEvent(QMouseEvent* E) override {
+    QPlainTextEdit::mouseDoubleClickEvent(E);
+    QTextCursor C = textCursor();
+    if (!Memo || !C.hasSelection()) return;
+    const QTextDocument* D = document();
+    int From = C.selectionStart(), To = C.selectionEnd();
+    while (Memo->IsRowStart(From) && CutsWord(D, From)) {
+      QTextCursor W(document());
+      W.setPosition(From - 1);
+      W.movePosition(QTextCursor::StartOfWord);
+      From = W.position();
+    }
+    while (Memo->IsRowStart(To + 1) && CutsWord(D, To + 1)) {
+      QTextCursor W(document());
+      W.setPosition(To + 1);
+      W.movePosition(QTextCursor::EndOfWord);
+      To = W.position();
+    }
+    C.setPosition(From);
+    C.setPosition(To, QTextCursor::KeepAnchor);
+    setTextCursor(C);
   }
 
 private:
-  bool AtRowStart(int Position) const {
-    return RowStarts && std::binary_search(RowStarts->begin(), RowStarts->end(), Position);
-  }
+  bool AtRowStart(int Position) const { return Memo && Memo->IsRowStart(Position); }
   // Backspace at the start of a row, or Delete at its end, would remove the
   // break between two rows, which the user does not see: the character on
   // its other side goes instead, as on a line wrapped by the box.
@@ -79,22 +141,46 @@ private:
       return false;
     }
     setTextCursor(C);
+    if (Memo) Memo->Reflow();
     return true;
   }
+
+  // The end of a row and the start of the next are one place in the line: a
+  // move that crossed only a row break goes on by a character, and a word
+  // jump goes on where a row break cuts a word.
+  void StepOverRowBreak(QKeyEvent* E, int Was) {
+    const bool Right = E->key() == Qt::Key_Right;
+    if (!Right && E->key() != Qt::Key_Left) return;
+    const bool Word = E->modifiers() & Qt::ControlModifier;
+    const auto Mode = (E->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    const auto Step = Right ? (Word ? QTextCursor::NextWord : QTextCursor::NextCharacter)
+                            : (Word ? QTextCursor::PreviousWord : QTextCursor::PreviousCharacter);
+    QTextCursor C = textCursor();
+    const QTextDocument* D = document();
+    auto Cut = [&](int Start) { return AtRowStart(Start) && CutsWord(D, Start); };
+    for (;;) {
+      const int At = C.position();
+      const bool OnlyBreak = !Word && std::abs(At - Was) == 1 && AtRowStart(std::max(At, Was));
+      if (!OnlyBreak && !(Word && (Cut(At) || Cut(At + 1)))) break;
+      if (!C.movePosition(Step, Mode) || !Word) break;
+      Was = At;
+    }
+    setTextCursor(C);
+  }
 };
-}  // namespace
 
 TMemo::TMemo(TComponent* AOwner) : TWinControl(AOwner, NewWidget<TQtMemo>()) {
   auto* M = static_cast<TQtMemo*>(Handle());
-  M->RowStarts = &FRowStarts;
+  M->Memo = this;
   M->setTabChangesFocus(true);
   M->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   M->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  M->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   QObject::connect(M, &QPlainTextEdit::textChanged, [this] {
     if (FSetting) return;
-    FEdited = true;
     Guarded(this, [this] { OnChange(this); });
   });
+  QObject::connect(M->document(), &QTextDocument::undoCommandAdded, [this] { FNewStep = true; });
   QObject::connect(M->document(), &QTextDocument::contentsChange,
                    [this](int Position, int Removed, int Added) { TrackEdit(Position, Removed, Added); });
   QObject::connect(M, &QWidget::customContextMenuRequested, [this, M](const QPoint& At) {
@@ -132,6 +218,10 @@ std::string TMemo::NormalizeText(const std::string& Text) {
 
 std::string TMemo::Text() const { return FEdited ? ReadDocument() : FRawText; }
 
+bool TMemo::IsRowStart(int Position) const {
+  return std::binary_search(FRowStarts.begin(), FRowStarts.end(), Position);
+}
+
 std::string TMemo::ReadDocument() const {
   const QTextDocument* D = static_cast<QPlainTextEdit*>(Handle())->document();
   QString Q;
@@ -153,85 +243,119 @@ std::string TMemo::ReadDocument() const {
   return FromQ(Q);
 }
 
+// Lines are broken by LF, CR LF, a lone CR or U+2029, as Qt breaks them.
+void TMemo::InsertText(QTextCursor& C, const QString& Text) {
+  C.beginEditBlock();
+  C.removeSelectedText();
+  const QStringView All(Text);
+  for (qsizetype P = 0;;) {
+    qsizetype Q = P;
+    while (Q < All.size() && !IsLineBreak(All[Q])) ++Q;
+    const QStringView Line = All.mid(P, Q - P);
+    if (size_t(Line.size()) > LongLine)
+      for (qsizetype R = 0; R < Line.size();) {
+        const qsizetype End = RowEnd(Line, R);
+        C.insertText(Line.mid(R, End - R).toString());
+        R = End;
+        if (R < Line.size()) {
+          C.insertBlock();
+          C.block().setUserState(RowBlock);
+        }
+      }
+    else if (!Line.isEmpty())
+      C.insertText(Line.toString());
+    if (Q == All.size()) break;
+    C.insertBlock();
+    C.block().setUserState(-1);
+    P = Q + ((All[Q] == u'\r' && Q + 1 < All.size() && All[Q + 1] == u'\n') ? 2 : 1);
+  }
+  // Qt would merge the characters typed next into this step; a step that
+  // does not end in an insertion takes nothing more.
+  C.setBlockFormat(C.blockFormat());
+  C.endEditBlock();
+}
+
+// An edit changed the document from Position on, Removed characters for
+// Added ones (Qt may report more than it changed, when formats moved too).
+// The row starts before the change stay, those behind it move with it, and
+// within it the blocks that carry the row state are rows. Undo and redo
+// return to the row starts of their level.
 void TMemo::TrackEdit(int Position, int Removed, int Added) {
-  if (FSetting) return;
   const QTextDocument* D = static_cast<QPlainTextEdit*>(Handle())->document();
   const int Was = FUndoLevel, Level = D->availableUndoSteps();
+  const bool New = FNewStep;
+  FNewStep = false;
   FUndoLevel = Level;
-  if (FRowStarts.empty() && FRowsBefore.empty()) return;
-  // A row whose break (the separator just before its start) was removed is
-  // gone; the starts behind the change move with it. A change that keeps
-  // the length may only have set formats: a start in it that still starts
-  // its own row block stays. A break the user typed in place of the row's
-  // starts a new block, which carries no mark.
+  if (!FSetting) FEdited = true;
+  if (!New && Level != Was) {
+    const auto It = FRowsAt.find(Level);
+    FRowStarts = It == FRowsAt.end() ? std::vector<int>() : It->second;
+    MarkRows();
+    if (Level == FRawLevel) FEdited = false;
+    return;
+  }
+  if (Level <= FRawLevel) FRawLevel = -1;
   const auto First = std::upper_bound(FRowStarts.begin(), FRowStarts.end(), Position);
   const auto Last = std::upper_bound(First, FRowStarts.end(), Position + Removed);
-  auto Gone = [&](int Start) {
-    const QTextBlock B = D->findBlock(Start);
-    return Removed != Added || B.position() != Start || B.userState() != RowBlock;
-  };
-  if (Level > Was) {
-    // A new step drops what was kept for the steps it replaces; a redone
-    // step keeps what the steps still to redo need.
-    if (D->availableRedoSteps() == 0) FRowsBefore.erase(FRowsBefore.upper_bound(Level), FRowsBefore.end());
-    FRowsBefore.erase(Level);
-    if (std::any_of(First, Last, Gone)) FRowsBefore.emplace(Level, FRowStarts);
+  std::vector<int> Within;
+  for (QTextBlock B = D->findBlock(Position).next(); B.isValid() && B.position() <= Position + Added; B = B.next())
+    if (B.userState() == RowBlock) Within.push_back(B.position());
+  for (auto It = Last; It != FRowStarts.end(); ++It) *It += Added - Removed;
+  const auto At = FRowStarts.erase(First, Last);
+  FRowStarts.insert(At, Within.begin(), Within.end());
+  if (New) FRowsAt.erase(FRowsAt.upper_bound(Level), FRowsAt.end());
+  if (FRowStarts.empty())
+    FRowsAt.erase(Level);
+  else
+    FRowsAt[Level] = FRowStarts;
+  if (!FSetting) {
+    FReflowFrom = FReflowFrom < 0 ? Position : std::min(FReflowFrom, Position);
+    FReflowTo = std::max(FReflowTo, Position + Added);
+    auto* M = static_cast<QPlainTextEdit*>(Handle());
+    QTimer::singleShot(0, M, [this] { Reflow(); });
   }
-  const auto Kept = std::remove_if(First, Last, Gone);
-  for (auto It = FRowStarts.erase(Kept, Last); It != FRowStarts.end(); ++It) *It += Added - Removed;
-  // Undoing a step that took row breaks away puts them back as separators:
-  // they are row breaks again, not breaks in the line.
-  if (Level < Was)
-    if (const auto It = FRowsBefore.find(Was); It != FRowsBefore.end()) {
-      FRowStarts = It->second;
-      MarkRows();
-    }
 }
 
-// Undo and redo make blocks anew without their marks: the rows are marked
-// again whenever their starts are set.
+// A block of the last edit longer than a row is cut into rows when it is a
+// long line or part of one; the cuts join the edit's undo step.
+void TMemo::Reflow() {
+  if (FReflowFrom < 0) return;
+  QTextDocument* D = static_cast<QPlainTextEdit*>(Handle())->document();
+  const int From = FReflowFrom;
+  int To = std::min(FReflowTo, D->characterCount());
+  FReflowFrom = FReflowTo = -1;
+  std::vector<std::pair<int, std::vector<int>>> Cuts;  // by block position, the cuts in it
+  for (QTextBlock B = D->findBlock(From); B.isValid() && B.position() <= To; B = B.next()) {
+    const int Length = B.length() - 1;
+    if (size_t(Length) <= DisplayRow) continue;
+    const QTextBlock N = B.next();
+    const bool InRows = IsRowStart(B.position()) || (N.isValid() && IsRowStart(N.position()));
+    if (size_t(Length) <= LongLine && !InRows) continue;
+    const QString Line = B.text();
+    std::vector<int> In;
+    for (qsizetype R = RowEnd(Line, 0); R < Line.size(); R = RowEnd(Line, R)) In.push_back(int(R));
+    Cuts.emplace_back(B.position(), std::move(In));
+  }
+  if (Cuts.empty()) return;
+  QTextCursor C(D);
+  C.joinPreviousEditBlock();
+  // From the end, so that the positions ahead stay as they were.
+  for (auto Block = Cuts.rbegin(); Block != Cuts.rend(); ++Block)
+    for (auto Cut = Block->second.rbegin(); Cut != Block->second.rend(); ++Cut) {
+      C.setPosition(Block->first + *Cut);
+      C.insertBlock();
+      C.block().setUserState(RowBlock);
+    }
+  C.endEditBlock();
+}
+
+// Undo and redo make blocks anew without their state: it is set again
+// whenever the row starts are.
 void TMemo::MarkRows() {
   QTextDocument* D = static_cast<QPlainTextEdit*>(Handle())->document();
+  for (QTextBlock B = D->begin(); B.isValid(); B = B.next())
+    if (B.userState() != -1) B.setUserState(-1);
   for (int Start : FRowStarts) D->findBlock(Start).setUserState(RowBlock);
-}
-
-// Text's lines (held with CR LF) go to the box with LF. A line longer than
-// LongLine wraps anywhere: it is mostly encrypted text, one long word, and
-// Qt's search for word boundaries takes quadratic time on it. Such a line
-// is also shown in rows of DisplayRow characters, each a block of its own.
-// The text goes over piece by piece, without a whole copy in between.
-void TMemo::ShowText(const std::string& Text) {
-  auto* M = static_cast<QPlainTextEdit*>(Handle());
-  FRowStarts.clear();
-  QString Shown;
-  Shown.reserve(static_cast<qsizetype>(Text.size() + Text.size() / DisplayRow + 1));
-  auto Append = [&Shown, &Text](size_t From, size_t To) {
-    Shown += QString::fromUtf8(Text.data() + From, static_cast<qsizetype>(To - From));
-  };
-  size_t Longest = 0;
-  for (size_t P = 0;;) {
-    const size_t Q = std::min(Text.find('\r', P), Text.size());  // a CR only comes before an LF
-    Longest = std::max(Longest, Q - P);
-    if (Q - P > LongLine)
-      while (Q - P > DisplayRow) {
-        size_t Cut = P + DisplayRow;
-        while (Cut > P + 1 && (static_cast<uint8_t>(Text[Cut]) & 0xC0) == 0x80) --Cut;  // not within a character
-        Append(P, Cut);
-        Shown += u'\n';
-        // Positions in the document are those in the text shown.
-        FRowStarts.push_back(static_cast<int>(Shown.size()));
-        P = Cut;
-      }
-    Append(P, Q);
-    if (Q == Text.size()) break;
-    Shown += u'\n';
-    P = Q + 2;
-  }
-  M->setWordWrapMode(Longest > LongLine ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-  M->setPlainText(Shown);
-  MarkRows();
-  FRowsBefore.clear();
-  FUndoLevel = M->document()->availableUndoSteps();
 }
 
 namespace {
@@ -247,6 +371,8 @@ bool HeldAsIs(const std::string& T) {
 }
 }  // namespace
 
+// The text replaces the whole document as one undo step; form data's text
+// is no step, there is nothing before it.
 void TMemo::SetText(std::string V) {
   // A large text is taken over as it is when it needs no change.
   std::string N;
@@ -254,10 +380,27 @@ void TMemo::SetText(std::string V) {
     N = std::move(V);
   else
     N = NormalizeText(V);
+  auto* M = static_cast<QPlainTextEdit*>(Handle());
+  QTextDocument* D = M->document();
   FSetting = true;
-  ShowText(N);
+  {
+    QString Shown = QString::fromUtf8(N.data(), qsizetype(N.size()));
+    Shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextCursor C(D);
+    C.select(QTextCursor::Document);
+    InsertText(C, Shown);
+  }
+  if (Loading()) {
+    D->clearUndoRedoStacks();
+    FUndoLevel = 0;
+    FRowsAt.clear();
+    if (!FRowStarts.empty()) FRowsAt[0] = FRowStarts;
+  }
+  M->moveCursor(QTextCursor::Start);
   FSetting = false;
+  FReflowFrom = FReflowTo = -1;
   FRawText = std::move(N);
+  FRawLevel = FUndoLevel;
   FEdited = false;
   if (!Loading()) OnChange(this);
 }

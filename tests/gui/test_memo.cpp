@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
+#include <QMouseEvent>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -71,7 +73,7 @@ TEST_F(MemoTest, ShowsLongLinesInRowsAndReadsThemWhole) {
 
   // Characters of two and four bytes across the places where rows are cut.
   std::string Wide;
-  while (Wide.size() < 3 * Row) Wide += "\xc3\xa9x\xf0\x9f\x94\x91";
+  while (Wide.size() < 5 * Row) Wide += "\xc3\xa9x\xf0\x9f\x94\x91";
   for (const std::string& L : {Line, Wide}) {
     M.SetText(Head + L + Tail);
     EXPECT_EQ(M.Text(), Head + L + Tail);
@@ -158,13 +160,14 @@ TEST_F(MemoTest, ShowsLongLinesInRowsAndReadsThemWhole) {
   for (const Case& K : Cases) {
     const std::string Shown = Head + Line + Tail;
     M.SetText(Shown);
+    const int Base = D->availableUndoSteps();
     QTextCursor C(D);
     K.Edit(C);
     const std::string Before = std::string(K.What) == "typed before the line" ? "h##ead\r\n" : Head;
     const std::string Edited = Before + K.Line + Tail;
     EXPECT_EQ(M.Text(), Edited) << K.What;
     for (int Round = 0; Round < 2; ++Round) {
-      while (D->isUndoAvailable()) D->undo();
+      while (D->availableUndoSteps() > Base) D->undo();
       EXPECT_EQ(M.Text(), Shown) << "undone, " << K.What;
       while (D->isRedoAvailable()) D->redo();
       EXPECT_EQ(M.Text(), Edited) << "redone, " << K.What;
@@ -220,4 +223,227 @@ TEST_F(MemoTest, Capacity) {
     EXPECT_STREQ(E.what(), "Text exceeds memo capacity");
   }
   EXPECT_EQ(Form->Memo1->Text(), "kept");
+}
+
+namespace {
+void Press(QWidget* W, Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString& Text = QString()) {
+  QKeyEvent Down(QEvent::KeyPress, Key, Mods, Text);
+  QApplication::sendEvent(W, &Down);
+  QKeyEvent Up(QEvent::KeyRelease, Key, Mods, Text);
+  QApplication::sendEvent(W, &Up);
+}
+
+void Select(QPlainTextEdit* Q, int From, int To) {
+  QTextCursor C(Q->document());
+  C.setPosition(From);
+  C.setPosition(To, QTextCursor::KeepAnchor);
+  Q->setTextCursor(C);
+}
+
+// Whether every line longer than LongLine is shown in rows no longer than
+// DisplayRow, and every other line in one block.
+bool ShownInRows(QPlainTextEdit* Q) {
+  for (QTextBlock B = Q->document()->begin(); B.isValid(); B = B.next())
+    if (size_t(B.length() - 1) > TMemo::DisplayRow) return false;
+  return true;
+}
+
+std::string Words(size_t Size) {
+  static const char* const W[] = {"Dear", "Bob", "the", "meeting", "moved", "to", "Thursday", "at", "noon"};
+  std::string S;
+  for (size_t I = 0; S.size() < Size; ++I) S += std::string(I ? " " : "") + W[I % 9];
+  return S.substr(0, Size);
+}
+}  // namespace
+
+// Edits as the user makes them, through the keyboard and the clipboard, on a
+// long line shown in rows: the text reads back as the same edits give on a
+// plain string, the long lines stay in rows, and undo and redo return the
+// texts before and after.
+TEST_F(MemoTest, EditsOfLongLinesReadBackAsMade) {
+  TMemo& M = *Form->Memo1;
+  auto* Q = static_cast<QPlainTextEdit*>(M.Handle());
+  QClipboard* Clip = QGuiApplication::clipboard();
+  const std::string Base64Line(100000, 'Q'), Prose = Words(100000);
+  const QString Pasted5k = QString::fromStdString(Words(5000));
+  struct Case {
+    const char* What;
+    std::string Start;
+    std::function<void()> Edit;
+    std::function<std::string(std::string)> Model;
+  };
+  auto Paste = [&](const QString& T) {
+    Clip->setText(T);
+    Press(Q, Qt::Key_V, Qt::ControlModifier);
+  };
+  const Case Cases[] = {
+      {"a paste at the very start", Base64Line,
+       [&] {
+         Press(Q, Qt::Key_Home, Qt::ControlModifier);
+         Paste("Dear Bob, ");
+       },
+       [](std::string S) { return "Dear Bob, " + S; }},
+      {"a paste at the start of prose", Prose,
+       [&] {
+         Press(Q, Qt::Key_Home, Qt::ControlModifier);
+         Paste("Dear Bob, ");
+       },
+       [](std::string S) { return "Dear Bob, " + S; }},
+      {"a paste over a selection from the start across rows", Base64Line,
+       [&] {
+         Select(Q, 0, 1500);
+         Paste("one\ntwo");
+       },
+       [](std::string S) { return "one\r\ntwo" + S.substr(1499); }},
+      {"a paste over a selection from the start within a row", Prose,
+       [&] {
+         Select(Q, 0, 10);
+         Paste("Hi");
+       },
+       [](std::string S) { return "Hi" + S.substr(10); }},
+      {"a long line pasted in the middle", Base64Line,
+       [&] {
+         Select(Q, 3000, 3000);
+         Paste(Pasted5k);
+       },
+       [&](std::string S) { return S.substr(0, 2998) + Pasted5k.toStdString() + S.substr(2998); }},
+      {"characters typed at the start", Base64Line,
+       [&] {
+         Press(Q, Qt::Key_Home, Qt::ControlModifier);
+         Press(Q, Qt::Key_A, Qt::NoModifier, "a");
+         Press(Q, Qt::Key_B, Qt::NoModifier, "b");
+       },
+       [](std::string S) { return "ab" + S; }},
+      {"a break typed at the start", Base64Line,
+       [&] {
+         Press(Q, Qt::Key_Home, Qt::ControlModifier);
+         Press(Q, Qt::Key_Return, Qt::NoModifier, "\r");
+       },
+       [](std::string S) { return "\r\n" + S; }},
+      {"a line of some thousand characters typed into a short one", "short",
+       [&] {
+         Press(Q, Qt::Key_End, Qt::ControlModifier);
+         for (int I = 0; I < 2100; ++I) Press(Q, Qt::Key_X, Qt::NoModifier, "x");
+       },
+       [](std::string S) { return S + std::string(2100, 'x'); }},
+      {"everything selected and pasted over", Prose,
+       [&] {
+         Press(Q, Qt::Key_A, Qt::ControlModifier);
+         Paste(QString::fromStdString(Base64Line));
+       },
+       [&](std::string) { return Base64Line; }},
+  };
+  QTextDocument* D = Q->document();
+  for (const Case& K : Cases) {
+    M.SetText(K.Start);
+    const int Level = D->availableUndoSteps();
+    K.Edit();
+    QApplication::processEvents();
+    const std::string Edited = K.Model(K.Start);
+    EXPECT_EQ(M.Text(), Edited) << K.What;
+    EXPECT_TRUE(ShownInRows(Q)) << K.What;
+    for (int Round = 0; Round < 2; ++Round) {
+      while (D->availableUndoSteps() > Level) Press(Q, Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(M.Text(), K.Start) << "undone, " << K.What;
+      while (D->isRedoAvailable()) Press(Q, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+      EXPECT_EQ(M.Text(), Edited) << "redone, " << K.What;
+      EXPECT_TRUE(ShownInRows(Q)) << "redone, " << K.What;
+    }
+  }
+}
+
+// Setting the text is a step of its own: undo brings back what was there.
+TEST_F(MemoTest, SettingTheTextCanBeUndone) {
+  TMemo& M = *Form->Memo1;
+  auto* Q = static_cast<QPlainTextEdit*>(M.Handle());
+  const std::string Long(5000, 'Z');
+  M.SetText("before");
+  M.SetText(Long);
+  M.SetText("\xef\xbf\xbd after");
+  Press(Q, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(M.Text(), Long);
+  Press(Q, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(M.Text(), "before");
+  Press(Q, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(M.Text(), Long);
+  // What is typed just after is a step of its own, not part of the setting.
+  M.SetText("set");
+  Press(Q, Qt::Key_End, Qt::ControlModifier);
+  Press(Q, Qt::Key_X, Qt::NoModifier, "x");
+  EXPECT_EQ(M.Text(), "setx");
+  Press(Q, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(M.Text(), "set");
+}
+
+// What is copied holds the characters of the text, no-break spaces and all,
+// and a line shown in rows goes out as one line.
+TEST_F(MemoTest, CopiesTheCharactersItHolds) {
+  TMemo& M = *Form->Memo1;
+  auto* Q = static_cast<QPlainTextEdit*>(M.Handle());
+  const std::string Text =
+      "a\xc2\xa0"
+      "b\r\n" +
+      std::string(3000, 'c') +
+      "\xc2\xa0"
+      "d";
+  for (const std::string& T : {std::string("no\xc2\xa0"
+                                           "break"),
+                               Text}) {
+    M.SetText(T);
+    Press(Q, Qt::Key_A, Qt::ControlModifier);
+    Press(Q, Qt::Key_C, Qt::ControlModifier);
+    QString Expected = QString::fromStdString(T);
+    Expected.replace("\r\n", "\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), Expected);
+  }
+  // And a paste of it gives the same text again.
+  Press(Q, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(M.Text(), Text);
+}
+
+// Rows end after a space near their end where there is one; a cursor key
+// crosses a row break in one press, and word moves and a double click's word
+// do not stop at one.
+TEST_F(MemoTest, RowsBreakAtSpacesAndMovesPassThem) {
+  TMemo& M = *Form->Memo1;
+  auto* Q = static_cast<QPlainTextEdit*>(M.Handle());
+  QTextDocument* D = Q->document();
+  M.SetText(Words(10000));
+  for (QTextBlock B = D->begin(); B.next().isValid(); B = B.next()) {
+    EXPECT_TRUE(B.text().endsWith(' ')) << B.blockNumber();
+    EXPECT_GT(size_t(B.length()), TMemo::DisplayRow * 3 / 4);
+  }
+
+  const std::string Line(3000, 'w');
+  M.SetText(Line + " end");
+  const int Start = D->begin().next().position();  // of the second row
+  ASSERT_EQ(Start, int(TMemo::DisplayRow) + 1);
+  struct Move {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    int From, To;
+  };
+  const Move Moves[] = {
+      {Qt::Key_Right, Qt::NoModifier, Start - 1, Start + 1},
+      {Qt::Key_Right, Qt::NoModifier, Start - 2, Start - 1},
+      {Qt::Key_Left, Qt::NoModifier, Start, Start - 2},
+      {Qt::Key_Left, Qt::NoModifier, Start + 1, Start},
+      {Qt::Key_Right, Qt::ControlModifier, 5, int(Line.size()) + 2 + 1},  // to " end", past two row breaks
+      {Qt::Key_Left, Qt::ControlModifier, int(Line.size()) + 2, 0},
+  };
+  for (const Move& V : Moves) {
+    Select(Q, V.From, V.From);
+    Press(Q, V.Key, V.Mods);
+    EXPECT_EQ(Q->textCursor().position(), V.To) << V.Key << " from " << V.From;
+  }
+  // A double click in the word takes the whole word, over both row breaks.
+  const QRect At = Q->cursorRect([&] {
+    QTextCursor C(D);
+    C.setPosition(Start + 3);
+    return C;
+  }());
+  QMouseEvent Click(QEvent::MouseButtonDblClick, At.center(), Q->viewport()->mapToGlobal(At.center()), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Q->viewport(), &Click);
+  EXPECT_EQ(Q->textCursor().selectedText().size(), qsizetype(Line.size()) + 2);
 }
