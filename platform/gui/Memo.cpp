@@ -1,13 +1,13 @@
 #include "Memo.h"
 
-#include <QKeyEvent>
 #include <QInputMethodEvent>
-#include <QMouseEvent>
-#include <QTimer>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -16,8 +16,6 @@
 #include "Menus.h"
 
 using namespace GuiInternal;
-
-// ---------------------------------------------------------------- memo
 
 namespace {
 // Where the row that starts at From of Line ends: after a space in the last
@@ -243,31 +241,60 @@ std::string TMemo::ReadDocument() const {
   return FromQ(Q);
 }
 
-// Lines are broken by LF, CR LF, a lone CR or U+2029, as Qt breaks them.
+// Lines are broken by LF, CR LF, a lone CR or U+2029, as Qt breaks them;
+// blocks that Qt makes carry no row state.
 void TMemo::InsertText(QTextCursor& C, const QString& Text) {
   C.beginEditBlock();
   C.removeSelectedText();
   const QStringView All(Text);
-  for (qsizetype P = 0;;) {
-    qsizetype Q = P;
-    while (Q < All.size() && !IsLineBreak(All[Q])) ++Q;
-    const QStringView Line = All.mid(P, Q - P);
-    if (size_t(Line.size()) > LongLine)
-      for (qsizetype R = 0; R < Line.size();) {
-        const qsizetype End = RowEnd(Line, R);
-        C.insertText(Line.mid(R, End - R).toString());
-        R = End;
-        if (R < Line.size()) {
-          C.insertBlock();
-          C.block().setUserState(RowBlock);
-        }
-      }
-    else if (!Line.isEmpty())
-      C.insertText(Line.toString());
+  auto LineEnd = [&All](qsizetype P) {
+    while (P < All.size() && !IsLineBreak(All[P])) ++P;
+    return P;
+  };
+  auto NextLine = [&All](qsizetype Q) {
+    return Q + ((All[Q] == u'\r' && Q + 1 < All.size() && All[Q + 1] == u'\n') ? 2 : 1);
+  };
+  bool AnyLong = false;
+  for (qsizetype P = 0; !AnyLong;) {
+    const qsizetype Q = LineEnd(P);
+    AnyLong = size_t(Q - P) > LongLine;
     if (Q == All.size()) break;
-    C.insertBlock();
-    C.block().setUserState(-1);
-    P = Q + ((All[Q] == u'\r' && Q + 1 < All.size() && All[Q + 1] == u'\n') ? 2 : 1);
+    P = NextLine(Q);
+  }
+  if (!AnyLong) {
+    C.insertText(Text);
+  } else {
+    // The text goes in at once with a break at each row's end; the blocks
+    // those breaks start are then marked as rows.
+    const int Start = C.position();
+    QString Shown;
+    Shown.reserve(Text.size() + Text.size() / qsizetype(DisplayRow) + 1);
+    std::vector<int> Rows;
+    for (qsizetype P = 0;;) {
+      const qsizetype Q = LineEnd(P);
+      const QStringView Line = All.mid(P, Q - P);
+      if (size_t(Line.size()) > LongLine)
+        for (qsizetype R = 0, End; R < Line.size(); R = End) {
+          End = RowEnd(Line, R);
+          Shown += Line.mid(R, End - R);
+          if (End < Line.size()) {
+            Shown += u'\n';
+            Rows.push_back(Start + int(Shown.size()));
+          }
+        }
+      else
+        Shown += Line;
+      if (Q == All.size()) break;
+      Shown += u'\n';
+      P = NextLine(Q);
+    }
+    C.insertText(Shown);
+    QTextDocument* D = C.document();
+    QTextBlock B = D->findBlock(Start);
+    for (const int Row : Rows) {
+      while (B.isValid() && B.position() < Row) B = B.next();
+      if (B.position() == Row) B.setUserState(RowBlock);
+    }
   }
   // Qt would merge the characters typed next into this step; a step that
   // does not end in an insertion takes nothing more.
@@ -288,6 +315,7 @@ void TMemo::TrackEdit(int Position, int Removed, int Added) {
   FUndoLevel = Level;
   if (!FSetting) FEdited = true;
   if (!New && Level != Was) {
+    FReflowFrom = FReflowTo = -1;  // the edit to reflow is undone or redone whole
     const auto It = FRowsAt.find(Level);
     FRowStarts = It == FRowsAt.end() ? std::vector<int>() : It->second;
     MarkRows();
@@ -384,11 +412,9 @@ void TMemo::SetText(std::string V) {
   QTextDocument* D = M->document();
   FSetting = true;
   {
-    QString Shown = QString::fromUtf8(N.data(), qsizetype(N.size()));
-    Shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QTextCursor C(D);
     C.select(QTextCursor::Document);
-    InsertText(C, Shown);
+    InsertText(C, QString::fromUtf8(N.data(), qsizetype(N.size())));
   }
   if (Loading()) {
     D->clearUndoRedoStacks();

@@ -447,3 +447,34 @@ TEST_F(MemoTest, RowsBreakAtSpacesAndMovesPassThem) {
   QApplication::sendEvent(Q->viewport(), &Click);
   EXPECT_EQ(Q->textCursor().selectedText().size(), qsizetype(Line.size()) + 2);
 }
+
+// What a paste does not keep as it was: every kind of line break becomes
+// the text's CR LF, and goes out again as LF.
+TEST_F(MemoTest, PastedBreaksBecomeTheTextsBreaks) {
+  TMemo& M = *Form->Memo1;
+  auto* Q = static_cast<QPlainTextEdit*>(M.Handle());
+  const struct {
+    QString Pasted;
+    std::string Read;
+  } Cases[] = {
+      {"a\r\nb", "a\r\nb"},
+      {"a\rb", "a\r\nb"},
+      {"a\nb", "a\r\nb"},
+      {QString("a") + QChar::LineSeparator + "b", "a\r\nb"},
+      {QString("a") + QChar::ParagraphSeparator + "b", "a\r\nb"},
+      {QString("a") + QChar::Nbsp + QChar(0x200B) + "b",
+       "a\xc2\xa0\xe2\x80\x8b"
+       "b"},
+  };
+  for (const auto& C : Cases) {
+    M.Clear();
+    QGuiApplication::clipboard()->setText(C.Pasted);
+    Press(Q, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(M.Text(), C.Read) << C.Pasted.toStdString();
+    Press(Q, Qt::Key_A, Qt::ControlModifier);
+    Press(Q, Qt::Key_C, Qt::ControlModifier);
+    QString Out = QString::fromStdString(C.Read);
+    Out.replace("\r\n", "\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), Out) << C.Pasted.toStdString();
+  }
+}
