@@ -82,6 +82,8 @@ double PeakMiB() {
 void Paste(Ostrel::TForm1& F, const std::string& Text) {
   auto* Q = static_cast<QPlainTextEdit*>(F.Memo1->Handle());
   QGuiApplication::clipboard()->setText(QString::fromStdString(Text));
+  // Active and focused, so that the cursor blinks as in a user's window.
+  Q->window()->activateWindow();
   Q->setFocus();
   QKeyEvent V(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
   QApplication::sendEvent(Q, &V);
