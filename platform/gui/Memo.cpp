@@ -44,21 +44,21 @@ bool CutsWord(const QTextDocument* D, int Start) {
 class TQtMemo : public QPlainTextEdit {
 public:
   bool WantReturns = true;
-  TMemo* Memo = nullptr;
+  TMemo* Memo = nullptr;  // set at once by the memo that makes the box
 
 protected:
   // What is copied or dragged: the characters the text holds, without the
   // breaks between the rows of a long line, which are the box's own.
   QMimeData* createMimeDataFromSelection() const override {
     const QTextCursor C = textCursor();
-    if (!Memo || !C.hasSelection()) return QPlainTextEdit::createMimeDataFromSelection();
+    if (!C.hasSelection()) return QPlainTextEdit::createMimeDataFromSelection();
     const QTextDocument* D = document();
     const int From = C.selectionStart(), To = C.selectionEnd();
     QString Text;
     Text.reserve(To - From);
     for (QTextBlock B = D->findBlock(From); B.isValid() && B.position() <= To; B = B.next()) {
       const int At = B.position();
-      if (At > From && !Memo->IsRowStart(At)) Text += u'\n';
+      if (At > From && !AtRowStart(At)) Text += u'\n';
       const int Start = std::max(From, At) - At, End = std::min(To - At, B.length() - 1);
       if (End > Start) Text += QStringView(B.text()).mid(Start, End - Start);
     }
@@ -71,7 +71,7 @@ protected:
   // Pasted and dropped text goes in with its long lines in rows at once:
   // laid out whole first, one such line would take seconds and GiB.
   void insertFromMimeData(const QMimeData* Source) override {
-    if (!Memo || !Source->hasText()) return QPlainTextEdit::insertFromMimeData(Source);
+    if (!Source->hasText()) return QPlainTextEdit::insertFromMimeData(Source);
     QTextCursor C = textCursor();
     Memo->InsertText(C, Source->text());
     setTextCursor(C);
@@ -87,28 +87,28 @@ protected:
     const int Was = textCursor().position();
     QPlainTextEdit::keyPressEvent(E);
     StepOverRowBreak(E, Was);
-    if (Memo) Memo->Reflow();
+    Memo->Reflow();
   }
 
   void inputMethodEvent(QInputMethodEvent* E) override {
     QPlainTextEdit::inputMethodEvent(E);
-    if (Memo) Memo->Reflow();
+    Memo->Reflow();
   }
 
   // A word chosen by a double click goes on across row breaks.
   void mouseDoubleClickEvent(QMouseEvent* E) override {
     QPlainTextEdit::mouseDoubleClickEvent(E);
     QTextCursor C = textCursor();
-    if (!Memo || !C.hasSelection()) return;
+    if (!C.hasSelection()) return;
     const QTextDocument* D = document();
     int From = C.selectionStart(), To = C.selectionEnd();
-    while (Memo->IsRowStart(From) && CutsWord(D, From)) {
+    while (AtRowStart(From) && CutsWord(D, From)) {
       QTextCursor W(document());
       W.setPosition(From - 1);
       W.movePosition(QTextCursor::StartOfWord);
       From = W.position();
     }
-    while (Memo->IsRowStart(To + 1) && CutsWord(D, To + 1)) {
+    while (AtRowStart(To + 1) && CutsWord(D, To + 1)) {
       QTextCursor W(document());
       W.setPosition(To + 1);
       W.movePosition(QTextCursor::EndOfWord);
@@ -120,7 +120,7 @@ protected:
   }
 
 private:
-  bool AtRowStart(int Position) const { return Memo && Memo->IsRowStart(Position); }
+  bool AtRowStart(int Position) const { return Memo->IsRowStart(Position); }
   // Backspace at the start of a row, or Delete at its end, would remove the
   // break between two rows, which the user does not see: the character on
   // its other side goes instead, as on a line wrapped by the box.
@@ -139,7 +139,7 @@ private:
       return false;
     }
     setTextCursor(C);
-    if (Memo) Memo->Reflow();
+    Memo->Reflow();
     return true;
   }
 
