@@ -448,8 +448,9 @@ TEST_F(MemoTest, RowsBreakAtSpacesAndMovesPassThem) {
   EXPECT_EQ(Q->textCursor().selectedText().size(), qsizetype(Line.size()) + 2);
 }
 
-// What a paste does not keep as it was: every kind of line break becomes
-// the text's CR LF, and goes out again as LF.
+// What does not come back as it was: every kind of line break in a paste
+// becomes the text's CR LF and goes out again as LF; U+2028 and U+2029 in a
+// text that was set do so once the text is edited.
 TEST_F(MemoTest, PastedBreaksBecomeTheTextsBreaks) {
   TMemo& M = *Form->Memo1;
   auto* Q = static_cast<QPlainTextEdit*>(M.Handle());
@@ -477,4 +478,14 @@ TEST_F(MemoTest, PastedBreaksBecomeTheTextsBreaks) {
     Out.replace("\r\n", "\n");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), Out) << C.Pasted.toStdString();
   }
+  // A text that is set keeps them until it is edited.
+  const std::string Separators =
+      "a\xe2\x80\xa8"
+      "b\xe2\x80\xa9"
+      "c";
+  M.SetText(Separators);
+  EXPECT_EQ(M.Text(), Separators);
+  Press(Q, Qt::Key_End, Qt::ControlModifier);
+  Press(Q, Qt::Key_D, Qt::NoModifier, "d");
+  EXPECT_EQ(M.Text(), "a\r\nb\r\ncd");
 }
