@@ -191,6 +191,18 @@ def report_text_runs(passes, lines, short):
     lines.append("Ostrel's text coding in its window (seconds for the command and the window painted after it,"
                  " medians with least..greatest; peak memory of the whole run):")
     for name, bs in found.items():
+        if "/paste-line/" in name:
+            # A pasted long line: the idle window takes no measurable share of a
+            # core and a typed key is painted within 100 ms.
+            idle = spread([b.get("IdleCpu_core", 0.0) for b in bs])
+            key = spread([b.get("Key_ms", 0.0) for b in bs])
+            line = "  %-34s idle %.3f core (%.3f..%.3f)  key painted after %.1f ms (%.1f..%.1f)" % (
+                name, idle[0], idle[1], idle[2], key[0], key[1], key[2])
+            if idle[1] >= 0.05 or key[1] >= 100:
+                line += " !"
+                short.append("%s: idle %.3f core, key %.1f ms" % (name, idle[0], key[0]))
+            lines.append(line)
+            continue
         enc = spread([b.get("Encrypt_s", 0.0) for b in bs])
         dec = spread([b.get("Decrypt_s", 0.0) for b in bs])
         peaks = [b.get("PeakRSS_MiB", 0.0) for b in bs]

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "Memo.h"
 #include "Dialogs.h"
 #include "Forms.h"
 #include "Menus.h"
