@@ -326,31 +326,8 @@ TEST(FileRun, LeftoversOfAKilledRunAreRemovedWhenNoRunHoldsThem) {
 // or nothing when the user cannot be changed here.
 std::optional<std::string> AsNobody(const std::vector<gid_t>& Groups, const std::function<std::string()>& Body) {
   if (geteuid() != 0) return std::nullopt;
-  int Pipe[2];
-  if (pipe(Pipe) != 0) return std::nullopt;
-  const pid_t Child = fork();
-  if (Child == 0) {
-    close(Pipe[0]);
-    std::string Out = "\x01";
-    if (setgroups(Groups.size(), Groups.data()) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
-      try {
-        Out = Body();
-      } catch (const std::exception& E) {
-        Out = std::string("error: ") + E.what();
-      }
-    }
-    const bool Sent = write(Pipe[1], Out.data(), Out.size()) == static_cast<ssize_t>(Out.size());
-    _exit(Sent ? 0 : 1);
-  }
-  close(Pipe[1]);
-  std::string Out;
-  char Buf[4096];
-  for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0;) Out.append(Buf, static_cast<size_t>(N));
-  close(Pipe[0]);
-  int Status = 0;
-  waitpid(Child, &Status, 0);
-  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || Out == "\x01") return std::nullopt;
-  return Out;
+  return InChild([&] { return setgroups(Groups.size(), Groups.data()) == 0 && setgid(65534) == 0 && setuid(65534) == 0; },
+                 Body);
 }
 
 // Owner, group and permission bits of a file, as "uid:gid:mode".
@@ -658,34 +635,9 @@ TEST(FileRun, PathsLongerThanTheSystemTakesWholeAreCoded) {
 // Runs Body in a child process whose open-file limit is Limit, and answers
 // Body's text ("error: " and the message when it raised).
 std::string WithOpenFileLimit(rlim_t Limit, const std::function<std::string()>& Body) {
-  int Pipe[2];
-  if (pipe(Pipe) != 0) return "error: no pipe";
-  const pid_t Child = fork();
-  if (Child == 0) {
-    close(Pipe[0]);
-    std::string Out;
-    const rlimit L{Limit, Limit};
-    if (setrlimit(RLIMIT_NOFILE, &L) != 0) {
-      Out = "error: cannot lower the open-file limit";
-    } else {
-      try {
-        Out = Body();
-      } catch (const std::exception& E) {
-        Out = std::string("error: ") + E.what();
-      }
-    }
-    const bool Sent = write(Pipe[1], Out.data(), Out.size()) == static_cast<ssize_t>(Out.size());
-    _exit(Sent ? 0 : 1);
-  }
-  close(Pipe[1]);
-  std::string Out;
-  char Buf[4096];
-  for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0;) Out.append(Buf, static_cast<size_t>(N));
-  close(Pipe[0]);
-  int Status = 0;
-  waitpid(Child, &Status, 0);
-  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) return "error: the child ended abnormally: " + Out;
-  return Out;
+  const rlimit L{Limit, Limit};
+  return InChild([&] { return setrlimit(RLIMIT_NOFILE, &L) == 0; }, Body)
+      .value_or("error: the child could not lower its open-file limit or ended abnormally");
 }
 
 // A tree many times deeper than the process may hold descriptors: every

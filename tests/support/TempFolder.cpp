@@ -196,6 +196,33 @@ TAsNobody::~TAsNobody() {
   if (FSwitched && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();  // the rest of the tests need root back
 }
 
+std::optional<std::string> InChild(const std::function<bool()>& Prepare, const std::function<std::string()>& Body) {
+  int Pipe[2];
+  if (pipe(Pipe) != 0) return std::nullopt;
+  const pid_t Child = fork();
+  if (Child == 0) {
+    close(Pipe[0]);
+    std::string Out;
+    if (!Prepare()) _exit(3);
+    try {
+      Out = Body();
+    } catch (const std::exception& E) {
+      Out = std::string("error: ") + E.what();
+    }
+    const bool Sent = write(Pipe[1], Out.data(), Out.size()) == static_cast<ssize_t>(Out.size());
+    _exit(Sent ? 0 : 1);
+  }
+  close(Pipe[1]);
+  std::string Out;
+  char Buf[4096];
+  for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0;) Out.append(Buf, static_cast<size_t>(N));
+  close(Pipe[0]);
+  int Status = 0;
+  waitpid(Child, &Status, 0);
+  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) return std::nullopt;
+  return Out;
+}
+
 std::vector<std::string> FolderNames(const std::string& Folder) {
   std::vector<std::string> Names;
   for (const auto& E : std::filesystem::directory_iterator(Folder)) Names.push_back(E.path().filename().string());
@@ -210,32 +237,7 @@ unsigned FileMode(const std::string& Name) {
 }
 
 std::optional<std::string> TempHomeTest::AsOrdinaryUser(const std::function<std::string()>& Body) const {
-  static constexpr const char* CannotChangeUser = "\x01";
-  int Pipe[2];
-  if (pipe(Pipe) != 0) return std::nullopt;
-  const pid_t Child = fork();
-  if (Child == 0) {
-    close(Pipe[0]);
-    std::string Out = CannotChangeUser;
-    if (geteuid() != 0 || BecomeOwnerOf(Home.Path())) {
-      try {
-        Out = Body();
-      } catch (const std::exception& E) {
-        Out = std::string("error: ") + E.what();
-      }
-    }
-    const bool Sent = write(Pipe[1], Out.data(), Out.size()) == static_cast<ssize_t>(Out.size());
-    _exit(Sent ? 0 : 1);
-  }
-  close(Pipe[1]);
-  std::string Out;
-  char Buf[4096];
-  for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0;) Out.append(Buf, static_cast<size_t>(N));
-  close(Pipe[0]);
-  int Status = 0;
-  waitpid(Child, &Status, 0);
-  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0 || Out == CannotChangeUser) return std::nullopt;
-  return Out;
+  return InChild([&] { return geteuid() != 0 || BecomeOwnerOf(Home.Path()); }, Body);
 }
 
 }  // namespace TestSupport

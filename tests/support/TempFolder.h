@@ -40,6 +40,11 @@ bool FileExists(const std::string& Name);       // links count, not followed
 void MakeFolder(const std::string& Name);
 void RemoveTree(const std::string& Name);
 // Names in a folder (without "." and ".."), sorted.
+// Runs Body in a forked child once Prepare, run there first, has succeeded;
+// answers Body's text ("error: " and the message when it raised), or nothing
+// when Prepare failed or the child did not end normally.
+std::optional<std::string> InChild(const std::function<bool()>& Prepare, const std::function<std::string()>& Body);
+
 std::vector<std::string> FolderNames(const std::string& Folder);
 // The permission bits of a file (links followed).
 unsigned FileMode(const std::string& Name);
