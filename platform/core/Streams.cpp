@@ -33,6 +33,23 @@ const char* NotRegular(mode_t Mode) {
   if (S_ISSOCK(Mode)) return "it is a socket";
   return "it is not a regular file";
 }
+
+// Repeats one read or write call (Step, given the bytes done so far) until
+// Count bytes have moved or the file ends, moving Pos along. A call cut short
+// by a signal is made again; a refused one raises TError with the reason.
+template <class TError, class TStep>
+int64_t Transfer(int64_t Count, int64_t& Pos, std::string_view Fmt, const std::string& Name, TStep Step) {
+  int64_t Done = 0;
+  while (Done < Count) {
+    const ssize_t N = Step(Done);
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) throw TError(WithReason(Fmt, Name, errno));
+    if (N == 0) break;
+    Done += N;
+    Pos += N;
+  }
+  return Done;
+}
 }  // namespace
 
 int64_t TStream::Size() {
@@ -117,30 +134,16 @@ TFileStream::~TFileStream() {
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   auto* P = static_cast<uint8_t*>(Buffer);
-  int64_t Done = 0;
-  while (Done < Count) {
-    ssize_t N = Seekable ? ::pread(Fd, P + Done, Count - Done, Pos) : ::read(Fd, P + Done, Count - Done);
-    if (N < 0 && errno == EINTR) continue;
-    if (N < 0) throw EReadError(WithReason("Cannot read file %s", Name, errno));
-    if (N == 0) break;
-    Done += N;
-    Pos += N;
-  }
-  return Done;
+  return Transfer<EReadError>(Count, Pos, "Cannot read file %s", Name, [&](int64_t Done) {
+    return Seekable ? ::pread(Fd, P + Done, Count - Done, Pos) : ::read(Fd, P + Done, Count - Done);
+  });
 }
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
   auto* P = static_cast<const uint8_t*>(Buffer);
-  int64_t Done = 0;
-  while (Done < Count) {
-    ssize_t N = Seekable ? ::pwrite(Fd, P + Done, Count - Done, Pos) : ::write(Fd, P + Done, Count - Done);
-    if (N < 0 && errno == EINTR) continue;
-    if (N < 0) throw EWriteError(WithReason("Cannot write file %s", Name, errno));
-    if (N == 0) break;
-    Done += N;
-    Pos += N;
-  }
-  return Done;
+  return Transfer<EWriteError>(Count, Pos, "Cannot write file %s", Name, [&](int64_t Done) {
+    return Seekable ? ::pwrite(Fd, P + Done, Count - Done, Pos) : ::write(Fd, P + Done, Count - Done);
+  });
 }
 
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
