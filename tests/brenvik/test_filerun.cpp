@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -392,23 +391,14 @@ TEST(FileRun, AnOutputIsReadableByWhoeverCouldReadItsSource) {
 // A small ext2 file system of its own, mounted from an image file, when the
 // machine lets the test mount one. Its 128-byte inodes keep timestamps in
 // whole seconds: the coarsest clock a run meets.
-class TCoarseClockDisk {
+class TCoarseClockDisk : public TTestDisk {
 public:
   TCoarseClockDisk() {
     const std::string Image = Folder / "disk.img", Mount = Folder / "disk";
-    MakeFolder(Mount);
     const std::string Make = "truncate -s 4M " + Image + " && mkfs.ext2 -q -F -I 128 " + Image + " >/dev/null 2>&1";
     Mounted = geteuid() == 0 && std::system(Make.c_str()) == 0 &&
               std::system(("mount -o loop " + Image + " " + Mount + " >/dev/null 2>&1").c_str()) == 0;
   }
-  ~TCoarseClockDisk() {
-    if (Mounted) umount2((Folder / "disk").c_str(), MNT_DETACH);
-  }
-  bool Mounted = false;
-  std::string Path() const { return Folder / "disk/"; }
-
-private:
-  TTempFolder Folder;
 };
 
 TEST(FileRun, ASaveMadeJustAfterTheRunStartedIsNeverLostOnACoarseClock) {
@@ -664,23 +654,6 @@ TEST(FileRun, AFolderRunCodesADeepTreeWholeUnderALowOpenFileLimit) {
   }));
   EXPECT_EQ(Coded, Depth);
 }
-
-// A small tmpfs of its own, when the machine lets the test mount one.
-class TSmallDisk {
-public:
-  explicit TSmallDisk(const std::string& Size) {
-    MakeFolder(Folder.Path() + "disk");
-    Mounted = mount("tmpfs", (Folder / "disk").c_str(), "tmpfs", 0, ("size=" + Size).c_str()) == 0;
-  }
-  ~TSmallDisk() {
-    if (Mounted) umount2((Folder / "disk").c_str(), MNT_DETACH);
-  }
-  bool Mounted = false;
-  std::string Path() const { return Folder / "disk/"; }
-
-private:
-  TTempFolder Folder;
-};
 
 TEST(FileRun, AFullDiskKeepsThePlainFileAndNamesItWithTheReason) {
   // 64 KiB of room: a 40 KiB file has no room for its intermediate file, a

@@ -1,5 +1,4 @@
 // Brenvik's main window driven through its controls and menus.
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -415,20 +414,6 @@ TEST_F(WindowTest, ADecryptionFailureIsShownAndTheRunGoesOnAndCountsIt) {
   EXPECT_NE(Script.Shown().back().Text.find("2 file(s) were decrypted"), std::string::npos);
   EXPECT_TRUE(Idle());
 }
-
-// A small tmpfs of its own, when the machine lets the test mount one.
-struct TSmallDisk {
-  explicit TSmallDisk(const std::string& Size) {
-    MakeFolder(Where.Path() + "disk");
-    Mounted = mount("tmpfs", (Where / "disk").c_str(), "tmpfs", 0, ("size=" + Size).c_str()) == 0;
-  }
-  ~TSmallDisk() {
-    if (Mounted) umount2((Where / "disk").c_str(), MNT_DETACH);
-  }
-  std::string Path() const { return Where / "disk/"; }
-  TTempFolder Where;
-  bool Mounted = false;
-};
 
 TEST_F(WindowTest, AnEncryptionFailureEndsTheRunShowsTheErrorAndKeepsThePlainFiles) {
   TForm1& F = OpenWithKeys();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,16 @@ TTempFolder::TTempFolder() {
 }
 
 TTempFolder::~TTempFolder() { RemoveTree(FPath); }
+
+TTestDisk::TTestDisk() { MakeFolder(Folder / "disk"); }
+
+TTestDisk::~TTestDisk() {
+  if (Mounted) umount2((Folder / "disk").c_str(), MNT_DETACH);
+}
+
+TSmallDisk::TSmallDisk(const std::string& Size) {
+  Mounted = mount("tmpfs", (Folder / "disk").c_str(), "tmpfs", 0, ("size=" + Size).c_str()) == 0;
+}
 
 TTempHome::TTempHome() {
   setenv("XDG_CONFIG_HOME", (*this / "config").c_str(), 1);

@@ -25,6 +25,31 @@ private:
   std::string FPath;
 };
 
+// A small file system of its own, mounted at disk/ in a fresh folder when
+// the machine lets the test mount one (Mounted says whether it did), and
+// unmounted when the object goes.
+class TTestDisk {
+public:
+  ~TTestDisk();
+  TTestDisk(const TTestDisk&) = delete;
+  TTestDisk& operator=(const TTestDisk&) = delete;
+  // The mount point's path with a trailing "/".
+  std::string Path() const { return Folder / "disk/"; }
+
+  bool Mounted = false;
+
+protected:
+  TTestDisk();  // makes the mount point; the derived class mounts
+
+  TTempFolder Folder;
+};
+
+// A tmpfs of Size bytes ("64k", say): a disk that is soon full.
+class TSmallDisk : public TTestDisk {
+public:
+  explicit TSmallDisk(const std::string& Size);
+};
+
 // A temporary folder that is the user's config and data home
 // (XDG_CONFIG_HOME = config/, XDG_DATA_HOME = data/ in it) for as long as
 // the object lives, so that settings never touch the real user's.
