@@ -61,6 +61,12 @@ const TCipherMode AllModes[] = {cmCTS, cmCBC, cmCFB, cmOFB, cmECB, cmCTSMAC, cmC
 
 bool IsCheckValueMode(TCipherMode M) { return M >= cmCTSMAC; }
 
+// Data as one ProcessBuffer call of C leaves it.
+TBytes Processed(TCipher& C, TBytes Data, TProcessAction Action) {
+  C.ProcessBuffer(Data.data(), int32_t(Data.size()), Action);
+  return Data;
+}
+
 struct TModeCase {
   TCipherClass Class;
   TCipherMode Mode;
@@ -189,11 +195,9 @@ TEST_P(Modes, StreamRunsFollowTheModel) {
 // Two runs over the same data give the same output.
 TEST_P(Modes, RunsRestartFromTheInitialVector) {
   const size_t N = 5 * Cipher->BlockSize() + (GetParam().Mode == cmECB ? 0 : 3);
-  TBytes First = Pattern(N), Second = Pattern(N);
-  Cipher->ProcessBuffer(First.data(), int32_t(N), acEncode);
+  const TBytes First = Processed(*Cipher, Pattern(N), acEncode);
   const TBytes CheckValue = Span(Cipher->Scratch(), Cipher->BlockSize());
-  Cipher->ProcessBuffer(Second.data(), int32_t(N), acEncode);
-  EXPECT_EQ(First, Second);
+  EXPECT_EQ(Processed(*Cipher, Pattern(N), acEncode), First);
   EXPECT_EQ(Span(Cipher->Scratch(), Cipher->BlockSize()), CheckValue);
 }
 
@@ -262,13 +266,11 @@ TEST(ModeRules, CtsIsNotCiphertextStealing) {
 TEST(ModeRules, ShortDataIsXoredWithTheEncryptedVector) {
   auto C = KeyedBlowfish(cmCTS);
   const TBytes Plain = Pattern(5);
-  TBytes Coded = Plain;
-  C->ProcessBuffer(Coded.data(), 5, acEncode);
+  const TBytes Coded = Processed(*C, Plain, acEncode);
   TBytes Stream = Span(C->InitVector(), 8);
   C->EncryptBlock(Stream.data());
   for (int I = 0; I < 5; ++I) EXPECT_EQ(Coded[I], Plain[I] ^ Stream[I]);
-  C->ProcessBuffer(Coded.data(), 5, acDecode);
-  EXPECT_EQ(Coded, Plain);
+  EXPECT_EQ(Processed(*C, Coded, acDecode), Plain);
 }
 
 TEST(ModeRules, SplitCallsEqualOneCallOnlyAtBlockBoundaries) {
@@ -300,11 +302,9 @@ TEST(ModeRules, EcbTransformsThePartialBlockAgainOnDecryption) {
 TEST(ModeRules, OfbTwiceGivesTheDataBack) {
   auto C = KeyedBlowfish(cmOFB);
   const TBytes Plain = Pattern(29);
-  TBytes Data = Plain;
-  C->ProcessBuffer(Data.data(), 29, acEncode);
-  EXPECT_NE(Data, Plain);
-  C->ProcessBuffer(Data.data(), 29, acEncode);
-  EXPECT_EQ(Data, Plain);
+  const TBytes Once = Processed(*C, Plain, acEncode);
+  EXPECT_NE(Once, Plain);
+  EXPECT_EQ(Processed(*C, Once, acEncode), Plain);
 }
 
 TEST(ModeRules, ZeroBytesChangeNothing) {
@@ -325,22 +325,16 @@ TEST(ModeRules, AttachedObjectIsTheInnerLayer) {
   Outer->Init(Pattern(8).data(), 8, nullptr);
   auto Alone = Keyed(&TCipher_Blowfish::ClassInfo, Pattern(8));
   const TBytes Plain = Pattern(40);
-  TBytes Layered = Plain, ByHand = Plain;
-  Outer->ProcessBuffer(Layered.data(), 40, acEncode);
-  Inner->ProcessBuffer(ByHand.data(), 40, acEncode);
-  Alone->ProcessBuffer(ByHand.data(), 40, acEncode);
-  EXPECT_EQ(Layered, ByHand);
-  Outer->ProcessBuffer(Layered.data(), 40, acDecode);
-  EXPECT_EQ(Layered, Plain);
+  const TBytes Layered = Processed(*Outer, Plain, acEncode);
+  EXPECT_EQ(Layered, Processed(*Alone, Processed(*Inner, Plain, acEncode), acEncode));
+  EXPECT_EQ(Processed(*Outer, Layered, acDecode), Plain);
 }
 
 TEST(ModeRules, EraseRunsStartFromNoise) {
   auto C = KeyedBlowfish(cmCTS);
   const TBytes Plain = Pattern(16);
-  TBytes Erased = Plain, Encoded = Plain;
-  C->ProcessBuffer(Erased.data(), 16, acErase);
-  C->ProcessBuffer(Encoded.data(), 16, acEncode);
-  EXPECT_NE(Erased, Encoded);
+  const TBytes Erased = Processed(*C, Plain, acErase);
+  EXPECT_NE(Erased, Processed(*C, Plain, acEncode));
   EXPECT_NE(Erased, Plain);
 }
 
