@@ -27,6 +27,15 @@ protected:
     Script.Folder(Folder);
     TestHook::UserChoose(Item);
   }
+  // Makes Folder with the files a, b and c, each Size bytes of its own
+  // letter, and encrypts them in a folder run of the open window.
+  void EncryptThreeFiles(TestHook::TScript& Script, const std::string& Folder, size_t Size) {
+    TestSupport::MakeFolder(Folder);
+    for (const char* N : {"a", "b", "c"}) TestSupport::WriteFile(Folder + "/" + N, std::string(Size, *N));
+    ChooseFolder(Script, *Form->SelectDirectory1, Folder);
+    TestHook::UserClick(*Form->Button1);
+    ASSERT_EQ(Status(1), "Encrypted 3 of 3 file(s)");
+  }
 
   TestSupport::TTempFolder Docs;  // the user's files
 };

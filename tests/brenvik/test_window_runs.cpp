@@ -210,13 +210,9 @@ TEST_F(WindowTest, AFolderRunRemovesLeftoversNoRunHoldsAndNeverCodesThem) {
 
 TEST_F(WindowTest, ExistingPlainFilesAreReplacedOnlyWhenTheUserSaysSo) {
   const std::string D = Docs / "box";
-  MakeFolder(D);
-  for (const char* N : {"a", "b", "c"}) WriteFile(D + "/" + N, std::string(500, *N));
   TForm1& F = OpenWithKeys();
   TScript Script;
-  ChooseFolder(Script, *F.SelectDirectory1, D);
-  TestHook::UserClick(*F.Button1);
-  ASSERT_EQ(Status(1), "Encrypted 3 of 3 file(s)");
+  ASSERT_NO_FATAL_FAILURE(EncryptThreeFiles(Script, D, 500));
 
   // Two plain files were made again meanwhile (edited copies, say).
   WriteFile(D + "/a", "edited a");
@@ -411,13 +407,9 @@ TEST_F(WindowTest, AWindowClosingAfterTheRunSaysSo) {
 // the last one.
 TEST_F(WindowTest, TheStatusShowsEachRunAsItIs) {
   const std::string D = Docs / "three";
-  MakeFolder(D);
-  for (const char* N : {"a", "b", "c"}) WriteFile(D + "/" + N, N);
   TForm1& F = OpenWithKeys();
   TScript Script;
-  ChooseFolder(Script, *F.SelectDirectory1, D);
-  TestHook::UserClick(*F.Button1);
-  ASSERT_EQ(Status(1), "Encrypted 3 of 3 file(s)");
+  ASSERT_NO_FATAL_FAILURE(EncryptThreeFiles(Script, D, 1));
   EXPECT_EQ(F.Label2->Caption(), "Encryption Completed...");
 
   for (const char* N : {"a", "b", "c"}) WriteFile(D + "/" + N, "edited since");

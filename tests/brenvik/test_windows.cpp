@@ -385,13 +385,9 @@ TEST_F(WindowTest, WrongSpecialKeysDecryptWithoutAnyErrorIntoOtherBytes) {
 
 TEST_F(WindowTest, ADecryptionFailureIsShownAndTheRunGoesOnAndCountsIt) {
   const std::string D = Docs / "box";
-  MakeFolder(D);
-  for (const char* N : {"a", "b", "c"}) WriteFile(D + "/" + N, std::string(100, *N));
   TForm1& F = OpenWithKeys();
   TScript Script;
-  ChooseFolder(Script, *F.SelectDirectory1, D);
-  TestHook::UserClick(*F.Button1);
-  ASSERT_EQ(Status(1), "Encrypted 3 of 3 file(s)");
+  ASSERT_NO_FATAL_FAILURE(EncryptThreeFiles(Script, D, 100));
 
   ChooseFolder(Script, *F.SelectFile1, D);
   ASSERT_EQ(FileList.size(), 3u);
