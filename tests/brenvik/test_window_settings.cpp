@@ -88,10 +88,8 @@ TEST_F(WindowSettingsTest, SavedGeneralKeysAreWrittenAtOnceAndAnEmptyKeyWorks) {
     EXPECT_FALSE(G.EdtKey2->PasswordChar().empty());
     EXPECT_EQ(G.Label1->Caption(), "General Key 1");
     EXPECT_EQ(G.Label2->Caption(), "General Key 2");
-    EXPECT_EQ(G.BtnSave->Caption(), "&Save");
-    EXPECT_EQ(G.BtnSave->ModalResult(), mrOk);
-    EXPECT_EQ(G.BtnCancel->Caption(), "&Cancel");
-    EXPECT_EQ(G.BtnCancel->ModalResult(), mrCancel);
+    ExpectButton(*G.BtnSave, "&Save", mrOk);
+    ExpectButton(*G.BtnCancel, "&Cancel", mrCancel);
     G.EdtKey1->SetText("");
     G.EdtKey2->SetText("second general key");
   });

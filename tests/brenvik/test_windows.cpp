@@ -290,10 +290,8 @@ TEST_F(WindowTest, CancelInTheSecondKeyPromptTouchesNothing) {
     EXPECT_EQ(K.Edit1->Text(), "");
     EXPECT_FALSE(K.Edit1->PasswordChar().empty());
     EXPECT_EQ(K.Label1->Caption(), "Encryption Key");
-    EXPECT_EQ(K.Button1->Caption(), "C&ontinue");
-    EXPECT_EQ(K.Button1->ModalResult(), mrOk);
-    EXPECT_EQ(K.Button2->Caption(), "&Cancel");
-    EXPECT_EQ(K.Button2->ModalResult(), mrCancel);
+    ExpectButton(*K.Button1, "C&ontinue", mrOk);
+    ExpectButton(*K.Button2, "&Cancel", mrCancel);
     K.Edit1->SetText("first");
     // While a run goes on, nothing may change the work list.
     EXPECT_FALSE(F.OpenFile->Enabled());

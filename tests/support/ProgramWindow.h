@@ -70,6 +70,12 @@ protected:
     TestHook::UserChoose(*Form->SetGeneralKeys1);
   }
 
+  // A dialog button: its caption and the result it closes the dialog with.
+  static void ExpectButton(const TButton& Button, const std::string& Caption, int Result) {
+    EXPECT_EQ(Button.Caption(), Caption) << Button.Name();
+    EXPECT_EQ(Button.ModalResult(), Result) << Button.Name();
+  }
+
   // A separator is its line alone: no text that a style would draw beside it.
   static void ExpectBareSeparators(std::initializer_list<TMenuItem*> Separators) {
     for (TMenuItem* Separator : Separators) {
