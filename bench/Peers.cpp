@@ -32,6 +32,13 @@ const uint8_t ZeroIV[16] = {};
 
 // ---------------------------------------------------------------- Crypto++
 
+// The mode's decryption or encryption object over BC.
+template <template <class> class TMode, class BC>
+std::shared_ptr<CryptoPP::SymmetricCipher> CryptoppModeObject(bool Decrypt) {
+  if (Decrypt) return std::make_shared<typename TMode<BC>::Decryption>();
+  return std::make_shared<typename TMode<BC>::Encryption>();
+}
+
 template <class BC>
 TCoder CryptoppCoder(TPeerMode Mode, bool Decrypt, const uint8_t* Key, int KeySize, int Rounds) {
   CryptoPP::AlgorithmParameters P;
@@ -39,24 +46,11 @@ TCoder CryptoppCoder(TPeerMode Mode, bool Decrypt, const uint8_t* Key, int KeySi
   if (Rounds) P(CryptoPP::Name::Rounds(), Rounds);
   std::shared_ptr<CryptoPP::SymmetricCipher> C;
   switch (Mode) {
-    case TPeerMode::ECB:
-      if (Decrypt)
-        C = std::make_shared<typename CryptoPP::ECB_Mode<BC>::Decryption>();
-      else
-        C = std::make_shared<typename CryptoPP::ECB_Mode<BC>::Encryption>();
-      break;
-    case TPeerMode::CBC:
-      if (Decrypt)
-        C = std::make_shared<typename CryptoPP::CBC_Mode<BC>::Decryption>();
-      else
-        C = std::make_shared<typename CryptoPP::CBC_Mode<BC>::Encryption>();
-      break;
+    case TPeerMode::ECB: C = CryptoppModeObject<CryptoPP::ECB_Mode, BC>(Decrypt); break;
+    case TPeerMode::CBC: C = CryptoppModeObject<CryptoPP::CBC_Mode, BC>(Decrypt); break;
     case TPeerMode::CFB8:
       P(CryptoPP::Name::FeedbackSize(), 1);
-      if (Decrypt)
-        C = std::make_shared<typename CryptoPP::CFB_Mode<BC>::Decryption>();
-      else
-        C = std::make_shared<typename CryptoPP::CFB_Mode<BC>::Encryption>();
+      C = CryptoppModeObject<CryptoPP::CFB_Mode, BC>(Decrypt);
       break;
   }
   C->SetKey(Key, KeySize, P);
