@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "SecureMemory.h"
-
 const TClassInfo TReadAheadStream::ClassInfo{"TReadAheadStream", &TStream::ClassInfo};
 
 // Only a file that can be read at any offset can be read again after a
@@ -18,12 +16,7 @@ TReadAheadStream::TReadAheadStream(TFileStream& ASource)
 
 TReadAheadStream::~TReadAheadStream() {
   StopHelper();
-  // The blocks held the file's bytes, plain text when a run encrypts.
-  for (TBlock& B : Blocks)
-    if (B.Data) {
-      SecureFill(B.Data.get(), B.Used, 0);
-      GiveBackFileBlock(std::move(B.Data));
-    }
+  for (TBlock& B : Blocks) B.Release();
 }
 
 void TReadAheadStream::StartHelper() { Helper = std::thread(&TReadAheadStream::RunHelper, this, Pos); }

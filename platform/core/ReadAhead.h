@@ -5,7 +5,6 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -43,10 +42,7 @@ public:
   int64_t Size() override;
 
 private:
-  struct TBlock {
-    std::unique_ptr<uint8_t[]> Data;
-    size_t Len = 0;
-    size_t Used = 0;      // the most it held, for the wipe
+  struct TBlock : TFileBlock {
     bool Failed = false;  // the read of this block raised
   };
   void StartHelper();

@@ -189,6 +189,12 @@ void GiveBackFileBlock(std::unique_ptr<uint8_t[]> Block) {
   if (FreeBlocks.size() < KeptBlocks) FreeBlocks.push_back(std::move(Block));
 }
 
+void TFileBlock::Release() {
+  if (!Data) return;
+  SecureFill(Data.get(), Used, 0);
+  GiveBackFileBlock(std::move(Data));
+}
+
 void ForceToDisk(int Fd, const std::string& Name) {
   // Devices and pipes cannot be synchronised; there is nothing to lose there.
   if (::fsync(Fd) != 0 && errno != EINVAL && errno != EROFS)

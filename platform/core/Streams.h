@@ -71,6 +71,17 @@ constexpr size_t FileBlockSize = size_t{1} << 18;
 std::unique_ptr<uint8_t[]> TakeFileBlock();
 void GiveBackFileBlock(std::unique_ptr<uint8_t[]> Block);
 
+// One such block in a stream's hands: its bytes, how many it holds now, and
+// the most it has held, which is what a wipe must cover.
+struct TFileBlock {
+  std::unique_ptr<uint8_t[]> Data;
+  size_t Len = 0;
+  size_t Used = 0;
+  // Wipes the bytes it has held (file data, plain text in one direction of
+  // a run) and gives the memory back.
+  void Release();
+};
+
 // Forces what was written to the file open as Fd (Name) to the disk; raises
 // EWriteError "Cannot write file %s" with the system's reason on failure.
 void ForceToDisk(int Fd, const std::string& Name);

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "SecureMemory.h"
-
 const TClassInfo TWriteBehindStream::ClassInfo{"TWriteBehindStream", &TStream::ClassInfo};
 
 TWriteBehindStream::TWriteBehindStream(TFileStream& ADest) : Dest(ADest), Pos(ADest.Position()) {}
@@ -21,12 +19,7 @@ TWriteBehindStream::~TWriteBehindStream() {
   }
   Changed.notify_all();
   if (Helper.joinable()) Helper.join();
-  // The blocks held the data in the clear when a run decrypts.
-  for (TBlock& B : Blocks)
-    if (B.Data) {
-      SecureFill(B.Data.get(), B.Used, 0);
-      GiveBackFileBlock(std::move(B.Data));
-    }
+  for (TBlock& B : Blocks) B.Release();
 }
 
 // Called for every write: the lock is taken only once a write has failed.

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -44,11 +43,7 @@ public:
   void Flush();
 
 private:
-  struct TBlock {
-    std::unique_ptr<uint8_t[]> Data;
-    size_t Len = 0;
-    size_t Used = 0;  // the most it held, for the wipe
-  };
+  using TBlock = TFileBlock;
   void Submit(bool WaitForRoom);
   void RunHelper();
   void StartWriteback(int64_t Len);
