@@ -249,9 +249,7 @@ TEST_F(WindowTest, AFileThatWouldDecryptOntoItselfIsRefusedAndKept) {
   TestHook::UserType(*F.OpenFile, "Encrypted");
   ASSERT_EQ(F.Button1->Caption(), "&Decrypt File");
   TestHook::UserClick(*F.Button1);
-  ASSERT_EQ(Script.Messages().size(), 1u);
-  EXPECT_EQ(Script.Messages()[0].Text,
-            "Cannot decrypt Encrypted: its decrypted name would be the encrypted file itself.");
+  EXPECT_TRUE(OneMessage(Script, "Cannot decrypt Encrypted: its decrypted name would be the encrypted file itself."));
   EXPECT_EQ(Status(1), "Decrypted 0 of 1 file(s)");
   EXPECT_EQ(ReadFile(Docs / "Encrypted"), "the only copy");
   EXPECT_EQ(Script.Shown().size(), 1u) << "no question to delete it";

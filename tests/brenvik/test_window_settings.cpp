@@ -217,8 +217,7 @@ TEST_F(WindowSettingsTest, WhenTheSettingsCannotBeWrittenTheErrorIsShown) {
   // The store's text, then the file and the system's reason.
   const std::string Failure =
       "Failed to create key \\Software\\Tessaro\\Brenvik: Cannot open " + Db + ": Is a directory";
-  ASSERT_EQ(Script.Messages().size(), 1u);
-  EXPECT_EQ(Script.Messages()[0].Text, Failure);
+  EXPECT_TRUE(OneMessage(Script, Failure));
   EXPECT_EQ(Keys.GeneralKey1, "new key") << "the new keys stay in force";
 
   CloseByMenu();

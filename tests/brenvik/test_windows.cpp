@@ -268,8 +268,7 @@ TEST_F(WindowTest, AnEmptyFolderChoiceRunsOverNothing) {
   EXPECT_EQ(Status(1), "File(s) 0 of 0");
   AnswerKeys(Script, "a", "b");
   TestHook::UserChoose(*F.Start1);
-  EXPECT_EQ(Script.Messages().size(), 1u);
-  EXPECT_EQ(Script.Messages()[0].Text, KeyWarning);
+  EXPECT_TRUE(OneMessage(Script, KeyWarning));
   EXPECT_EQ(Status(1), "Decrypted 0 of 0 file(s)");
   EXPECT_TRUE(Idle());
 

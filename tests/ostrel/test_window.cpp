@@ -219,8 +219,7 @@ TEST_F(OstrelWindowTest, AWrongSecondKeyFailsAndTheTextStays) {
   Keys.GeneralKey2 = "not two";
   TScript Script;
   Decrypt();
-  ASSERT_EQ(Script.Messages().size(), 1u);
-  EXPECT_EQ(Script.Messages()[0].Text, "Input is not an valid MIME Base 64 Format.");
+  EXPECT_TRUE(OneMessage(Script, "Input is not an valid MIME Base 64 Format."));
   EXPECT_EQ(Text(), Coded);
 }
 
@@ -383,8 +382,7 @@ TEST_F(OstrelWindowTest, AResultTooLargeForTheTextAreaFailsAndTheTextStays) {
   SetText(Plain);
   TScript Script;
   Encrypt();
-  ASSERT_EQ(Script.Messages().size(), 1u);
-  EXPECT_EQ(Script.Messages()[0].Text, "Text exceeds memo capacity");
+  EXPECT_TRUE(OneMessage(Script, "Text exceeds memo capacity"));
   EXPECT_EQ(Text(), Plain);
 }
 

@@ -70,6 +70,15 @@ protected:
     TestHook::UserChoose(*Form->SetGeneralKeys1);
   }
 
+  // Whether the script saw exactly one message box, and it said Text.
+  static ::testing::AssertionResult OneMessage(const TestHook::TScript& Script, const std::string& Text) {
+    const auto Boxes = Script.Messages();
+    if (Boxes.size() != 1) return ::testing::AssertionFailure() << Boxes.size() << " message boxes were shown";
+    if (Boxes[0].Text != Text)
+      return ::testing::AssertionFailure() << "the message box said \"" << Boxes[0].Text << '"';
+    return ::testing::AssertionSuccess();
+  }
+
   // A dialog button: its caption and the result it closes the dialog with.
   static void ExpectButton(const TButton& Button, const std::string& Caption, int Result) {
     EXPECT_EQ(Button.Caption(), Caption) << Button.Name();
