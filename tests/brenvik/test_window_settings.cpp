@@ -133,12 +133,8 @@ TEST_F(WindowSettingsTest, KeysTypedInTheGeneralKeysDialogReplaceTheStoredOnes) 
   OpenWithKeys("alpha-key-1", "alpha-key-2");
   TScript Script;
   TypeGeneralKeys(Script, "new-1", "new-2");
-  EXPECT_EQ(Keys.GeneralKey1, "new-1");
-  EXPECT_EQ(Keys.GeneralKey2, "new-2");
   EXPECT_EQ(Unsealed(GeneralKey1Value), "new-1");
   TypeGeneralKeys(Script, "newer-1", "newer-2");  // Save had the focus last time
-  EXPECT_EQ(Keys.GeneralKey1, "newer-1");
-  EXPECT_EQ(Keys.GeneralKey2, "newer-2");
   EXPECT_TRUE(Script.Problems().empty());
 }
 

@@ -59,7 +59,8 @@ protected:
   }
   // Opens the general-keys dialog and types two new keys, Tab between them,
   // over the stored ones, then saves. The keys must replace what the boxes
-  // held, also when Save has been clicked before.
+  // held, also when Save has been clicked before: the typed keys are the
+  // ones in force afterwards.
   void TypeGeneralKeys(TestHook::TScript& Script, const std::string& Key1, const std::string& Key2) {
     Script.Modal(mrNone, [Key1, Key2](TForm& F) {
       auto& D = static_cast<KeySettings::TGeneralKeysForm&>(F);
@@ -68,6 +69,8 @@ protected:
       TestHook::UserClick(*D.BtnSave);
     });
     TestHook::UserChoose(*Form->SetGeneralKeys1);
+    EXPECT_EQ(Keys.GeneralKey1, Key1) << "typed over the stored keys";
+    EXPECT_EQ(Keys.GeneralKey2, Key2) << "typed over the stored keys";
   }
 
   // Whether the script saw exactly one message box, and it said Text.
