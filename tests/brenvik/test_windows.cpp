@@ -468,13 +468,11 @@ TEST_F(WindowTest, AnEncryptionFailureEndsTheRunShowsTheErrorAndKeepsThePlainFil
 }
 
 TEST_F(WindowTest, ScreenshotOfTheMainWindow) {
-  TForm1& F = OpenWithKeys();
-  F.Show();
-  Application->ProcessMessages();
-  const QImage Shot = F.Window()->grab().toImage();
+  OpenWithKeys();
+  const QImage Shot = Grab();
   EXPECT_GE(Shot.width(), 290);
   EXPECT_GE(Shot.height(), 133);
-  EXPECT_TRUE(Shot.save(QString::fromStdString(std::string(VX_SHOT_DIR) + "/brenvik_main.png")));
+  EXPECT_TRUE(Shot.save(QString::fromStdString(ShotPath("brenvik_main.png"))));
 }
 
 TEST_F(WindowTest, MenuSeparatorsCarryNoText) {
@@ -525,11 +523,10 @@ TEST_F(WindowTest, TheFolderChooserStartsAtTheFolderChosenLast) {
 // The pictures in docs/: each menu dropped down, the folder menu opened.
 TEST_F(WindowTest, ScreenshotsOfTheMenus) {
   TForm1& F = OpenWithKeys();
-  const std::string Dir = std::string(VX_SHOT_DIR) + "/";
   const std::pair<std::vector<TMenuItem*>, const char*> Shots[] = {
       {{F.File1, F.SelectFiles1}, "file"}, {{F.Options1}, "options"}, {{F.Help1}, "help"}};
   for (const auto& [Path, Name] : Shots)
-    EXPECT_TRUE(TestHook::SaveScreenshot(F, Dir + "brenvik_menu_" + Name + ".png", Path)) << Name;
+    EXPECT_TRUE(TestHook::SaveScreenshot(F, ShotPath(std::string("brenvik_menu_") + Name + ".png"), Path)) << Name;
 }
 
 }  // namespace

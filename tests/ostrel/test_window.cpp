@@ -385,19 +385,16 @@ TEST_F(OstrelWindowTest, AResultTooLargeForTheTextAreaFailsAndTheTextStays) {
 }
 
 TEST_F(OstrelWindowTest, Screenshot) {
-  TForm1& F = OpenWithKeys();
+  OpenWithKeys();
   SetText("Meet me at the old mill at six.\r\nBring the second key.");
-  F.Show();
-  Application->ProcessMessages();
-  const QImage Plain = F.Window()->grab().toImage();
+  const QImage Plain = Grab();
   ASSERT_FALSE(Plain.isNull());
   EXPECT_EQ(Plain.width(), 696);
   Encrypt();
-  Application->ProcessMessages();
-  const QImage Coded = F.Window()->grab().toImage();
+  const QImage Coded = Grab();
   EXPECT_NE(Plain, Coded) << "the window shows the new text";
-  EXPECT_TRUE(Plain.save(QString::fromStdString(std::string(VX_SHOT_DIR) + "/ostrel_plain.png")));
-  EXPECT_TRUE(Coded.save(QString::fromStdString(std::string(VX_SHOT_DIR) + "/ostrel_encrypted.png")));
+  EXPECT_TRUE(Plain.save(QString::fromStdString(ShotPath("ostrel_plain.png"))));
+  EXPECT_TRUE(Coded.save(QString::fromStdString(ShotPath("ostrel_encrypted.png"))));
 }
 
 // A separator is its line alone, in the main and the context menu.
@@ -410,8 +407,7 @@ TEST_F(OstrelWindowTest, MenuSeparatorsCarryNoText) {
 TEST_F(OstrelWindowTest, ScreenshotsOfTheMenus) {
   TForm1& F = OpenWithKeys();
   SetText("Meet me at the old mill at six.");
-  const std::string Dir = std::string(VX_SHOT_DIR) + "/";
   for (const auto& [Item, Name] : {std::pair{F.File1, "file"}, {F.Options1, "options"}, {F.Help1, "help"}})
-    EXPECT_TRUE(TestHook::SaveScreenshot(F, Dir + "ostrel_menu_" + Name + ".png", {Item})) << Name;
-  EXPECT_TRUE(TestHook::SaveScreenshot(F, Dir + "ostrel_menu_context.png", *F.PopupMenu1, 120, 40));
+    EXPECT_TRUE(TestHook::SaveScreenshot(F, ShotPath(std::string("ostrel_menu_") + Name + ".png"), {Item})) << Name;
+  EXPECT_TRUE(TestHook::SaveScreenshot(F, ShotPath("ostrel_menu_context.png"), *F.PopupMenu1, 120, 40));
 }

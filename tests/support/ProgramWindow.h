@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -87,6 +88,15 @@ protected:
     EXPECT_EQ(Button.Caption(), Caption) << Button.Name();
     EXPECT_EQ(Button.ModalResult(), Result) << Button.Name();
   }
+
+  // The window as it is drawn now, shown first if it was not yet.
+  QImage Grab() {
+    Form->Show();
+    Application->ProcessMessages();
+    return Form->Window()->grab().toImage();
+  }
+  // Where a picture for docs/ goes: the suite's build folder.
+  static std::string ShotPath(const std::string& Name) { return std::string(VX_SHOT_DIR) + "/" + Name; }
 
   // A separator is its line alone: no text that a style would draw beside it.
   static void ExpectBareSeparators(std::initializer_list<TMenuItem*> Separators) {
