@@ -14,23 +14,9 @@ TReadAheadStream::TReadAheadStream(TFileStream& ASource)
   if (!Direct) ::posix_fadvise(Source.Handle(), 0, 0, POSIX_FADV_SEQUENTIAL);  // advisory
 }
 
-TReadAheadStream::~TReadAheadStream() {
-  StopHelper();
-  for (TBlock& B : Blocks) B.Release();
-}
+TReadAheadStream::~TReadAheadStream() { StopHelper(); }
 
 void TReadAheadStream::StartHelper() { Helper = std::thread(&TReadAheadStream::RunHelper, this, Pos); }
-
-void TReadAheadStream::StopHelper() {
-  if (!Helper.joinable()) return;
-  {
-    std::lock_guard G(Lock);
-    Stop = true;
-  }
-  Changed.notify_all();
-  Helper.join();
-  Stop = false;
-}
 
 void TReadAheadStream::RunHelper(int64_t From) {
   std::unique_lock L(Lock);

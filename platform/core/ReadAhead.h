@@ -3,20 +3,18 @@
 // a system call each. Used by the file runs beside TWriteBehindStream.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
-#include "Streams.h"
+#include "BlockStream.h"
 
-class TReadAheadStream : public TStream {
+struct TReadAheadBlock : TFileBlock {
+  bool Failed = false;  // the read of this block raised
+};
+
+class TReadAheadStream : public TBlockStream<TReadAheadBlock, 3> {
 public:
   static const TClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-
-  static constexpr size_t BlockSize = FileBlockSize;
-  static constexpr int BlockCount = 3;
 
   // Reads Source from its position on. Source must outlive this stream and is
   // not to be used directly while it lives, except for its Size.
@@ -42,26 +40,18 @@ public:
   int64_t Size() override;
 
 private:
-  struct TBlock : TFileBlock {
-    bool Failed = false;  // the read of this block raised
-  };
+  using TBlock = TReadAheadBlock;
   void StartHelper();
-  void StopHelper();
   void RunHelper(int64_t From);
   // Waits for the head block to hold unread bytes; false when the helper has
   // nothing more to give (end of file or a failed read).
   bool NextBlock();
 
   TFileStream& Source;
-  int64_t Pos;          // the bytes delivered so far end here
-  bool Direct = false;  // reads go to the file itself from here on
-  TBlock Blocks[BlockCount];
+  int64_t Pos;           // the bytes delivered so far end here
+  bool Direct = false;   // reads go to the file itself from here on
   int Head = 0;          // the block the caller reads from
   size_t HeadOff = 0;    // bytes of the head block already delivered
   bool Holding = false;  // the head block is filled and being read
   int Filled = 0;        // blocks the helper has filled, the head included
-  bool Stop = false;
-  std::mutex Lock;
-  std::condition_variable Changed;
-  std::thread Helper;
 };

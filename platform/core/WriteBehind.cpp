@@ -13,13 +13,7 @@ TWriteBehindStream::~TWriteBehindStream() {
     Drain();
   } catch (...) {
   }
-  {
-    std::lock_guard G(Lock);
-    Stop = true;
-  }
-  Changed.notify_all();
-  if (Helper.joinable()) Helper.join();
-  for (TBlock& B : Blocks) B.Release();
+  StopHelper();
 }
 
 // Called for every write: the lock is taken only once a write has failed.

@@ -4,21 +4,15 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <mutex>
-#include <thread>
 
-#include "Streams.h"
+#include "BlockStream.h"
 
-class TWriteBehindStream : public TStream {
+class TWriteBehindStream : public TBlockStream<TFileBlock, 4> {
 public:
   static const TClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-
-  static constexpr size_t BlockSize = FileBlockSize;
-  static constexpr int BlockCount = 4;
 
   // Writes go to Dest from its position on; Dest must outlive this stream
   // and is not to be used directly until Drain.
@@ -52,14 +46,9 @@ private:
 
   TFileStream& Dest;
   int64_t Pos;
-  TBlock Blocks[BlockCount];
   int Fill = 0;     // the block the caller fills
   int Next = 0;     // the block the helper writes next
   int Pending = 0;  // blocks handed over and not yet written
-  bool Stop = false;
   std::exception_ptr Failure;
   std::atomic<bool> HasFailed{false};  // Failure is set
-  std::mutex Lock;
-  std::condition_variable Changed;
-  std::thread Helper;
 };

@@ -1,0 +1,42 @@
+// What the read-ahead and write-behind streams share: blocks of file data
+// handed between the caller and one helper thread, the lock and signal that
+// hand them over, and the wipe of the blocks at the end.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "Streams.h"
+
+template <class TBlock, int Count>
+class TBlockStream : public TStream {
+public:
+  static constexpr size_t BlockSize = FileBlockSize;
+  static constexpr int BlockCount = Count;
+
+protected:
+  // The derived stream has stopped its helper by now. The blocks held file
+  // data, plain text in one direction of a run.
+  ~TBlockStream() override {
+    for (TBlock& B : Blocks) B.Release();
+  }
+
+  // Has the helper stop and waits for it; a new helper may start after.
+  void StopHelper() {
+    if (!Helper.joinable()) return;
+    {
+      std::lock_guard G(Lock);
+      Stop = true;
+    }
+    Changed.notify_all();
+    Helper.join();
+    Stop = false;
+  }
+
+  TBlock Blocks[Count];
+  bool Stop = false;  // the helper is to end
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::thread Helper;
+};
