@@ -52,6 +52,11 @@ TFolder::TFolder(int Fd, std::string Path) : FFd(Fd), FPath(std::move(Path)) {}
 
 TFolder::~TFolder() { ::close(FFd); }
 
+void TFd::Reset() {
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
+}
+
 TFolderRef TryOpenFolder(const std::string& Path) {
   int Fd = OpenAt(AT_FDCWD, Path.empty() ? "." : Path, FolderFlags);
   if (Fd < 0 && errno == ENAMETOOLONG) Fd = OpenLongFolderPath(Path);
@@ -67,11 +72,6 @@ TFolderRef OpenFolder(const std::string& Path) {
 
 int OpenFolderAt(int Dir, const std::string& Name) { return OpenAt(Dir, Name, FolderFlags | O_NOFOLLOW); }
 
-TFolderRef OpenSubFolder(const TFolderRef& Parent, const std::string& Name) {
-  const int Fd = OpenFolderAt(Parent->Fd(), Name);
-  if (Fd < 0) return nullptr;
-  return std::make_shared<const TFolder>(Fd, Parent->Path() + Name + "/");
-}
 
 TFileRef TFolderTree::Resolve(const std::string& Path) {
   const std::string& RootPath = FRoot->Path();
@@ -84,24 +84,22 @@ TFileRef TFolderTree::Resolve(const std::string& Path) {
     // being opened and its parent are held on the way.
     const bool Below = FLast && FolderPath.compare(0, FLastPath.size(), FLastPath) == 0;
     TFolderRef From = Below ? FLast : FRoot;
-    int Fd = -1;  // the folder reached so far, when below From
+    TFd Reached;  // the folder reached so far, when below From
     for (size_t Pos = Below ? FLastPath.size() : RootPath.size(); Pos < FolderPath.size();) {
       const size_t End = FolderPath.find('/', Pos);
       const std::string Name = FolderPath.substr(Pos, End - Pos);
-      const int Dir = Fd < 0 ? From->Fd() : Fd;
-      const int Next = OpenFolderAt(Dir, Name);
-      if (Next < 0) {
+      const int Dir = Reached ? Reached.Get() : From->Fd();
+      TFd Next(OpenFolderAt(Dir, Name));
+      if (!Next) {
         const int Err = errno;
         struct stat St;
         const bool Link = ::fstatat(Dir, Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(St.st_mode);
-        if (Fd >= 0) ::close(Fd);
         CannotOpen(Path, Link ? ELOOP : Err);
       }
-      if (Fd >= 0) ::close(Fd);
-      Fd = Next;
+      Reached = std::move(Next);
       Pos = End + 1;
     }
-    FLast = Fd < 0 ? std::move(From) : std::make_shared<const TFolder>(Fd, FolderPath);
+    FLast = Reached ? std::make_shared<const TFolder>(Reached.Release(), FolderPath) : std::move(From);
     FLastPath = FolderPath;
   }
   return {FLast, Path.substr(FolderPath.size())};

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Brenvik {
 
@@ -29,6 +30,30 @@ private:
 };
 using TFolderRef = std::shared_ptr<const TFolder>;
 
+// A descriptor that is closed when it goes: a folder held only while a walk
+// passes through it.
+class TFd {
+public:
+  explicit TFd(int Fd = -1) : FFd(Fd) {}
+  ~TFd() { Reset(); }
+  TFd(TFd&& Other) noexcept : FFd(std::exchange(Other.FFd, -1)) {}
+  TFd& operator=(TFd&& Other) noexcept {
+    if (this != &Other) {
+      Reset();
+      FFd = std::exchange(Other.FFd, -1);
+    }
+    return *this;
+  }
+  int Get() const { return FFd; }
+  explicit operator bool() const { return FFd >= 0; }
+  // Hands the descriptor over to a new owner.
+  int Release() { return std::exchange(FFd, -1); }
+
+private:
+  void Reset();
+  int FFd;
+};
+
 // The folder a user named, Path ending with "/" (links in it are followed:
 // the user chose it). Raises EFOpenError with the system's reason.
 TFolderRef OpenFolder(const std::string& Path);
@@ -37,9 +62,6 @@ TFolderRef TryOpenFolder(const std::string& Path);
 // Opens the folder Name of the open folder Dir for reading, never through a
 // link; -1 with errno when it cannot.
 int OpenFolderAt(int Dir, const std::string& Name);
-// The sub-folder Name of Parent, never through a link; null when Name is no
-// folder that can be opened (errno tells why).
-TFolderRef OpenSubFolder(const TFolderRef& Parent, const std::string& Name);
 
 // One file: the folder it is in, and its name there.
 struct TFileRef {

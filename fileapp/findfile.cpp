@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "FileRun.h"
 #include "Streams.h"
@@ -53,30 +52,6 @@ std::string LeftOutMessage(const TLeftOutList& LeftOut, bool Encrypt) {
 namespace {
 
 bool IsDotEntry(const char* Name) { return Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0)); }
-
-// A descriptor that is closed when it goes.
-class TFd {
-public:
-  explicit TFd(int Fd = -1) : FFd(Fd) {}
-  ~TFd() { Reset(); }
-  TFd(TFd&& Other) noexcept : FFd(std::exchange(Other.FFd, -1)) {}
-  TFd& operator=(TFd&& Other) noexcept {
-    if (this != &Other) {
-      Reset();
-      FFd = std::exchange(Other.FFd, -1);
-    }
-    return *this;
-  }
-  int Get() const { return FFd; }
-  explicit operator bool() const { return FFd >= 0; }
-
-private:
-  void Reset() {
-    if (FFd >= 0) ::close(FFd);
-    FFd = -1;
-  }
-  int FFd;
-};
 
 struct TEntry {
   std::string Name;
