@@ -118,7 +118,7 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode, const TFile
   const int Opened = ::fcntl(Fd, F_GETFL);
   if (Opened < 0 || ::fcntl(Fd, F_SETFL, Opened & ~O_NONBLOCK) != 0) Raise(errno);
 
-  uint16_t Share = Mode & 0x70;
+  uint16_t Share = Mode & (fmShareExclusive | fmShareDenyWrite | fmShareDenyNone);
   if (Create && Share == 0) Share = fmShareExclusive;
   int Lock = Share == fmShareExclusive ? LOCK_EX : Share == fmShareDenyWrite ? LOCK_SH : 0;
   if (Lock && ::flock(Fd, Lock | LOCK_NB) != 0) Raise(errno);
