@@ -1,6 +1,7 @@
 // The protection base: attaching, forwarding and the coding pipeline for
 // buffers, streams, files and texts.
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <exception>
@@ -166,31 +167,48 @@ void TProtection::ProcessStream(TStream* Source, TStream* Dest, int64_t DataSize
 }
 
 namespace {
-// Only a file with a size can be coded: a folder, a FIFO or a terminal would
-// give an empty destination and a normal return.
-void RequireData(TFileStream& Source) {
-  if (Source.HoldsData()) return;
+// Only a regular file is coded: a folder, a FIFO or a device would give an
+// empty destination and a normal return (a block device's size reads 0).
+void RequireRegular(TFileStream& Source) {
   struct stat St;
-  const bool Folder = ::fstat(Source.Handle(), &St) == 0 && S_ISDIR(St.st_mode);
-  throw EFOpenError(FormatMessage(VexelConst::sFOpenError, Source.FileName()) +
-                    (Folder ? ": it is a folder" : ": it is not a regular file"));
+  const bool Stated = ::fstat(Source.Handle(), &St) == 0;
+  if (Stated && S_ISREG(St.st_mode)) return;
+  throw EFOpenError(FormatMessage(VexelConst::sFOpenError, Source.FileName()) + ": " +
+                    (Stated ? NotRegularReason(St.st_mode) : std::strerror(errno)));
+}
+
+// One more read at Size must find the end of the file. A file of the
+// kernel's (under /proc, say) reads as size 0 and still holds data: coded by
+// its size, it would give an empty destination and a normal return.
+void RequireEndAt(TStream& Source, int64_t Size, const std::string& Name) {
+  uint8_t Byte;
+  Source.SetPosition(Size);
+  if (Source.Read(&Byte, 1) > 0)
+    throw EReadError(FormatMessage("Cannot read file %s", Name) + ": it holds more data than its size says");
+}
+
+// A source opened by name ends at its size: checked before anything is
+// created or written, so that such a file leaves nothing behind.
+void CheckSource(TFileStream& Source) {
+  RequireEndAt(Source, Source.Size(), Source.FileName());
+  Source.SetPosition(0);
 }
 }  // namespace
 
 void TProtection::ProcessFile(const std::string& SourceName, const std::string& DestName, TProcessAction Action,
                               TFileSync Sync) {
-  // One name for both, or no destination: the file is coded in place. Names
-  // are compared as they are: on this system letter case tells files apart,
-  // and a name of blanks is a name.
-  const bool InPlace = SourceName == DestName || (DestName.empty() && Action != acMeasure);
+  // One name for both, or a destination name of nothing but blanks and
+  // control characters: the file is coded in place. Names are compared as
+  // they are: on this system letter case tells files apart.
+  const bool InPlace = SourceName == DestName || (TrimBlanks(DestName).empty() && Action != acMeasure);
   if (InPlace) {
-    TFileStream Source(SourceName, fmOpenReadWrite | fmShareExclusive);
-    RequireData(Source);
+    TFileStream Source(SourceName, fmOpenReadWrite | fmShareExclusive | fmRegularOnly);
+    CheckSource(Source);
     CodeFile(Source, &Source, Action, Sync);
     return;
   }
-  TFileStream Source(SourceName, fmOpenRead | fmShareDenyNone);
-  RequireData(Source);
+  TFileStream Source(SourceName, fmOpenRead | fmShareDenyNone | fmRegularOnly);
+  CheckSource(Source);
   if (Action == acMeasure) {
     CodeFile(Source, nullptr, Action, Sync);
     return;
@@ -205,7 +223,7 @@ void TProtection::ProcessFile(const std::string& SourceName, const std::string& 
 }
 
 void TProtection::ProcessFile(TFileStream& Source, TFileStream& Dest, TProcessAction Action, TFileSync Sync) {
-  RequireData(Source);
+  RequireRegular(Source);
   Source.SetPosition(0);
   Dest.SetPosition(0);
   CodeFile(Source, Action == acMeasure ? nullptr : &Dest, Action, Sync);
@@ -234,6 +252,7 @@ void TProtection::CodeFile(TFileStream& Source, TFileStream* Dest, TProcessActio
     // like a complete run.
     if (From->Position() != Size || (Action != acMeasure && Source.Size() != Size))
       throw EReadError(FormatMessage("Cannot read file %s", Source.FileName()) + ": it changed while it was coded");
+    if (Action != acMeasure) RequireEndAt(*From, Size, Source.FileName());
     const bool Force = Sync == TFileSync::Durable;
     if (Out) {
       // Size waits for every pending write: a failed one is raised here.

@@ -26,14 +26,6 @@ std::string WithReason(std::string_view Fmt, const std::string& Name, int Err) {
   return FormatMessage(Fmt, Name) + ": " + std::strerror(Err);
 }
 
-const char* NotRegular(mode_t Mode) {
-  if (S_ISDIR(Mode)) return "it is a folder";
-  if (S_ISFIFO(Mode)) return "it is a FIFO";
-  if (S_ISCHR(Mode) || S_ISBLK(Mode)) return "it is a device";
-  if (S_ISSOCK(Mode)) return "it is a socket";
-  return "it is not a regular file";
-}
-
 // Repeats one read or write call (Step, given the bytes done so far) until
 // Count bytes have moved or the file ends, moving Pos along. A call cut short
 // by a signal is made again; a refused one raises TError with the reason.
@@ -51,6 +43,14 @@ int64_t Transfer(int64_t Count, int64_t& Pos, std::string_view Fmt, const std::s
   return Done;
 }
 }  // namespace
+
+const char* NotRegularReason(mode_t Mode) {
+  if (S_ISDIR(Mode)) return "it is a folder";
+  if (S_ISFIFO(Mode)) return "it is a FIFO";
+  if (S_ISCHR(Mode) || S_ISBLK(Mode)) return "it is a device";
+  if (S_ISSOCK(Mode)) return "it is a socket";
+  return "it is not a regular file";
+}
 
 int64_t TStream::Size() {
   int64_t Here = Position();
@@ -108,7 +108,7 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode, const TFile
   if (RegularOnly || Other) {
     struct stat Mine, Theirs;
     if (::fstat(Fd, &Mine) != 0) Raise(errno);
-    if (RegularOnly && !S_ISREG(Mine.st_mode)) Refuse(NotRegular(Mine.st_mode));
+    if (RegularOnly && !S_ISREG(Mine.st_mode)) Refuse(NotRegularReason(Mine.st_mode));
     if (Other) {
       if (::fstat(Other->Fd, &Theirs) != 0) Raise(errno);
       if (Mine.st_dev == Theirs.st_dev && Mine.st_ino == Theirs.st_ino)

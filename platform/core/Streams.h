@@ -2,6 +2,8 @@
 // over POSIX descriptors and memory streams.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -82,6 +84,11 @@ struct TFileBlock {
   void Release();
 };
 
+// Why a file of type Mode (from stat, not a regular file) is not one to
+// read or write as data: "it is a folder", "it is a FIFO", "it is a device",
+// "it is a socket" or "it is not a regular file".
+const char* NotRegularReason(mode_t Mode);
+
 // Forces what was written to the file open as Fd (Name) to the disk; raises
 // EWriteError "Cannot write file %s" with the system's reason on failure.
 void ForceToDisk(int Fd, const std::string& Name);
@@ -115,9 +122,8 @@ public:
   void Flush() { ForceToDisk(Fd, Name); }
   const std::string& FileName() const { return Name; }
   int Handle() const { return Fd; }
-  // Whether the descriptor is a regular file (or a block device, which has
-  // a size as well): the only things a file run codes, and the only ones
-  // read and written at an offset of their own.
+  // Whether the descriptor is a regular file or a block device: the only
+  // ones read and written at an offset of their own.
   bool HoldsData() const { return Seekable; }
 
 private:

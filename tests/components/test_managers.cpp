@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "FormData.h"
@@ -136,6 +138,59 @@ TEST_F(ManagerTest, FileRunRefusesADestinationItCannotSafelyWrite) {
     }
   EXPECT_EQ(ReadFile(Path("plain")), Plain);
   EXPECT_TRUE(Form.Reports.empty());
+}
+
+// Nor is a source read that is no regular file or holds more than its size
+// says: each would give an empty destination and a normal return.
+TEST_F(ManagerTest, FileRunRefusesASourceItCannotReadWhole) {
+  TManagerForm Form;
+  auto* M = new TCipherManager(&Form);
+  Bind(*M, Form);
+  M->PrepareKey("key");
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  const std::string Image = PatternText(4 << 20);
+  WriteFile(Path("disk.img"), Image);
+  TestSupport::TLoopDevice Loop(Path("disk.img"));
+  std::vector<std::pair<std::string, std::string>> Cases = {
+      {Path("pipe"), "Cannot open file " + Path("pipe") + ": it is a FIFO"},
+      {"/proc/self/comm", "Cannot read file /proc/self/comm: it holds more data than its size says"}};
+  if (Loop.Attached()) Cases.emplace_back(Loop.Path(), "Cannot open file " + Loop.Path() + ": it is a device");
+  TestSupport::TWorkingFolder Here(Dir.Path());
+  for (const auto& [Source, Message] : Cases)
+    for (const std::string& Dest : {Path("out"), std::string(" ")})
+      for (bool Encipher : {true, false}) {
+        SCOPED_TRACE(Source + " -> '" + Dest + "'");
+        try {
+          if (Encipher)
+            M->EncipherFile(Source, Dest);
+          else
+            M->DecipherFile(Source, Dest);
+          ADD_FAILURE() << Source << " was coded";
+        } catch (const EStreamError& E) {
+          EXPECT_EQ(E.Message, Message);
+        }
+        EXPECT_FALSE(ProgressHandler);
+      }
+  EXPECT_EQ(TestSupport::FolderNames(Dir.Path()), (std::vector<std::string>{"disk.img", "pipe"}));
+  EXPECT_TRUE(Form.Reports.empty());
+  EXPECT_EQ(ReadFile(Path("disk.img")), Image);
+  if (!Loop.Attached()) GTEST_SKIP() << "no loop device can be attached here: a block device was not tried";
+}
+
+// A destination of nothing but blanks and control characters codes the
+// source in place.
+TEST_F(ManagerTest, ABlankDestinationCodesInPlace) {
+  const std::string Plain = PatternText(5000);
+  WriteFile(Path("plain"), Plain);
+  TCipherManager M;
+  M.PrepareKey("key");
+  M.EncipherFile(Path("plain"), Path("enc"));
+  TestSupport::TWorkingFolder Here(Dir.Path());
+  M.EncipherFile(Path("plain"), "  ");
+  EXPECT_EQ(ReadFile(Path("plain")), ReadFile(Path("enc")));
+  M.DecipherFile(Path("plain"), "\t\r\n");
+  EXPECT_EQ(ReadFile(Path("plain")), Plain);
+  EXPECT_EQ(TestSupport::FolderNames(Dir.Path()), (std::vector<std::string>{"enc", "plain"}));
 }
 
 TEST_F(ManagerTest, DecipherFileGivesThePlainFileBack) {

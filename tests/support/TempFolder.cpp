@@ -3,13 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/loop.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +57,44 @@ TTestDisk::~TTestDisk() {
 
 TSmallDisk::TSmallDisk(const std::string& Size) {
   Mounted = mount("tmpfs", (Folder / "disk").c_str(), "tmpfs", 0, ("size=" + Size).c_str()) == 0;
+}
+
+TLoopDevice::TLoopDevice(const std::string& Backing) {
+  const int Control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+  const int File = open(Backing.c_str(), O_RDWR | O_CLOEXEC);
+  // Another process may take the free device first: then the next one.
+  for (int Try = 0; Control >= 0 && File >= 0 && FFd < 0 && Try < 8; ++Try) {
+    const int N = ioctl(Control, LOOP_CTL_GET_FREE);
+    if (N < 0) break;
+    const std::string Name = "/dev/loop" + std::to_string(N);
+    const int Device = open(Name.c_str(), O_RDWR | O_CLOEXEC);
+    if (Device < 0) break;
+    loop_config Config{};
+    Config.fd = static_cast<__u32>(File);
+    Config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+    if (ioctl(Device, LOOP_CONFIGURE, &Config) == 0) {
+      FFd = Device;
+      FPath = Name;
+    } else {
+      close(Device);
+      if (errno != EBUSY) break;
+    }
+  }
+  if (File >= 0) close(File);
+  if (Control >= 0) close(Control);
+}
+
+TLoopDevice::~TLoopDevice() {
+  if (FFd >= 0) close(FFd);
+}
+
+TWorkingFolder::TWorkingFolder(const std::string& Folder) : Before(std::filesystem::current_path().string()) {
+  std::filesystem::current_path(Folder);
+}
+
+TWorkingFolder::~TWorkingFolder() {
+  std::error_code Ignored;
+  std::filesystem::current_path(Before, Ignored);
 }
 
 TTempHome::TTempHome() {

@@ -50,6 +50,37 @@ public:
   explicit TSmallDisk(const std::string& Size);
 };
 
+// A loop device over the file Backing while the object lives, when the
+// machine lets the test attach one (Attached says whether it did). It is
+// detached when the last descriptor of it closes, also when a test dies.
+class TLoopDevice {
+public:
+  explicit TLoopDevice(const std::string& Backing);
+  ~TLoopDevice();
+  TLoopDevice(const TLoopDevice&) = delete;
+  TLoopDevice& operator=(const TLoopDevice&) = delete;
+  bool Attached() const { return FFd >= 0; }
+  // "/dev/loopN"
+  const std::string& Path() const { return FPath; }
+
+private:
+  int FFd = -1;
+  std::string FPath;
+};
+
+// The working folder is Folder for as long as the object lives, so that a
+// relative name a test hands over lands there.
+class TWorkingFolder {
+public:
+  explicit TWorkingFolder(const std::string& Folder);
+  ~TWorkingFolder();
+  TWorkingFolder(const TWorkingFolder&) = delete;
+  TWorkingFolder& operator=(const TWorkingFolder&) = delete;
+
+private:
+  std::string Before;
+};
+
 // A temporary folder that is the user's config and data home
 // (XDG_CONFIG_HOME = config/, XDG_DATA_HOME = data/ in it) for as long as
 // the object lives, so that settings never touch the real user's.

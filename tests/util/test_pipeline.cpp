@@ -142,16 +142,6 @@ std::string RefusalInChild(const std::function<void()>& Body) {
   return WIFEXITED(Status) ? Out : "hung";
 }
 
-// The working folder is Folder for as long as the object lives.
-class TWorkingFolder {
-public:
-  explicit TWorkingFolder(const std::string& Folder) : Before(fs::current_path()) { fs::current_path(Folder); }
-  ~TWorkingFolder() { fs::current_path(Before); }
-
-private:
-  fs::path Before;
-};
-
 // A destination that takes at most Limit bytes in all.
 class TShortStream : public TMemoryStream {
 public:
@@ -375,30 +365,18 @@ TEST_F(Pipeline, FileRunCodesIntoASecondFile) {
   EXPECT_EQ(Get("c"), Plain);
 }
 
+// One name for both, no name, or a name of nothing but blanks and control
+// characters: the file is coded in place and nothing else is made.
 TEST_F(Pipeline, FileRunInPlace) {
   std::string Plain = PatternText(5000);
+  TestSupport::TWorkingFolder Here(Dir.Path());
   TRecorder P;
-  for (const std::string& Dest : {Path("a"), std::string()}) {
+  for (const std::string& Dest : {Path("a"), std::string(), std::string("  "), std::string("\t\r\n")}) {
     Put("a", Plain);
     P.ProcessFile(Path("a"), Dest, acEncode);
     EXPECT_EQ(Get("a"), Coded(Plain)) << "destination '" << Dest << "'";
-    EXPECT_EQ(Entries(), 1u);
+    EXPECT_EQ(Entries(), 1u) << "destination '" << Dest << "'";
   }
-}
-
-// Only the empty name means "in place": a name of blanks is a file like
-// any other, and the source stays as it is.
-TEST_F(Pipeline, ADestinationOfBlanksIsAFileOfThatName) {
-  const std::string Plain = PatternText(5000);
-  Put("a", Plain);
-  TWorkingFolder Here(Dir.Path());
-  TRecorder P;
-  for (const std::string& Dest : {std::string("   "), std::string(" \t")}) {
-    P.ProcessFile("a", Dest, acEncode);
-    EXPECT_EQ(Get(Dest), Coded(Plain)) << "destination '" << Dest << "'";
-    EXPECT_EQ(Get("a"), Plain);
-  }
-  EXPECT_EQ(Entries(), 3u);
 }
 
 // Letter case tells files apart here: a name that differs only in case is
@@ -412,30 +390,46 @@ TEST_F(Pipeline, ANameDifferingInCaseIsAnotherFile) {
   EXPECT_EQ(Get("REPORT.TXT"), Coded(Plain));
 }
 
-// A folder or a FIFO has no data to code: an empty destination and a
-// normal return would pass for a complete run.
+// Only a regular file whose content ends at its size is coded: a folder, a
+// FIFO, a link or a file of the kernel's whose size reads 0 would give an
+// empty destination and a normal return. Nothing is made or written.
 TEST_F(Pipeline, ASourceThatIsNoRegularFileIsRefused) {
   fs::create_directory(Path("folder"));
   ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+  Put("plain", "data");
+  fs::create_symlink(Path("plain"), Path("link"));
+  const std::string More = "it holds more data than its size says";
+  TestSupport::TWorkingFolder Here(Dir.Path());
   const struct {
-    const char* Name;
+    std::string Name;
     std::string Dest;  // empty: in place
-    const char* Reason;
-  } Cases[] = {{"folder", Path("out"), "it is a folder"},
-               {"folder", "", "Is a directory"},
-               {"pipe", Path("out"), "it is not a regular file"},
-               {"pipe", "", "it is not a regular file"}};
+    std::string Message;
+    TProcessAction Action = acEncode;
+  } Cases[] = {
+      {Path("folder"), Path("out"), "Cannot open file " + Path("folder") + ": it is a folder"},
+      {Path("folder"), "", "Cannot open file " + Path("folder") + ": Is a directory"},
+      {Path("pipe"), Path("out"), "Cannot open file " + Path("pipe") + ": it is a FIFO"},
+      {Path("pipe"), "", "Cannot open file " + Path("pipe") + ": it is a FIFO"},
+      {Path("link"), Path("out"), "Cannot open file " + Path("link") + ": it is a symbolic link"},
+      {Path("link"), " ", "Cannot open file " + Path("link") + ": it is a symbolic link"},
+      // Sizes of 0, content of several chunks or a few bytes.
+      {"/proc/self/maps", Path("out"), "Cannot read file /proc/self/maps: " + More},
+      {"/proc/self/comm", "", "Cannot read file /proc/self/comm: " + More},
+      {"/proc/self/maps", "", "Cannot read file /proc/self/maps: " + More, acMeasure},
+  };
   for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name + " -> '" + C.Dest + "'");
     TRecorder P;
     try {
-      P.ProcessFile(Path(C.Name), C.Dest, acEncode);
-      ADD_FAILURE() << C.Name << " was coded";
-    } catch (const EFOpenError& E) {
-      EXPECT_EQ(std::string(E.what()), "Cannot open file " + Path(C.Name) + ": " + C.Reason);
+      P.ProcessFile(C.Name, C.Dest, C.Action);
+      ADD_FAILURE() << "it was coded";
+    } catch (const EStreamError& E) {
+      EXPECT_EQ(std::string(E.what()), C.Message);
     }
-    EXPECT_FALSE(fs::exists(Path("out"))) << C.Name;
+    EXPECT_EQ(Entries(), 4u) << "something was made";
     EXPECT_TRUE(P.Calls.empty());
   }
+  EXPECT_EQ(Get("plain"), "data");
   // The same for streams the caller opened.
   TFileStream Pipe(::open(Path("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), Path("pipe"));
   TFileStream Out(Path("out"), fmCreate);
@@ -444,9 +438,47 @@ TEST_F(Pipeline, ASourceThatIsNoRegularFileIsRefused) {
     P.ProcessFile(Pipe, Out, acEncode);
     ADD_FAILURE() << "the pipe was coded";
   } catch (const EFOpenError& E) {
-    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Path("pipe") + ": it is not a regular file");
+    EXPECT_EQ(std::string(E.what()), "Cannot open file " + Path("pipe") + ": it is a FIFO");
   }
   EXPECT_TRUE(P.Calls.empty());
+  // Opened by the caller, a file of the kernel's is coded, but the run
+  // fails at its end instead of passing for complete.
+  TFileStream Maps(::open("/proc/self/maps", O_RDONLY | O_CLOEXEC), "/proc/self/maps");
+  try {
+    P.ProcessFile(Maps, Out, acEncode);
+    ADD_FAILURE() << "an empty copy passed for complete";
+  } catch (const EReadError& E) {
+    EXPECT_EQ(std::string(E.what()), "Cannot read file /proc/self/maps: " + More);
+  }
+}
+
+// A block device has data but a size of 0 to fstat: coding it would give an
+// empty destination (or nothing coded in place) and a normal return.
+TEST_F(Pipeline, ABlockDeviceSourceIsRefused) {
+  const std::string Data = PatternText(4 << 20);
+  Put("disk.img", Data);
+  TestSupport::TLoopDevice Loop(Path("disk.img"));
+  if (!Loop.Attached()) GTEST_SKIP() << "no loop device can be attached here";
+  const std::string Refused = "Cannot open file " + Loop.Path() + ": it is a device";
+  TestSupport::TWorkingFolder Here(Dir.Path());
+  for (const std::string& Dest : {Path("out"), std::string(), std::string("\t"), Loop.Path()}) {
+    SCOPED_TRACE("'" + Dest + "'");
+    TRecorder P;
+    try {
+      P.ProcessFile(Loop.Path(), Dest, acEncode);
+      ADD_FAILURE() << "the device was coded";
+    } catch (const EFOpenError& E) {
+      EXPECT_EQ(std::string(E.what()), Refused);
+    }
+    EXPECT_TRUE(P.Calls.empty());
+    EXPECT_EQ(Entries(), 1u) << "something was made";
+  }
+  TFileStream Device(Loop.Path(), fmOpenRead | fmShareDenyNone);
+  TFileStream Out(Path("out"), fmCreate);
+  TRecorder P;
+  EXPECT_THROW(P.ProcessFile(Device, Out, acEncode), EFOpenError);
+  EXPECT_TRUE(P.Calls.empty());
+  EXPECT_EQ(Get("disk.img"), Data);
 }
 
 // A destination that is the source under another name must neither empty the
