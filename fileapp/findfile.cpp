@@ -14,6 +14,8 @@
 
 namespace Brenvik {
 
+TSearchStepHook SearchStepHook;
+
 static const TPropList& FindFileProps() {
   static const TPropList P = {
       StringsProperty<TFindFile>("FoundList", &TFindFile::FoundList, &TFindFile::SetFoundList),
@@ -126,11 +128,11 @@ private:
     Dir.resize(Levels.back().PathSize);
     const std::string Path = Dir + Name + "/";
     if (TopFd() < 0) return LeaveOut(Path, Lost);
+    Step(TSearchStep::OpenFolder, Path);
+    // Noted also when it is gone since it was listed: renamed, its files
+    // live on under another name, uncollected.
     TFd Sub(OpenFolderAt(TopFd(), Name));
-    if (!Sub) {
-      if (errno != ENOENT) LeaveOut(Path, ReasonOf(errno));  // one removed meanwhile holds nothing
-      return;
-    }
+    if (!Sub) return LeaveOut(Path, ReasonOf(errno));
     Levels.push_back({Name, IdOf(Sub.Get()), Path.size(), {}, 0});
     Cur = std::move(Sub);
     Dir = Path;
@@ -171,11 +173,12 @@ private:
       LeaveOut(Dir, std::strerror(errno));
       if (Entries.empty()) return;
     }
+    Step(TSearchStep::Listed, Dir);
     TStringVector& SubFolders = Levels.back().SubFolders;
     for (const TEntry& E : Entries) {
       struct stat St;
       if (::fstatat(Fd, E.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) NotStated(E, errno);
+        NotStated(E, errno);  // also one gone since the listing: renamed, it is not collected
         continue;
       }
       if (S_ISDIR(St.st_mode) && E.Name[0] != '.') SubFolders.push_back(E.Name);
@@ -190,16 +193,20 @@ private:
   }
 
   // An entry that could not be looked at counts as left out when it would
-  // have been collected or entered.
+  // have been collected or entered, as far as its listed type tells.
   void NotStated(const TEntry& E, int Err) {
     if (E.Type == DT_DIR) {
       if (E.Name[0] != '.') LeaveOut(Dir + E.Name + "/", std::strerror(Err));
-    } else if (!IsTempFileName(E.Name) && MatchesMask(E.Name, Mask)) {
+    } else if ((E.Type == DT_REG || E.Type == DT_UNKNOWN) && !IsTempFileName(E.Name) && MatchesMask(E.Name, Mask)) {
       LeaveOut(Dir + E.Name, std::strerror(Err));
     }
   }
 
   void LeaveOut(const std::string& Path, const std::string& Reason) { Owner.FLeftOut.push_back({Path, Reason}); }
+
+  static void Step(TSearchStep S, const std::string& Path) {
+    if (SearchStepHook) SearchStepHook(S, Path);
+  }
 
   static constexpr const char* Lost = "its parent folder was moved during the search";
 

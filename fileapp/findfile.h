@@ -2,6 +2,7 @@
 // sub-folders, a folder's own files before those of its sub-folders.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,14 @@ std::string LeftOutCount(const TLeftOutList& LeftOut);
 // Tells the user what a run left out, naming the first few with the reason.
 std::string LeftOutMessage(const TLeftOutList& LeftOut, bool Encrypt);
 
+// Points of a search at which a test may change the folder under it, as
+// another user of the folder could: a folder's entries have been listed and
+// are about to be looked at (Path: that folder), or a sub-folder is about to
+// be opened (Path: the sub-folder). Paths end with "/".
+enum class TSearchStep { Listed, OpenFolder };
+using TSearchStepHook = std::function<void(TSearchStep Step, const std::string& Path)>;
+extern TSearchStepHook SearchStepHook;
+
 class TFindFile : public TComponent {
 public:
   static const TComponentClassInfo ClassInfo;
@@ -39,8 +48,10 @@ public:
   explicit TFindFile(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
 
   // Folder ends with "/". What cannot be listed is left out, and noted in
-  // LeftOut. Only regular files are collected, never the program's own
-  // temporary files; links are neither collected nor followed.
+  // LeftOut, as is a sub-folder or file that is gone (renamed or removed)
+  // by the time it is looked at or opened. Only regular files are
+  // collected, never the program's own temporary files; links are neither
+  // collected nor followed.
   void FindFiles(const std::string& Folder, const std::string& Mask);
   // The same below a folder already open: every sub-folder is opened from
   // its parent without following a link. However deep the tree, the walk

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -202,6 +203,52 @@ TEST(Collector, WhatCannotBeReadIsNotedWithItsReason) {
   EXPECT_EQ(F.LeftOut()[0].Reason, "No such file or directory");
   F.FindFiles(T.Path(), "*.*");
   EXPECT_TRUE(F.LeftOut().empty()) << "each search starts afresh";
+}
+
+// What is renamed or removed while a search goes on is not collected, and
+// is noted with the system's reason, so that a run never reads as complete.
+TEST(Collector, WhatVanishesDuringTheSearchIsNoted) {
+  const struct {
+    TSearchStep Step;
+    const char* At;  // below the chosen folder: the folder listed or about to be opened
+    const char* Gone;
+    const char* NewName;  // none: removed
+    TStringVector Found;
+    const char* LeftOut;  // none: nothing, for what is never collected
+  } Cases[] = {
+      {TSearchStep::Listed, "", "S", "S2", {"a.txt", "U/f.txt"}, "S/"},
+      {TSearchStep::OpenFolder, "S/", "S", "S2", {"a.txt", "U/f.txt"}, "S/"},
+      {TSearchStep::OpenFolder, "S/T/", "S/T", nullptr, {"a.txt", "S/c.txt", "U/f.txt"}, "S/T/"},
+      {TSearchStep::Listed, "S/", "S/c.txt", "S/c2.txt", {"a.txt", "S/T/d.txt", "U/f.txt"}, "S/c.txt"},
+      {TSearchStep::Listed, "", "link", nullptr, {"a.txt", "S/c.txt", "S/T/d.txt", "U/f.txt"}, nullptr},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Gone);
+    TTempFolder T;
+    MakeFolder(T / "S/T");
+    MakeFolder(T / "U");
+    for (const char* N : {"a.txt", "S/c.txt", "S/T/d.txt", "U/f.txt"}) WriteFile(T / N, N);
+    std::filesystem::create_symlink(T / "a.txt", T / "link");
+    SearchStepHook = [&](TSearchStep Step, const std::string& Path) {
+      if (Step != C.Step || Path != T / C.At) return;
+      if (C.NewName)
+        std::filesystem::rename(T / C.Gone, T / C.NewName);
+      else
+        RemoveTree(T / C.Gone);
+    };
+    TFindFile F;
+    F.FindFiles(T.Path(), "*.*");
+    SearchStepHook = {};
+    const TStringVector& Found = F.FoundList();
+    TStringVector Expected;
+    for (const std::string& N : C.Found) Expected.push_back(T / N);
+    EXPECT_EQ(std::set<std::string>(Found.begin(), Found.end()),
+              std::set<std::string>(Expected.begin(), Expected.end()));
+    std::vector<std::pair<std::string, std::string>> LeftOut, ExpectedLeftOut;
+    for (const TLeftOut& L : F.LeftOut()) LeftOut.emplace_back(L.Path, L.Reason);
+    if (C.LeftOut) ExpectedLeftOut.emplace_back(T / C.LeftOut, "No such file or directory");
+    EXPECT_EQ(LeftOut, ExpectedLeftOut);
+  }
 }
 
 TEST(Collector, TheMessageNamesTheFirstFewLeftOut) {
