@@ -51,40 +51,6 @@ std::string LeftOutMessage(const TLeftOutList& LeftOut, bool Encrypt) {
 
 namespace {
 
-bool IsDotEntry(const char* Name) { return Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0)); }
-
-struct TEntry {
-  std::string Name;
-  unsigned char Type;  // as the listing gives it; DT_UNKNOWN on some file systems
-};
-
-// The entries of an open folder in the order the file system gives them;
-// false with errno when they cannot all be read.
-bool ListFolder(int Folder, std::vector<TEntry>& Entries) {
-  // A copy of the descriptor, since the listing closes it. It shares the
-  // position with the original, so the listing starts from the top. (Opening
-  // "." instead would need the right to search the folder, not just to read
-  // it.)
-  const int Fd = ::fcntl(Folder, F_DUPFD_CLOEXEC, 0);
-  DIR* D = Fd < 0 ? nullptr : ::fdopendir(Fd);
-  if (!D) {
-    const int Err = errno;
-    if (Fd >= 0) ::close(Fd);
-    errno = Err;
-    return false;
-  }
-  ::rewinddir(D);
-  errno = 0;
-  while (const dirent* E = ::readdir(D)) {
-    if (!IsDotEntry(E->d_name)) Entries.push_back({E->d_name, E->d_type});
-    errno = 0;
-  }
-  const int Err = errno;
-  ::closedir(D);
-  errno = Err;
-  return Err == 0;
-}
-
 std::string ReasonOf(int Err) { return Err == ELOOP ? "it was replaced by a symbolic link" : std::strerror(Err); }
 
 }  // namespace
@@ -166,13 +132,13 @@ private:
   // Files pass over the open folder Dir; its sub-folders are noted for the
   // folders pass, hidden ones left out.
   void Scan(int Fd) {
-    std::vector<TEntry> Entries;
+    std::vector<TFolderEntry> Entries;
     if (!ListFolder(Fd, Entries)) {
       LeaveOut(Dir, std::strerror(errno));
       if (Entries.empty()) return;
     }
     TStringVector& SubFolders = Levels.back().SubFolders;
-    for (const TEntry& E : Entries) {
+    for (const TFolderEntry& E : Entries) {
       struct stat St;
       if (::fstatat(Fd, E.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) NotStated(E, errno);
@@ -191,7 +157,7 @@ private:
 
   // An entry that could not be looked at counts as left out when it would
   // have been collected or entered.
-  void NotStated(const TEntry& E, int Err) {
+  void NotStated(const TFolderEntry& E, int Err) {
     if (E.Type == DT_DIR) {
       if (E.Name[0] != '.') LeaveOut(Dir + E.Name + "/", std::strerror(Err));
     } else if (!IsTempFileName(E.Name) && MatchesMask(E.Name, Mask)) {
