@@ -51,6 +51,8 @@ std::string LeftOutMessage(const TLeftOutList& LeftOut, bool Encrypt) {
 
 namespace {
 
+using TEntry = TFolderEntry;
+
 std::string ReasonOf(int Err) { return Err == ELOOP ? "it was replaced by a symbolic link" : std::strerror(Err); }
 
 }  // namespace
@@ -132,13 +134,13 @@ private:
   // Files pass over the open folder Dir; its sub-folders are noted for the
   // folders pass, hidden ones left out.
   void Scan(int Fd) {
-    std::vector<TFolderEntry> Entries;
+    std::vector<TEntry> Entries;
     if (!ListFolder(Fd, Entries)) {
       LeaveOut(Dir, std::strerror(errno));
       if (Entries.empty()) return;
     }
     TStringVector& SubFolders = Levels.back().SubFolders;
-    for (const TFolderEntry& E : Entries) {
+    for (const TEntry& E : Entries) {
       struct stat St;
       if (::fstatat(Fd, E.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) NotStated(E, errno);
@@ -157,7 +159,7 @@ private:
 
   // An entry that could not be looked at counts as left out when it would
   // have been collected or entered.
-  void NotStated(const TFolderEntry& E, int Err) {
+  void NotStated(const TEntry& E, int Err) {
     if (E.Type == DT_DIR) {
       if (E.Name[0] != '.') LeaveOut(Dir + E.Name + "/", std::strerror(Err));
     } else if (!IsTempFileName(E.Name) && MatchesMask(E.Name, Mask)) {
