@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <thread>
 
+#include "Access.h"
 #include "Common.h"
 #include "findfile.h"
 
@@ -65,6 +67,34 @@ bool Later(const timespec& A, const timespec& B) {
   return A.tv_sec != B.tv_sec ? A.tv_sec > B.tv_sec : A.tv_nsec > B.tv_nsec;
 }
 
+// Where a file system does not tell letter case apart (exFAT, FAT, a
+// case-folding folder), an output's name can lead to an existing file
+// spelled otherwise ("report.ENCRYPTED" for "report.Encrypted"), which is
+// another document: it is never replaced. Found is what Name led to; the
+// folder is read only then, so the common case costs nothing.
+void RefuseOtherSpelling(const TFolder& Folder, const std::string& Name, const struct stat& Found,
+                         const std::string& Shown) {
+  std::vector<TFolderEntry> Entries;
+  if (!ListFolder(Folder.Fd(), Entries))
+    CannotCreate(Shown, ": its folder cannot be read to check its spelling" + Reason(errno));
+  for (const TFolderEntry& E : Entries)
+    if (E.Name == Name) return;
+  // The system may still hold the name from a look-up made before the file
+  // it led to went (under its own spelling): opening asks the file system.
+  if (S_ISREG(Found.st_mode)) {
+    const TFd Fd(::openat(Folder.Fd(), Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (!Fd && errno == ENOENT) return;
+  }
+  for (const TFolderEntry& E : Entries) {
+    struct stat St;
+    if (::strcasecmp(E.Name.c_str(), Name.c_str()) == 0 ||
+        (::fstatat(Folder.Fd(), E.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && St.st_dev == Found.st_dev &&
+         St.st_ino == Found.st_ino))
+      CannotCreate(Shown, ": this file system takes it for the existing " + E.Name + ", which is kept");
+  }
+  CannotCreate(Shown, ": this file system takes it for an existing file spelled otherwise, which is kept");
+}
+
 // A new temporary file beside the file being coded, held open and locked
 // from its creation to its commit or removal. Messages name Shown, the
 // user's file that it becomes.
@@ -103,6 +133,20 @@ public:
 
   TFileStream& Stream() { return *FStream; }
 
+  // The file for reading back what was written to it, through a descriptor
+  // opened since: a file system may serve reads through the writing one from
+  // what it knew when that was opened (fusefat hands back zeros). It is
+  // opened through the process's own link to the open file, never by its
+  // name; where that link is missing, the writing descriptor serves.
+  TFileStream& ReadBack() {
+    const int Fd = ::open(("/proc/self/fd/" + std::to_string(FStream->Handle())).c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd >= 0 && IdOf(Fd) == Id)
+      FReadBack = std::make_unique<TFileStream>(Fd, Shown);
+    else if (Fd >= 0)
+      ::close(Fd);
+    return FReadBack ? *FReadBack : *FStream;
+  }
+
   // Waits until the file system's clock has moved past Time, reading that
   // clock from this file's change time, which touching it sets to now.
   // Where the clock stays behind (it was set back), the run goes on after a
@@ -118,21 +162,19 @@ public:
   }
 
   // Gives the file the name Final in its folder by one rename, then the
-  // owner and mode that Source calls for, and makes the new name durable.
-  // Without Replace an existing file of that name stays and the answer is
-  // false. A folder of that name fails the file.
-  bool Commit(const std::string& Final, bool Replace, const struct stat& Source) {
+  // access that the source (open at SourceFd) calls for, and makes the new
+  // name durable. Without Replace an existing file of that name stays and
+  // the answer is false. A folder of that name fails the file, and so does
+  // a file that the name leads to under another spelling.
+  bool Commit(const std::string& Final, bool Replace, int SourceFd, const struct stat& Source) {
     const int Dir = Folder->Fd();
     Step(TRunStep::Commit, *Folder, Name);
-    int Done = RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), Replace ? 0 : RENAME_NOREPLACE);
-    if (Done != 0 && !Replace && (errno == EINVAL || errno == ENOSYS)) {
-      // A file system without the flag: a new link fails on an existing name.
-      Done = ::linkat(Dir, Name.c_str(), Dir, Final.c_str(), 0);
-      if (Done == 0) ::unlinkat(Dir, Name.c_str(), 0);
-    }
+    struct stat St;
+    if (Replace && ::fstatat(Dir, Final.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(St.st_mode))
+      RefuseOtherSpelling(*Folder, Final, St, Shown);
+    const int Done = Replace ? RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), 0) : RenameIfFree(Final);
     if (Done != 0) {
       const int Err = errno;
-      struct stat St;
       if ((Err == EEXIST || Err == EISDIR) && ::fstatat(Dir, Final.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 &&
           S_ISDIR(St.st_mode))
         CannotCreate(Shown, FolderInTheWay);
@@ -143,7 +185,7 @@ public:
     // Someone who can write to the folder may have put another file under
     // the temporary name: then that, not this file, now has the final name.
     if (!NameIsFile(*Folder, Final, Id)) CannotCreate(Shown, ": the folder was changed during the run");
-    TakeOwnerAndMode(Source);
+    TakeOwnerAndMode(SourceFd, Source);
     if (RunCalls.SyncFolder(Dir) != 0 && errno != EINVAL) throw EFileNotDurable(std::strerror(errno));
     return true;
   }
@@ -151,24 +193,38 @@ public:
   static constexpr char FolderInTheWay[] = ": a folder of that name is in the way";
 
 private:
-  // Whoever could read the source may read the output: it gets the source's
-  // group (a member of it may give it), and its owner when root codes it.
-  // Where the group cannot be given, its members lose their access rather
-  // than the runner's own group gaining it. Only the permission bits:
-  // set-id bits of a file someone else left must not reach a file owned by
-  // whoever codes it.
+  // Renames the file to Final only while no file has that name; 0, or -1
+  // with errno (EEXIST when one has).
+  int RenameIfFree(const std::string& Final) {
+    const int Dir = Folder->Fd();
+    if (RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without the flag: a new link fails on an existing name.
+    if (::linkat(Dir, Name.c_str(), Dir, Final.c_str(), 0) == 0) {
+      ::unlinkat(Dir, Name.c_str(), 0);
+      return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return -1;
+    // Nor links (exFAT, FAT): the name is looked at just before the rename.
+    // A file made in between would be replaced; nothing closes that gap
+    // there.
+    struct stat St;
+    if (::fstatat(Dir, Final.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0) return errno = EEXIST, -1;
+    if (errno != ENOENT) return -1;
+    return RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), 0);
+  }
+
+  // Whoever could read the source may read the output, and nobody else:
+  // it gets the source's group (a member of it may give it), its owner when
+  // root codes it, its permission bits and its ACL.
   // Until it has its name the file stays 0600 and the runner's: only such a
   // file is a leftover that a later run may sweep. The folder's sync after
   // this records the change with the name on common file systems; where it
   // does not, a crash can leave the file more private, never more open.
-  void TakeOwnerAndMode(const struct stat& Source) {
-    const int Fd = FStream->Handle();
-    mode_t Mode = Source.st_mode & 0777;
-    const uid_t Owner = ::geteuid() == 0 ? Source.st_uid : static_cast<uid_t>(-1);
-    if (::fchown(Fd, Owner, Source.st_gid) != 0) Mode &= ~static_cast<mode_t>(070);
-    if (::fchmod(Fd, Mode) != 0)
-      throw EStreamError("File " + Shown +
-                         " was written, but its permissions could not be set: " + std::strerror(errno));
+  void TakeOwnerAndMode(int SourceFd, const struct stat& Source) {
+    const std::string Failure = GiveAccessOf(SourceFd, Source, FStream->Handle());
+    if (!Failure.empty())
+      throw EStreamError("File " + Shown + " was written, but its permissions could not be set: " + Failure);
   }
 
   TFolderRef Folder;
@@ -176,6 +232,7 @@ private:
   std::string Name;
   TFileId Id;
   std::unique_ptr<TFileStream> FStream;
+  std::unique_ptr<TFileStream> FReadBack;
   bool Committed = false;
 };
 
@@ -211,9 +268,15 @@ bool Unchanged(const TSource& S) {
          Now.st_size == Was.st_size && SameTime(Now.st_mtim, Was.st_mtim) && SameTime(Now.st_ctim, Was.st_ctim);
 }
 
-void RequireNameFits(const TFolder& Folder, const std::string& Name, const std::string& Shown) {
-  const long Max = ::fpathconf(Folder.Fd(), _PC_NAME_MAX);
-  if (Max > 0 && Name.size() > static_cast<size_t>(Max)) CannotCreate(Shown, Reason(ENAMETOOLONG));
+// The output's name as its file system answers it, before any coding: a
+// name too long for it fails the file (the limit may count characters, not
+// bytes), and so does one that leads to a file spelled otherwise.
+void CheckOutputName(const TFolder& Folder, const std::string& Name, const std::string& Shown) {
+  struct stat St;
+  if (::fstatat(Folder.Fd(), Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0)
+    RefuseOtherSpelling(Folder, Name, St, Shown);
+  else if (errno == ENAMETOOLONG)
+    CannotCreate(Shown, Reason(errno));
 }
 
 // Runs both stages from the open source into a new output and commits it
@@ -221,7 +284,7 @@ void RequireNameFits(const TFolder& Folder, const std::string& Name, const std::
 bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalName, const TFileStage& First,
               const TFileStage& Second, bool Replace) {
   const std::string Final = P.Folder->Path() + FinalName;
-  RequireNameFits(*P.Folder, FinalName, Final);
+  CheckOutputName(*P.Folder, FinalName, Final);
   TTempFile Intermediate(P.Folder, Final);
   // Timestamps move in ticks, coarse on some file systems: a write within
   // the tick of the source's last change would keep its change time, and a
@@ -240,7 +303,7 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
   };
   Run(First, *Src.Stream, Intermediate.Stream());
   TTempFile Output(P.Folder, Final);
-  Run(Second, Intermediate.Stream(), Output.Stream());
+  Run(Second, Intermediate.ReadBack(), Output.Stream());
   // The second stage read the intermediate file back from the system's
   // cache. Had the system failed to write part of it out, it could have
   // dropped those bytes and handed back others without an error. Forcing it
@@ -251,7 +314,7 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
   ForceToDisk(Intermediate.Stream().Handle(), Final);
   if (!Unchanged(Src)) Changed(P.Path());
   if (RunCalls.SyncFile(Output.Stream().Handle()) != 0 && errno != EINVAL) CannotCreate(Final, Reason(errno));
-  return Output.Commit(FinalName, Replace, Src.Before);
+  return Output.Commit(FinalName, Replace, Src.Stream->Handle(), Src.Before);
 }
 
 }  // namespace
@@ -318,6 +381,25 @@ bool DecryptedFileExists(const TFileRef& P) {
          !S_ISDIR(St.st_mode);
 }
 
+namespace {
+
+// Whether files made in Folder show the mode and owner a run gives its
+// temporary files, told by making one. Where they do not (exFAT, FAT), no
+// user can be told from another by their files there. A folder the runner
+// cannot write to counts as keeping them: nothing can be removed there.
+bool KeepsPrivateFiles(const TFolder& Folder) {
+  const std::string Probe = RandomName();
+  const TFd Fd(::openat(Folder.Fd(), Probe.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!Fd) return true;
+  (void)::fchmod(Fd.Get(), 0600);  // not the umask's choice
+  struct stat St;
+  const bool Keeps = ::fstat(Fd.Get(), &St) != 0 || (St.st_uid == ::geteuid() && (St.st_mode & 07777) == 0600);
+  RemoveIfSame(Folder, Probe, IdOf(Fd.Get()));
+  return Keeps;
+}
+
+}  // namespace
+
 bool IsTempFileName(const std::string& Name) {
   if (Name.size() != TempPrefixLength + TempNameLetters || Name.compare(0, TempPrefixLength, TempPrefix) != 0)
     return false;
@@ -328,16 +410,18 @@ bool IsTempFileName(const std::string& Name) {
 
 bool RemoveLeftover(const TFolder& Folder, const std::string& Name) {
   if (!IsTempFileName(Name)) return false;
-  const int Fd = ::openat(Folder.Fd(), Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (Fd < 0) return false;
+  const TFd Fd(::openat(Folder.Fd(), Name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat St;
+  if (!Fd || ::fstat(Fd.Get(), &St) != 0 || !S_ISREG(St.st_mode)) return false;
   // Only what this user's runs make, and only when no run still using it
-  // holds its lock.
-  const bool Free = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_uid == ::geteuid() &&
-                    (St.st_mode & 07777) == 0600 && RunCalls.Lock(Fd, LOCK_EX | LOCK_NB) == 0;
-  const bool Removed = Free && RemoveIfSame(Folder, Name, IdOf(Fd));
-  ::close(Fd);
-  return Removed;
+  // holds its lock. Where the file system shows neither the mode nor the
+  // owner a run gives its files, any file of the name's form is one.
+  const bool Ours = (St.st_uid == ::geteuid() && (St.st_mode & 07777) == 0600) || !KeepsPrivateFiles(Folder);
+  if (!Ours || RunCalls.Lock(Fd.Get(), LOCK_EX | LOCK_NB) != 0) return false;
+  // Emptied first: whatever else still leads to it (another link) loses the
+  // decrypted data with it.
+  (void)::ftruncate(Fd.Get(), 0);
+  return RemoveIfSame(Folder, Name, IdOf(Fd.Get()));
 }
 
 void RemoveLeftovers(TFolderTree& Tree, const std::vector<std::string>& Paths) {

@@ -4,15 +4,19 @@
 // - every name is looked up once, relative to the folder held open; the
 //   source is opened without following a link and must be a regular file;
 // - the intermediate file and the output are new files, created exclusively
-//   with mode 0600 under hidden unique names, locked while in use, and coded,
-//   read back and forced to the disk through the descriptors that created
-//   them;
+//   with mode 0600 under hidden unique names, locked while in use, and coded
+//   and forced to the disk through the descriptors that created them (the
+//   intermediate file is read back through a second descriptor of the very
+//   file, never by its name);
 // - an output takes its final name by one rename, only once it is complete
 //   and on disk, so an existing file of that name is replaced whole or not at
 //   all;
-// - once named, an output gets its source's permission bits and group (and
-//   owner, when root runs it), or loses the group bits where the group
-//   cannot be given;
+// - once named, an output gets its source's permission bits, ACL and group
+//   (and owner, when root runs it), or loses the group's access where the
+//   group cannot be given; where the file system keeps no modes or owners,
+//   the access it gives will do when that lets nobody new in;
+// - an existing file is replaced only under the name as spelled, never
+//   where the file system takes the name for one spelled otherwise;
 // - a source that changed while it was coded fails its file and is kept; a
 //   source changed within the file system's current clock tick waits for
 //   the next, so that a later write shows in its change time;
@@ -83,10 +87,11 @@ bool DecryptedFileExists(const TFileRef& P);
 // or digits), which no run codes. Any other name is the user's.
 bool IsTempFileName(const std::string& Name);
 // Removes the temporary file Name of Folder when it is one the running user
-// could have made (owned by them, mode 0600) and no process holds it (a
-// leftover of a killed run); answers whether it did. Where the file system
-// offers no locks nothing is removed: a run there cannot tell a leftover
-// from a file in use.
+// could have made (owned by them, mode 0600, or of any owner and mode where
+// the file system shows neither) and no process holds it (a leftover of a
+// killed run), emptying it first; answers whether it did. Where the file
+// system offers no locks nothing is removed: a run there cannot tell a
+// leftover from a file in use.
 bool RemoveLeftover(const TFolder& Folder, const std::string& Name);
 // The same for the temporary files a collector met below a folder run's
 // chosen folder (full paths); a folder that cannot be reached is passed over.

@@ -1,5 +1,6 @@
 #include "Folders.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,8 @@ int OpenLongFolderPath(const std::string& Path) {
   }
   return Dir;
 }
+
+bool IsDotEntry(const char* Name) { return Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0)); }
 
 [[noreturn]] void CannotOpen(const std::string& Path, int Err) {
   const char* Reason = Err == ELOOP ? "a folder on its way is a symbolic link" : std::strerror(Err);
@@ -123,6 +126,31 @@ bool NameIsFile(const TFolder& Folder, const std::string& Name, const TFileId& I
 
 bool RemoveIfSame(const TFolder& Folder, const std::string& Name, const TFileId& Id) {
   return NameIsFile(Folder, Name, Id) && ::unlinkat(Folder.Fd(), Name.c_str(), 0) == 0;
+}
+
+bool ListFolder(int Folder, std::vector<TFolderEntry>& Entries) {
+  // A copy of the descriptor, since the listing closes it. It shares the
+  // position with the original, so the listing starts from the top. (Opening
+  // "." instead would need the right to search the folder, not just to read
+  // it.)
+  const int Fd = ::fcntl(Folder, F_DUPFD_CLOEXEC, 0);
+  DIR* D = Fd < 0 ? nullptr : ::fdopendir(Fd);
+  if (!D) {
+    const int Err = errno;
+    if (Fd >= 0) ::close(Fd);
+    errno = Err;
+    return false;
+  }
+  ::rewinddir(D);
+  errno = 0;
+  while (const dirent* E = ::readdir(D)) {
+    if (!IsDotEntry(E->d_name)) Entries.push_back({E->d_name, E->d_type});
+    errno = 0;
+  }
+  const int Err = errno;
+  ::closedir(D);
+  errno = Err;
+  return Err == 0;
 }
 
 }  // namespace Brenvik

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Brenvik {
 
@@ -103,5 +104,13 @@ bool NameIsFile(const TFolder& Folder, const std::string& Name, const TFileId& I
 // Removes Name from Folder only while it is the file Id; answers whether it
 // did.
 bool RemoveIfSame(const TFolder& Folder, const std::string& Name, const TFileId& Id);
+
+struct TFolderEntry {
+  std::string Name;
+  unsigned char Type;  // as the listing gives it; DT_UNKNOWN on some file systems
+};
+// The entries of an open folder but "." and "..", in the order the file
+// system gives them; false with errno when they cannot all be read.
+bool ListFolder(int Folder, std::vector<TFolderEntry>& Entries);
 
 }  // namespace Brenvik

@@ -53,39 +53,7 @@ std::string LeftOutMessage(const TLeftOutList& LeftOut, bool Encrypt) {
 
 namespace {
 
-bool IsDotEntry(const char* Name) { return Name[0] == '.' && (Name[1] == 0 || (Name[1] == '.' && Name[2] == 0)); }
-
-struct TEntry {
-  std::string Name;
-  unsigned char Type;  // as the listing gives it; DT_UNKNOWN on some file systems
-};
-
-// The entries of an open folder in the order the file system gives them;
-// false with errno when they cannot all be read.
-bool ListFolder(int Folder, std::vector<TEntry>& Entries) {
-  // A copy of the descriptor, since the listing closes it. It shares the
-  // position with the original, so the listing starts from the top. (Opening
-  // "." instead would need the right to search the folder, not just to read
-  // it.)
-  const int Fd = ::fcntl(Folder, F_DUPFD_CLOEXEC, 0);
-  DIR* D = Fd < 0 ? nullptr : ::fdopendir(Fd);
-  if (!D) {
-    const int Err = errno;
-    if (Fd >= 0) ::close(Fd);
-    errno = Err;
-    return false;
-  }
-  ::rewinddir(D);
-  errno = 0;
-  while (const dirent* E = ::readdir(D)) {
-    if (!IsDotEntry(E->d_name)) Entries.push_back({E->d_name, E->d_type});
-    errno = 0;
-  }
-  const int Err = errno;
-  ::closedir(D);
-  errno = Err;
-  return Err == 0;
-}
+using TEntry = TFolderEntry;
 
 std::string ReasonOf(int Err) { return Err == ELOOP ? "it was replaced by a symbolic link" : std::strerror(Err); }
 

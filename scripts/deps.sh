@@ -7,10 +7,11 @@
 # Safe to repeat: packages that are already there are left alone.
 set -euo pipefail
 
-BUILD=(build-essential cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev libsodium-dev)
+BUILD=(build-essential cmake ninja-build pkg-config qt6-base-dev libsqlite3-dev libsodium-dev libacl1-dev)
 case "${1:-}" in
   build) PACKAGES=("${BUILD[@]}") ;;
-  test) PACKAGES=("${BUILD[@]}" googletest libgtest-dev libgmock-dev libcrypto++-dev libmhash-dev e2fsprogs) ;;
+  test) PACKAGES=("${BUILD[@]}" googletest libgtest-dev libgmock-dev libcrypto++-dev libmhash-dev e2fsprogs
+    exfat-fuse exfatprogs fusefat dosfstools) ;;
   bench) PACKAGES=("${BUILD[@]}" libbenchmark-dev libcrypto++-dev libssl-dev python3) ;;
   fuzz) PACKAGES=("${BUILD[@]}" clang libclang-rt-14-dev) ;;
   *)

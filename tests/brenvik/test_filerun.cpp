@@ -2,9 +2,12 @@
 // what is left after a failure at each step, and the run against a folder
 // that others can change under it.
 #include <gtest/gtest.h>
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,11 +17,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
+#include "Access.h"
 #include "Common.h"
 #include "FileRun.h"
 #include "HCMngr.h"
@@ -306,6 +311,15 @@ TEST(FileRun, LeftoversOfAKilledRunAreRemovedWhenNoRunHoldsThem) {
     EXPECT_TRUE(FileExists(T / Stale1));
   }
 
+  // A leftover is emptied as it goes: another link to it keeps none of the
+  // decrypted data.
+  const std::string Linked = ".~TempFile-Linked000001";
+  WriteFile(T / Linked, "decrypted data left by a killed run");
+  ASSERT_EQ(chmod((T / Linked).c_str(), 0600), 0);
+  ASSERT_EQ(link((T / Linked).c_str(), (T / "sub/kept link").c_str()), 0);
+  EXPECT_TRUE(RemoveLeftover(*Tree.Root(), Linked));
+  EXPECT_EQ(ReadFile(T / "sub/kept link"), "");
+
   // The names the program makes are of that form.
   std::vector<std::string> Made;
   THook Hook([&](TRunStep S, const TFolder&, const std::string& Name) {
@@ -428,6 +442,247 @@ TEST(FileRun, ASaveMadeJustAfterTheRunStartedIsNeverLostOnACoarseClock) {
     }
     EXPECT_TRUE(Leftovers(Disk.Path()).empty());
   }
+}
+
+// An exFAT or a FAT image, mounted through its FUSE driver (the kernel may
+// have no module for either) so that root and, in a child, "nobody" can use
+// it, when the machine lets the test mount one. exFAT's driver takes only a
+// block device: its image goes on a loop device of its own, freed again.
+enum class TFatKind { Exfat, Fat };
+class TFatDisk : public TTestDisk {
+public:
+  explicit TFatDisk(TFatKind Kind) {
+    const std::string Image = Folder / "disk.img", Mount = Folder / "disk";
+    const bool Exfat = Kind == TFatKind::Exfat;
+    const std::string Make = "truncate -s 16M " + Image + " && " + (Exfat ? "mkfs.exfat " : "mkfs.fat ") + Image;
+    if (geteuid() != 0 || chmod(Folder.Path().c_str(), 0755) != 0 || !Run(Make)) return;
+    if (!Exfat) {
+      Mounted = Run("fusefat -o rw+,allow_other " + Image + " " + Mount);
+      return;
+    }
+    if (FILE* P = popen(("losetup -f --show " + Image + " 2>/dev/null").c_str(), "r")) {
+      char Line[256] = "";
+      if (fgets(Line, sizeof Line, P)) Loop = std::string(Line, strcspn(Line, "\n"));
+      pclose(P);
+    }
+    Mounted = !Loop.empty() && Run("mount.exfat-fuse " + Loop + " " + Mount);
+  }
+  ~TFatDisk() {
+    if (Mounted && umount((Folder / "disk").c_str()) == 0) Mounted = false;
+    if (!Loop.empty()) Run("losetup -d " + Loop);
+  }
+
+private:
+  static bool Run(const std::string& Command) { return std::system((Command + " >/dev/null 2>&1").c_str()) == 0; }
+  std::string Loop;
+};
+
+std::string Joined(const TStringVector& Names) {
+  std::string Text;
+  for (const auto& N : Names) Text += (Text.empty() ? "" : " ") + N;
+  return Text;
+}
+
+// What runs do in the folder D of a disk without Unix modes, owners, links
+// or letter case: the faults seen, one line each; "" when there are none.
+// Long is a name of 200 characters that the disk takes, or "".
+std::string FaultsOnFatDisk(const std::string& D, const std::string& Long) {
+  std::string Faults;
+  const auto Expect = [&](bool Ok, const std::string& What) {
+    if (!Ok) Faults += What + "\n";
+  };
+  // The program's own stages: what they read back must be what they wrote.
+  const TStagePair Enc = EncryptStages(), Dec = DecryptStages();
+  const auto Encrypt = [&](const std::string& P) { EncryptFileSafely(Ref(P), Enc.First, Enc.Second); };
+  const auto Decrypt = [&](const std::string& E, bool Replace) {
+    return DecryptFileSafely(Ref(E), Dec.First, Dec.Second, Replace);
+  };
+  const std::string Box = D + "box/", Big = PatternText(300000);
+  MakeFolder(Box + "sub");
+  WriteFile(Box + "a", PatternText(9000));
+  WriteFile(Box + "big", Big);
+  WriteFile(Box + "empty", "");
+  WriteFile(Box + "sub/b", "b");
+  WriteFile(D + "report", "the report");
+  WriteFile(D + "report.ENCRYPTED", "another document");
+  if (!Long.empty()) WriteFile(D + Long, "a long name");
+
+  // A folder encrypts whole, and a name differing only in case is another
+  // file, never replaced.
+  Expect(FailureOf([&] { EncryptFolder(Box, Enc.First, Enc.Second); }) == "(no failure)", "the folder run failed");
+  Expect(Joined(FolderNames(Box)) == "a.Encrypted big.Encrypted empty.Encrypted sub",
+         "box holds " + Joined(FolderNames(Box)));
+  Expect(Joined(FolderNames(Box + "sub/")) == "b.Encrypted", "box/sub holds " + Joined(FolderNames(Box + "sub/")));
+  const std::string Refused = FailureOf([&] { Encrypt(D + "report"); });
+  Expect(Refused == "Cannot create file " + D +
+                        "report.Encrypted: this file system takes it for the existing report.ENCRYPTED, which is kept",
+         "encrypting report: " + Refused);
+  Expect(ReadFile(D + "report.ENCRYPTED") == "another document", "report.ENCRYPTED was replaced");
+  Encrypt(D + "report.ENCRYPTED");
+  Encrypt(D + "report");
+  if (!Long.empty()) Encrypt(D + Long);
+  WriteFile(Box + "a", "edited meanwhile");
+
+  // No keeps the existing files, and the rest decrypt.
+  const auto Decrypts = [&](const std::string& E, bool Replace) {
+    const std::string Failure = FailureOf([&] {
+      if (!Decrypt(E, Replace)) throw std::runtime_error("kept");
+    });
+    return Failure == "(no failure)" ? "decrypted" : Failure;
+  };
+  const auto ExpectDecrypts = [&](const std::string& E, const std::string& Plain) {
+    const std::string Done = Decrypts(E, false);
+    Expect(Done == "decrypted" && ReadFile(DecryptedName(E)) == Plain, E + ": " + Done);
+  };
+  Expect(Decrypts(Box + "a.Encrypted", false) == "kept" && ReadFile(Box + "a") == "edited meanwhile",
+         "No did not keep a");
+  ExpectDecrypts(Box + "big.Encrypted", Big);
+  ExpectDecrypts(Box + "empty.Encrypted", "");
+  ExpectDecrypts(Box + "sub/b.Encrypted", "b");
+  Expect(Decrypts(D + "report.ENCRYPTED.Encrypted", false) == "kept", "No replaced report.Encrypted");
+  const std::string Kept = Decrypts(D + "report.ENCRYPTED.Encrypted", true);
+  Expect(Kept == "Cannot create file " + D +
+                     "report.ENCRYPTED: this file system takes it for the existing report.Encrypted, which is kept",
+         "decrypting report.ENCRYPTED: " + Kept);
+  ExpectDecrypts(D + "report.Encrypted", "the report");
+  // Renamed by the user, the other one decrypts too.
+  rename((D + "report.ENCRYPTED.Encrypted").c_str(), (D + "memo.Encrypted").c_str());
+  ExpectDecrypts(D + "memo.Encrypted", "another document");
+  if (!Long.empty()) ExpectDecrypts(D + Long + ".Encrypted", "a long name");
+  for (const std::string& F : {D, Box, Box + "sub/"}) Expect(Leftovers(F).empty(), F + " holds temporary files");
+
+  // A decryption killed as it commits leaves the plain text behind; the
+  // next run over the folder removes it.
+  unlink((Box + "sub/b").c_str());
+  InChild(
+      [] {
+        RunStepHook = [](TRunStep S, const TFolder&, const std::string&) {
+          if (S == TRunStep::Commit) _exit(9);
+        };
+        return true;
+      },
+      [&] { return std::to_string(Decrypt(Box + "sub/b.Encrypted", true)); });
+  Expect(Leftovers(Box + "sub/").size() == 2, "the killed run left " + Joined(Leftovers(Box + "sub/")));
+  TFolderTree Tree(OpenFolder(Box));
+  TFindFile F;
+  F.FindFiles(Tree.Root(), "*.*");
+  RemoveLeftovers(Tree, F.Leftovers());
+  Expect(Leftovers(Box + "sub/").empty(), "the next run left " + Joined(Leftovers(Box + "sub/")));
+  return Faults;
+}
+
+// Mounts a disk of that kind and checks what runs do on it, as root and as
+// "nobody", who uses root's disk as an ordinary user would.
+void ExpectNoFaultsOnFatDisk(TFatKind Kind, const std::string& Long) {
+  TFatDisk Disk(Kind);
+  if (!Disk.Mounted) GTEST_SKIP() << "cannot mount the image through its FUSE driver here (needs root and /dev/fuse)";
+  MakeFolder(Disk.Path() + "root");
+  MakeFolder(Disk.Path() + "nobody");
+  EXPECT_EQ(FaultsOnFatDisk(Disk.Path() + "root/", Long), "") << "as root";
+  const auto AsUser = AsNobody({}, [&] { return FaultsOnFatDisk(Disk.Path() + "nobody/", Long); });
+  ASSERT_TRUE(AsUser) << "the child as nobody did not finish";
+  EXPECT_EQ(*AsUser, "") << "as nobody";
+}
+
+TEST(FileRun, AnExfatDiskCodesWholeFoldersAndKeepsNamesInOtherCase) {
+  std::string Long;
+  for (int I = 0; I < 200; ++I) Long += "\xC3\xA9";  // "é": 400 bytes, 200 characters
+  ExpectNoFaultsOnFatDisk(TFatKind::Exfat, Long);
+}
+
+TEST(FileRun, AFatDiskCodesWholeFoldersAndKeepsNamesInOtherCase) {
+  ExpectNoFaultsOnFatDisk(TFatKind::Fat, "");  // its driver takes no name beyond ASCII
+}
+
+// The ACL of a file as text with numeric ids ("user::rw-,group::r--,..."),
+// or the reason it cannot be read.
+std::string AclOf(const std::string& P) {
+  const acl_t Acl = acl_get_file(P.c_str(), ACL_TYPE_ACCESS);
+  if (!Acl) return std::strerror(errno);
+  char* Text = acl_to_any_text(Acl, nullptr, ',', TEXT_NUMERIC_IDS);
+  const std::string Result = Text ? Text : "unprintable";
+  acl_free(Text);
+  acl_free(Acl);
+  return Result;
+}
+
+bool SetAcl(const std::string& P, acl_type_t Type, const std::string& Text) {
+  const acl_t Acl = acl_from_text(Text.c_str());
+  const bool Set = Acl && acl_set_file(P.c_str(), Type, Acl) == 0;
+  if (Acl) acl_free(Acl);
+  return Set;
+}
+
+// Whether the user Id (in the group of the same number only) can read P.
+bool ReadableBy(uid_t Id, const std::string& P) {
+  const auto Out = InChild([&] { return setgroups(0, nullptr) == 0 && setgid(Id) == 0 && setuid(Id) == 0; },
+                           [&] { return std::string(access(P.c_str(), R_OK) == 0 ? "yes" : "no"); });
+  return Out && *Out == "yes";
+}
+
+TEST(FileRun, AnOutputHasItsSourcesAclAndNothingOfItsFolders) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files to other users needs root";
+  constexpr uid_t Reader = 4002, Named = 4003;
+  TTempFolder T;
+  ASSERT_EQ(chmod(T.Path().c_str(), 0755), 0);
+  const std::string Box = T / "box/";
+  MakeFolder(Box);
+  ASSERT_EQ(chmod(Box.c_str(), 0777), 0);
+  // Every new file in the folder would let Reader read it.
+  if (!SetAcl(Box, ACL_TYPE_DEFAULT, "u::rwx,g::r-x,o::---,u:4002:r--,m::r-x"))
+    GTEST_SKIP() << "no ACLs on this file system: " << std::strerror(errno);
+  const struct {
+    const char* Name;
+    const char* Acl;
+    bool ByNobody;  // who cannot give the file its group
+    const char* Expected;
+  } Cases[] = {
+      {"plain", "u::rw-,g::r--,o::---", false, "user::rw-,group::r--,other::---"},
+      {"shared", "u::rw-,g::r--,o::---,u:4003:r--,m::r--", false,
+       "user::rw-,user:4003:r--,group::r--,mask::r--,other::---"},
+      {"stranger", "u::rw-,g::r--,o::---,u:4003:r--,m::r--", true,
+       "user::rw-,user:4003:r--,group::---,mask::r--,other::---"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string P = Box + C.Name, E = P + ".Encrypted";
+    WriteFile(P, "only for the named");
+    ASSERT_EQ(chown(P.c_str(), C.ByNobody ? 65534 : 1234, 4711), 0);
+    ASSERT_TRUE(SetAcl(P, ACL_TYPE_ACCESS, C.Acl));
+    const auto Round = [&] {
+      Encrypt(P);
+      std::string Seen = AclOf(E) + " " + std::to_string(ReadableBy(Reader, E));
+      Decrypt(E);
+      return Seen + " " + AclOf(P) + " " + std::to_string(ReadableBy(Reader, P));
+    };
+    const std::optional<std::string> Seen = C.ByNobody ? AsNobody({}, Round) : Round();
+    ASSERT_TRUE(Seen);
+    EXPECT_EQ(*Seen, std::string(C.Expected) + " 0 " + C.Expected + " 0") << "nobody new reads the outputs";
+    EXPECT_EQ(ReadableBy(Named, P), std::string(C.Name) != "plain") << "the source's named reader still reads";
+  }
+}
+
+TEST(FileRun, AnOutputsModeGrantsNobodyMoreThanItsSources) {
+  const uid_t Me = geteuid();
+  const auto St = [](uid_t Uid, gid_t Gid, mode_t Mode) {
+    struct stat S {};
+    S.st_uid = Uid, S.st_gid = Gid, S.st_mode = S_IFREG | Mode;
+    return S;
+  };
+  const struct {
+    const char* What;
+    struct stat Out, Source;
+    bool NoMore;
+  } Cases[] = {
+      {"the same", St(1234, 4711, 0640), St(1234, 4711, 0640), true},
+      {"others gain reading", St(1234, 4711, 0644), St(1234, 4711, 0640), false},
+      {"another group gains reading", St(1234, 4712, 0640), St(1234, 4711, 0600), false},
+      {"the group kept out by its bits reads as others", St(1234, 4712, 0604), St(1234, 4711, 0604), false},
+      {"the owner gains running", St(1234, 4711, 0750), St(1234, 4711, 0640), false},
+      {"who made it may write it", St(Me, 4712, 0600), St(1234, 4711, 0400), true},
+      {"a disk that shows every file alike", St(0, 0, 0777), St(0, 0, 0777), true},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(GrantsNoMoreThan(C.Out, C.Source), C.NoMore) << C.What;
 }
 
 // Injected failures of the run's system calls, reset when the object goes.
