@@ -16,6 +16,19 @@ void Wipe(std::string& S) {
 TKeySettings::~TKeySettings() {
   Wipe(GeneralKey1);
   Wipe(GeneralKey2);
+  Forget();
+}
+
+void TKeySettings::Forget(TSeen<std::string>& Seen) {
+  if (Seen.Value) Wipe(*Seen.Value);
+  if (Seen.Stored) Wipe(Seen.Stored->Data);  // a plain key of an earlier version
+  Seen = {};
+}
+
+void TKeySettings::Forget() {
+  Forget(Seen1);
+  Forget(Seen2);
+  SeenFlag = {};
 }
 
 void TKeySettings::Read(TLMDIniCtrl& Ini, const std::function<void(const std::string&)>& Unreadable) {
@@ -23,43 +36,74 @@ void TKeySettings::Read(TLMDIniCtrl& Ini, const std::function<void(const std::st
   UseGeneralKey = false;
   Wipe(GeneralKey1);
   Wipe(GeneralKey2);
-  Known1 = Known2 = KnownFlag = false;
-  auto ReadKey = [&](const std::string& Name, const std::string& Default, std::string& Key, bool& Known) {
+  Forget();
+  auto ReadKey = [&](const std::string& Name, const std::string& Default, std::string& Key, TSeen<std::string>& Seen) {
     try {
-      Key = Ini.ReadProtectedString(SettingsSection, Name, Default);
-      Known = true;
+      Key = Ini.ReadProtectedString(SettingsSection, Name, Default, &Seen.Stored);
+      Seen.Known = true;
+      Seen.Value = Key;
     } catch (const ESettingsUnreadable&) {
       Key = Default;
       if (Unreadable) Unreadable(Name);
     }
   };
-  ReadKey(GeneralKey1Value, DefaultGeneralKey1(), GeneralKey1, Known1);
-  ReadKey(GeneralKey2Value, DefaultGeneralKey2(), GeneralKey2, Known2);
-  UseGeneralKey = Ini.ReadBool(SettingsSection, UseGeneralKeyValue, true);
-  KnownFlag = true;
+  ReadKey(GeneralKey1Value, DefaultGeneralKey1(), GeneralKey1, Seen1);
+  ReadKey(GeneralKey2Value, DefaultGeneralKey2(), GeneralKey2, Seen2);
+  UseGeneralKey = Ini.ReadBool(SettingsSection, UseGeneralKeyValue, true, &SeenFlag.Stored);
+  SeenFlag.Known = true;
+  SeenFlag.Value = UseGeneralKey;
 }
 
 void TKeySettings::WriteAll(TLMDIniCtrl& Ini) {
-  Ini.WriteTogether([&] {
-    if (Known1) Ini.WriteProtectedString(SettingsSection, GeneralKey1Value, GeneralKey1);
-    if (Known2) Ini.WriteProtectedString(SettingsSection, GeneralKey2Value, GeneralKey2);
-    if (KnownFlag) Ini.WriteBool(SettingsSection, UseGeneralKeyValue, UseGeneralKey);
-  });
+  WriteKeys(Ini, Seen1.Changed(GeneralKey1) || Seen2.Changed(GeneralKey2));
+  WriteFlag(Ini);
+}
+
+void TKeySettings::WriteKeys(TLMDIniCtrl& Ini, bool Always) {
+  if (!Seen1.Known && !Seen2.Known) return;
+  std::vector<TLMDIniCtrl::TUnchanged> IfUnchanged;
+  if (!Always)
+    IfUnchanged = {{SettingsSection, GeneralKey1Value, Seen1.Stored},
+                   {SettingsSection, GeneralKey2Value, Seen2.Stored}};
+  TStoredValue Stored1, Stored2;
+  const bool Written = Ini.WriteTogether(
+      [&] {
+        if (Seen1.Known) Stored1 = Ini.WriteProtectedString(SettingsSection, GeneralKey1Value, GeneralKey1);
+        if (Seen2.Known) Stored2 = Ini.WriteProtectedString(SettingsSection, GeneralKey2Value, GeneralKey2);
+      },
+      IfUnchanged);
+  if (!Written) return;  // the other program's keys stand
+  auto Remember = [](TSeen<std::string>& Seen, const std::string& Key, TStoredValue& Stored) {
+    if (!Seen.Known) return;
+    Forget(Seen);
+    Seen = {true, Key, std::move(Stored)};
+  };
+  Remember(Seen1, GeneralKey1, Stored1);
+  Remember(Seen2, GeneralKey2, Stored2);
+}
+
+void TKeySettings::WriteFlag(TLMDIniCtrl& Ini) {
+  if (!SeenFlag.Known) return;
+  std::vector<TLMDIniCtrl::TUnchanged> IfUnchanged;
+  if (!SeenFlag.Changed(UseGeneralKey)) IfUnchanged = {{SettingsSection, UseGeneralKeyValue, SeenFlag.Stored}};
+  TStoredValue Stored;
+  if (!Ini.WriteTogether([&] { Stored = Ini.WriteBool(SettingsSection, UseGeneralKeyValue, UseGeneralKey); },
+                         IfUnchanged))
+    return;  // the other program's choice stands
+  SeenFlag.Value = UseGeneralKey;
+  SeenFlag.Stored = Stored;
 }
 
 void TKeySettings::SaveGeneralKeys(TLMDIniCtrl& Ini, const std::string& Key1, const std::string& Key2) {
   GeneralKey1 = Key1;
   GeneralKey2 = Key2;
-  Known1 = Known2 = true;  // the user has replaced what could not be read
-  Ini.WriteTogether([&] {
-    Ini.WriteProtectedString(SettingsSection, GeneralKey1Value, GeneralKey1);
-    Ini.WriteProtectedString(SettingsSection, GeneralKey2Value, GeneralKey2);
-  });
+  Seen1.Known = Seen2.Known = true;  // the user has replaced what could not be read
+  WriteKeys(Ini, true);
 }
 
 void TKeySettings::SetUseGeneralKey(bool General) {
   UseGeneralKey = General;
-  KnownFlag = true;
+  SeenFlag.Known = true;
 }
 
 void ReadAtCreate(TKeySettings& Keys, TLMDIniCtrl& Ini, TMenuItem& UseGeneralItem, TMenuItem& UseSpecialItem) {

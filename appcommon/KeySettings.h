@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Gui.h"
@@ -36,10 +37,13 @@ public:
   // keys, special keys). A sealed key
   // that cannot be unsealed takes its default and is named to Unreadable.
   void Read(TLMDIniCtrl& Ini, const std::function<void(const std::string& ValueName)>& Unreadable);
-  // At close, in one transaction: every value that was read, or that the
-  // user set since. A value that could not be read (of the wrong type, or a
-  // key that cannot be unsealed) is not written back, so what is stored
-  // there is not lost.
+  // At close, the two keys in one transaction, then the flag: every value
+  // that was read, or that the user set since. A value that could not be
+  // read (of the wrong type, or a key that cannot be unsealed) is not
+  // written back, so what is stored there is not lost. Nor is a value this
+  // program has not changed since it last read or wrote it, once another
+  // program has written it since: what the other saved is newer. The two
+  // keys count as one value here, so the pair stored is one program's.
   void WriteAll(TLMDIniCtrl& Ini);
   // The general-keys dialog's save: the two keys take effect, then are
   // written at once, together; they stay in force when the write fails.
@@ -48,8 +52,27 @@ public:
   void SetUseGeneralKey(bool General);
 
 private:
-  // The value in memory is the stored one or the user's: writing it loses nothing.
-  bool Known1 = false, Known2 = false, KnownFlag = false;
+  // What this program knows of one stored value: whether the value in
+  // memory may be written (it is the stored one or the user's), and the
+  // value as this program last read or wrote it, in memory and in the store.
+  // A value in memory still as seen is no change of this program's.
+  template <class T>
+  struct TSeen {
+    bool Known = false;
+    std::optional<T> Value;  // nothing: neither read nor written
+    TStoredValue Stored;
+    bool Changed(const T& Now) const { return Known && Value != Now; }
+  };
+  // Writes the known keys together; unless Always, only while both are
+  // still stored as this program saw them.
+  void WriteKeys(TLMDIniCtrl& Ini, bool Always);
+  void WriteFlag(TLMDIniCtrl& Ini);
+  // Wipes what was seen of one key, or of all values.
+  static void Forget(TSeen<std::string>& Seen);
+  void Forget();
+
+  TSeen<std::string> Seen1, Seen2;
+  TSeen<bool> SeenFlag;
 };
 
 // The main window's creation: reads the settings (a key that cannot be read

@@ -65,76 +65,84 @@ void TLMDIniCtrl::OpenOwnKeyForReading() {
   }
 }
 
-std::string TLMDIniCtrl::ReadString(const std::string& Section, const std::string& Name, const std::string& Default) {
+TStoredValue TLMDIniCtrl::ReadStored(const std::string& Section, const std::string& Name, TStoredValue* Seen) {
   OpenOwnKeyForReading();
-  std::optional<Registry::TValue> V = Registry::ReadValue(SectionKey(Section), Name);
+  TStoredValue V = Registry::ReadValue(SectionKey(Section), Name);
+  if (Seen) *Seen = V;
+  return V;
+}
+
+std::string TLMDIniCtrl::ReadString(const std::string& Section, const std::string& Name, const std::string& Default) {
+  TStoredValue V = ReadStored(Section, Name, nullptr);
   if (!V) return Default;
   if (V->Type != Registry::TValueType::String) throw ESettingsError(Quoted(sInvalidDataType, Name));
   return V->Data;
 }
 
-bool TLMDIniCtrl::ReadBool(const std::string& Section, const std::string& Name, bool Default) {
-  OpenOwnKeyForReading();
-  std::optional<Registry::TValue> V = Registry::ReadValue(SectionKey(Section), Name);
+bool TLMDIniCtrl::ReadBool(const std::string& Section, const std::string& Name, bool Default, TStoredValue* Seen) {
+  TStoredValue V = ReadStored(Section, Name, Seen);
   if (!V) return Default;
   if (V->Type == Registry::TValueType::Binary) throw ESettingsError(Quoted(sInvalidDataType, Name));
   bool Out = Default;
   return ParseFlag(V->Data, Out) ? Out : Default;
 }
 
-void TLMDIniCtrl::WriteValue(const std::string& Section, const std::string& Name, int Type, const std::string& Data) {
-  TPendingWrite W{Section, Name, Type, Data};
+TStoredValue TLMDIniCtrl::WriteValue(const std::string& Section, const std::string& Name, Registry::TValue Value) {
+  TStoredValue Written = Value;
+  TPendingWrite W{Section, Name, std::move(Value)};
   if (FBatch)
-    FBatch->push_back(std::move(W));
+    FBatch->Writes.push_back(std::move(W));
   else
-    Store({std::move(W)});
+    Store({{std::move(W)}, {}});
+  return Written;
 }
 
-void TLMDIniCtrl::Store(const std::vector<TPendingWrite>& Writes) {
+bool TLMDIniCtrl::Store(const TBatch& Batch) {
   OpenOwnKey();
-  std::vector<Registry::TValueWrite> Batch;
-  for (const TPendingWrite& W : Writes)
-    Batch.push_back({SectionKey(W.Section), W.Name, {static_cast<Registry::TValueType>(W.Type), W.Data}});
+  std::vector<Registry::TValueWrite> Writes;
+  for (const TPendingWrite& W : Batch.Writes) Writes.push_back({SectionKey(W.Section), W.Name, W.Value});
+  std::vector<Registry::TValueCheck> Checks;
+  for (const TUnchanged& C : Batch.Checks) Checks.push_back({SectionKey(C.Section), C.Name, C.Seen});
   try {
-    Registry::WriteValues(Batch);
+    return Registry::WriteValues(Writes, Checks);
   } catch (const Registry::ERegistryDamaged&) {
     throw;
   } catch (const Registry::ERegistryWriteFailed& E) {
-    const TPendingWrite& W = Writes.at(E.Index);
+    const TPendingWrite& W = Batch.Writes.at(E.Index);
     throw E.KeyFailed ? Failure(sCreateKeyFailed, W.Section, E) : Failure(sSetDataFailed, W.Name, E);
   } catch (const Exception& E) {
-    throw Failure(sSetDataFailed, Writes.front().Name, E);
+    throw Failure(sSetDataFailed, Batch.Writes.front().Name, E);
   }
 }
 
-void TLMDIniCtrl::WriteTogether(const std::function<void()>& Writes) {
+bool TLMDIniCtrl::WriteTogether(const std::function<void()>& Writes, const std::vector<TUnchanged>& IfUnchanged) {
   if (FBatch) {  // inside a batch already: its transaction takes these too
+    FBatch->Checks.insert(FBatch->Checks.end(), IfUnchanged.begin(), IfUnchanged.end());
     Writes();
-    return;
+    return true;
   }
-  std::vector<TPendingWrite> Batch;
+  TBatch Batch{{}, IfUnchanged};
   {
     struct TCollect {
-      std::vector<TPendingWrite>*& Into;
+      TBatch*& Into;
       ~TCollect() { Into = nullptr; }  // also when Writes raises: then nothing is stored
     } Collect{FBatch = &Batch};
     Writes();
   }
-  if (!Batch.empty()) Store(Batch);
+  return Batch.Writes.empty() || Store(Batch);
 }
 
 void TLMDIniCtrl::WriteString(const std::string& Section, const std::string& Name, const std::string& Value) {
-  WriteValue(Section, Name, int(Registry::TValueType::String), Value);
+  WriteValue(Section, Name, {Registry::TValueType::String, Value});
 }
 
-void TLMDIniCtrl::WriteBool(const std::string& Section, const std::string& Name, bool Value) {
-  WriteValue(Section, Name, int(Registry::TValueType::String), Value ? "1" : "0");
+TStoredValue TLMDIniCtrl::WriteBool(const std::string& Section, const std::string& Name, bool Value) {
+  return WriteValue(Section, Name, {Registry::TValueType::String, Value ? "1" : "0"});
 }
 
 std::string TLMDIniCtrl::ReadProtectedString(const std::string& Section, const std::string& Name,
-                                             const std::string& Default) {
-  OpenOwnKeyForReading();
-  std::optional<Registry::TValue> V = Registry::ReadValue(SectionKey(Section), Name);
+                                             const std::string& Default, TStoredValue* Seen) {
+  TStoredValue V = ReadStored(Section, Name, Seen);
   if (!V) return Default;
   if (V->Type == Registry::TValueType::String) return V->Data;
   if (V->Type != Registry::TValueType::Binary) throw ESettingsError(Quoted(sInvalidDataType, Name));
@@ -145,8 +153,9 @@ std::string TLMDIniCtrl::ReadProtectedString(const std::string& Section, const s
   }
 }
 
-void TLMDIniCtrl::WriteProtectedString(const std::string& Section, const std::string& Name, const std::string& Value) {
-  WriteValue(Section, Name, int(Registry::TValueType::Binary), DataProtection::Seal(Value));
+TStoredValue TLMDIniCtrl::WriteProtectedString(const std::string& Section, const std::string& Name,
+                                               const std::string& Value) {
+  return WriteValue(Section, Name, {Registry::TValueType::Binary, DataProtection::Seal(Value)});
 }
 
 static const TPropList& IniCtrlProps() {

@@ -183,6 +183,17 @@ void CreateKeyIn(TDatabase& D, const std::string& Key) {
   }
 }
 
+std::optional<TValue> ReadValueIn(TDatabase& D, const std::string& Key, const std::string& Name) {
+  TStatement Q(D, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
+  Q.Text(1, NormalizeKey(Key));
+  Q.Text(2, Name);
+  if (!Q.Step()) return std::nullopt;
+  int Type = Q.ColumnInt(0);
+  if (Type != int(TValueType::String) && Type != int(TValueType::Binary) && Type != int(TValueType::Number))
+    Fail(D.Path, "value '" + Name + "' has an unknown type", true);
+  return TValue{static_cast<TValueType>(Type), Q.ColumnBlob(1)};
+}
+
 bool IsNumber(const std::string& S) {
   if (S.empty()) return false;
   char* End = nullptr;
@@ -227,16 +238,7 @@ std::optional<TValue> ReadValue(const std::string& Key, const std::string& Name)
   TDatabase D(TAccess::Read);
   if (!D.HasValues()) return std::nullopt;
   TTransaction T(D, false);
-  TStatement Q(D, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
-  Q.Text(1, NormalizeKey(Key));
-  Q.Text(2, Name);
-  std::optional<TValue> Out;
-  if (Q.Step()) {
-    int Type = Q.ColumnInt(0);
-    if (Type != int(TValueType::String) && Type != int(TValueType::Binary) && Type != int(TValueType::Number))
-      Fail(D.Path, "value '" + Name + "' has an unknown type", true);
-    Out = TValue{static_cast<TValueType>(Type), Q.ColumnBlob(1)};
-  }
+  std::optional<TValue> Out = ReadValueIn(D, Key, Name);
   T.Commit();
   return Out;
 }
@@ -245,13 +247,15 @@ void WriteValue(const std::string& Key, const std::string& Name, const TValue& V
   WriteValues({{Key, Name, Value}});
 }
 
-void WriteValues(const std::vector<TValueWrite>& Writes) {
+bool WriteValues(const std::vector<TValueWrite>& Writes, const std::vector<TValueCheck>& Checks) {
   for (const TValueWrite& W : Writes)
     if (W.Value.Type == TValueType::Number && !IsNumber(W.Value.Data))
       throw ERegistryError("A number value needs a decimal integer, not '" + W.Value.Data + "'");
-  if (Writes.empty()) return;
+  if (Writes.empty()) return true;
   TDatabase D(TAccess::Write);
   TTransaction T(D, true);
+  for (const TValueCheck& C : Checks)
+    if (ReadValueIn(D, C.Key, C.Name) != C.Expected) return false;  // rolled back: nothing written
   // Which write a failure belongs to, so the caller can name its key or value.
   auto At = [](size_t Index, bool AtKey, const std::function<void()>& Step) {
     try {
@@ -278,6 +282,7 @@ void WriteValues(const std::vector<TValueWrite>& Writes) {
   }
   // The values take effect here; a failure is the first value's to name.
   At(0, false, [&] { T.Commit(); });
+  return true;
 }
 
 bool DeleteValue(const std::string& Key, const std::string& Name) {

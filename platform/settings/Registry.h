@@ -30,12 +30,20 @@ enum class TValueType { String = 1, Binary = 3, Number = 4 };
 struct TValue {
   TValueType Type = TValueType::String;
   std::string Data;  // the text, the bytes, or the number's decimal form
+  bool operator==(const TValue&) const = default;
 };
 
 // One value of a batch of writes.
 struct TValueWrite {
   std::string Key, Name;
   TValue Value;
+};
+
+// A value that a batch of writes expects to find as it is: Expected, or no
+// value at all when Expected is empty.
+struct TValueCheck {
+  std::string Key, Name;
+  std::optional<TValue> Expected;
 };
 
 // A batch of writes that failed at one of its writes: at making that write's
@@ -64,8 +72,11 @@ std::optional<TValue> ReadValue(const std::string& Key, const std::string& Name)
 // of the same name, whatever its type).
 void WriteValue(const std::string& Key, const std::string& Name, const TValue& Value);
 // WriteValue for each in one transaction: all of them take effect or none.
+// With Checks, the writes are made only while every checked value is still
+// as expected, looked at in the same transaction, so no other writer can
+// come in between; false, and nothing written, when one is not.
 // A failure in the batch raises ERegistryWriteFailed naming the write.
-void WriteValues(const std::vector<TValueWrite>& Writes);
+bool WriteValues(const std::vector<TValueWrite>& Writes, const std::vector<TValueCheck>& Checks = {});
 // True when a value was there.
 bool DeleteValue(const std::string& Key, const std::string& Name);
 

@@ -212,82 +212,199 @@ TEST_F(SettingsTest, ValuesThatWereNotReadAreNotWrittenBack) {
   EXPECT_EQ(Unsealed(GeneralKey2Value), "new two");
 }
 
+// Two programs open at once, both having read the stored settings: a close
+// writes what its own program changed, but never puts back a value that
+// the other program saved since this one read or wrote it.
+TEST_F(SettingsTest, ACloseKeepsWhatTheOtherProgramSavedMeanwhile) {
+  TLMDIniCtrl OstrelIni{nullptr};
+  OstrelIni.SetRegPath(SettingsSection);
+  const struct {
+    const char* What;
+    std::function<void(TKeySettings& A, TKeySettings& B)> Steps;
+    std::string Key1, Key2, Flag;  // what is stored at the end
+  } Cases[] = {
+      {"B saves keys and closes, then A closes",
+       [&](TKeySettings& A, TKeySettings& B) {
+         B.SaveGeneralKeys(OstrelIni, "b one", "b two");
+         B.WriteAll(OstrelIni);
+         A.WriteAll(Ini);
+       },
+       "b one", "b two", "1"},
+      {"B chooses special keys and closes, then A closes",
+       [&](TKeySettings& A, TKeySettings& B) {
+         B.SetUseGeneralKey(false);
+         B.WriteAll(OstrelIni);
+         A.WriteAll(Ini);
+       },
+       "old one", "old two", "0"},
+      {"B saves keys, A chooses special keys and closes, then B closes",
+       [&](TKeySettings& A, TKeySettings& B) {
+         B.SaveGeneralKeys(OstrelIni, "b one", "b two");
+         A.SetUseGeneralKey(false);
+         A.WriteAll(Ini);
+         B.WriteAll(OstrelIni);
+       },
+       "b one", "b two", "0"},
+      {"B saves keys, A saves keys and closes, then B closes",
+       [&](TKeySettings& A, TKeySettings& B) {
+         B.SaveGeneralKeys(OstrelIni, "b one", "b two");
+         A.SaveGeneralKeys(Ini, "a one", "a two");
+         A.WriteAll(Ini);
+         B.WriteAll(OstrelIni);
+       },
+       "a one", "a two", "1"},
+  };
+  for (const auto& C : Cases) {
+    for (const auto* Name : {&GeneralKey1Value, &GeneralKey2Value, &UseGeneralKeyValue})
+      Registry::DeleteValue(SettingsSection, *Name);
+    {
+      TKeySettings Before;  // an earlier run left these
+      Before.Read(Ini, nullptr);
+      Before.SaveGeneralKeys(Ini, "old one", "old two");
+      Before.WriteAll(Ini);
+    }
+    TKeySettings A, B;
+    A.Read(Ini, nullptr);
+    B.Read(OstrelIni, nullptr);
+    C.Steps(A, B);
+    EXPECT_EQ(Unsealed(GeneralKey1Value), C.Key1) << C.What;
+    EXPECT_EQ(Unsealed(GeneralKey2Value), C.Key2) << C.What;
+    EXPECT_EQ(Stored(UseGeneralKeyValue)->Data, C.Flag) << C.What;
+  }
+}
+
+// Keys numbered as one program writes them in turn: "a one 7" and "a two 7".
+std::string Numbered(char Tag, const char* Which, int I) {
+  return std::string(1, Tag) + " " + Which + " " + std::to_string(I);
+}
+// Whether Two was written together with One.
+bool SamePair(const std::string& One, const std::string& Two) {
+  return One.size() > 6 && One.compare(1, 5, " one ") == 0 && Two == Numbered(One[0], "two", std::stoi(One.substr(6)));
+}
+
+// Runs Writer in two processes at once, tagged 'a' and 'b', while this one
+// reads the stored pair of keys over and over and hands each pair it finds
+// to Seen; the writers share one master key.
+void WatchPairWhileTwoWrite(const std::function<void(char Tag)>& Writer,
+                            const std::function<void(const std::string& One, const std::string& Two)>& Seen) {
+  int Go[2];
+  ASSERT_EQ(pipe(Go), 0);
+  pid_t Children[2];
+  for (int I = 0; I < 2; ++I) {
+    if ((Children[I] = fork()) != 0) continue;
+    close(Go[1]);
+    char Start;
+    if (read(Go[0], &Start, 1) != 0) _exit(2);  // the end of the pipe is the start signal
+    try {
+      Writer(I == 0 ? 'a' : 'b');
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  close(Go[0]);
+  close(Go[1]);  // both start now
+
+  sqlite3* Db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(Registry::DatabasePath().c_str(), &Db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_busy_timeout(Db, 10000);
+  sqlite3_stmt* Pair = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(Db,
+                               "SELECT a.data, b.data FROM vals a, vals b WHERE a.name = 'General Key 1' "
+                               "AND b.name = 'General Key 2' AND a.key = b.key",
+                               -1, &Pair, nullptr),
+            SQLITE_OK);
+  for (int Running = 2; Running > 0;) {
+    for (pid_t& P : Children) {
+      int Status = 0;
+      if (P > 0 && waitpid(P, &Status, WNOHANG) == P) {
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "a writer failed";
+        P = 0;
+        --Running;
+      }
+    }
+    if (sqlite3_step(Pair) == SQLITE_ROW) {
+      auto Column = [&](int I) {
+        return std::string(static_cast<const char*>(sqlite3_column_blob(Pair, I)),
+                           static_cast<size_t>(sqlite3_column_bytes(Pair, I)));
+      };
+      Seen(DataProtection::Unseal(Column(0)), DataProtection::Unseal(Column(1)));
+    }
+    sqlite3_reset(Pair);
+  }
+  sqlite3_finalize(Pair);
+  sqlite3_close(Db);
+}
+
 // Two programs closing (or saving) at once: each writes its pair of keys in
 // one transaction, so no moment shows one program's first key beside the
-// other's second. A reader watches the stored pair while two processes
-// write theirs over and over.
+// other's second. Each round has keys of its own, so every close has a
+// change to write.
 TEST_F(SettingsTest, TwoProgramsWritingAtOnceNeverLeaveAMixedPair) {
   DataProtection::Seal("");  // one master key for all three processes
   Registry::CreateKey(OwnKey);
   enum class TWay { Close, Save };
   for (TWay Way : {TWay::Close, TWay::Save}) {
-    int Go[2];
-    ASSERT_EQ(pipe(Go), 0);
-    auto Writer = [&](char Tag) {
-      close(Go[1]);
-      char Start;
-      if (read(Go[0], &Start, 1) != 0) _exit(2);  // the end of the pipe is the start signal
-      try {
-        TKeySettings S;
-        S.Read(Ini, nullptr);
-        const std::string One = std::string(1, Tag) + " one", Two = std::string(1, Tag) + " two";
-        for (int I = 0; I < 200; ++I) {
-          if (Way == TWay::Save) {
-            S.SaveGeneralKeys(Ini, One, Two);
-          } else {
-            S.GeneralKey1 = One;
-            S.GeneralKey2 = Two;
-            S.WriteAll(Ini);
+    int Seen = 0, Mixed = 0;
+    WatchPairWhileTwoWrite(
+        [&](char Tag) {
+          TKeySettings S;
+          S.Read(Ini, nullptr);
+          for (int I = 0; I < 200; ++I) {
+            if (Way == TWay::Save) {
+              S.SaveGeneralKeys(Ini, Numbered(Tag, "one", I), Numbered(Tag, "two", I));
+            } else {
+              S.GeneralKey1 = Numbered(Tag, "one", I);
+              S.GeneralKey2 = Numbered(Tag, "two", I);
+              S.WriteAll(Ini);
+            }
           }
-        }
-      } catch (...) {
-        _exit(1);
-      }
-      _exit(0);
-    };
-    pid_t Children[2];
-    for (int I = 0; I < 2; ++I)
-      if ((Children[I] = fork()) == 0) Writer(I == 0 ? 'a' : 'b');
-    close(Go[0]);
-    close(Go[1]);  // both start now
-
-    sqlite3* Db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((Home / "config/Tessaro/registry.db").c_str(), &Db, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    sqlite3_busy_timeout(Db, 10000);
-    sqlite3_stmt* Pair = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(Db,
-                                 "SELECT a.data, b.data FROM vals a, vals b WHERE a.name = 'General Key 1' "
-                                 "AND b.name = 'General Key 2' AND a.key = b.key",
-                                 -1, &Pair, nullptr),
-              SQLITE_OK);
-    int Seen = 0, Mixed = 0, Running = 2;
-    while (Running > 0) {
-      for (pid_t& P : Children) {
-        int Status = 0;
-        if (P > 0 && waitpid(P, &Status, WNOHANG) == P) {
-          EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "a writer failed";
-          P = 0;
-          --Running;
-        }
-      }
-      if (sqlite3_step(Pair) == SQLITE_ROW) {
-        auto Column = [&](int I) {
-          return std::string(static_cast<const char*>(sqlite3_column_blob(Pair, I)),
-                             static_cast<size_t>(sqlite3_column_bytes(Pair, I)));
-        };
-        const std::string One = DataProtection::Unseal(Column(0)), Two = DataProtection::Unseal(Column(1));
-        ++Seen;
-        if (One[0] != Two[0] && One.size() == 5 && Two.size() == 5) ++Mixed;
-      }
-      sqlite3_reset(Pair);
-    }
-    sqlite3_finalize(Pair);
-    sqlite3_close(Db);
+        },
+        [&](const std::string& One, const std::string& Two) {
+          ++Seen;
+          if (!SamePair(One, Two)) ++Mixed;
+        });
     EXPECT_GT(Seen, 0);
     EXPECT_EQ(Mixed, 0) << Mixed << " mixed pairs in " << Seen << (Way == TWay::Save ? " saves" : " closes");
-    EXPECT_EQ(Unsealed(GeneralKey1Value)[0], Unsealed(GeneralKey2Value)[0]);
+    EXPECT_TRUE(SamePair(Unsealed(GeneralKey1Value), Unsealed(GeneralKey2Value)));
   }
+}
+
+// A program that opens and closes with nothing changed, over and over, while
+// the other saves new keys: a close that puts back what it read must never
+// land after a newer save, or the saved keys would be lost.
+TEST_F(SettingsTest, ACloseRacingASaveNeverBringsBackOlderKeys) {
+  {
+    TKeySettings First;
+    First.SaveGeneralKeys(Ini, Numbered('b', "one", 0), Numbered('b', "two", 0));
+  }
+  constexpr int Saves = 200;
+  int Seen = 0, Newest = 0, Older = 0, Mixed = 0;
+  WatchPairWhileTwoWrite(
+      [&](char Tag) {
+        TKeySettings S;
+        for (int I = 1; I <= Saves; ++I) {
+          S.Read(Ini, nullptr);
+          if (Tag == 'b')
+            S.SaveGeneralKeys(Ini, Numbered('b', "one", I), Numbered('b', "two", I));
+          else
+            S.WriteAll(Ini);
+        }
+      },
+      [&](const std::string& One, const std::string& Two) {
+        ++Seen;
+        if (!SamePair(One, Two)) {
+          ++Mixed;
+          return;
+        }
+        const int N = std::stoi(One.substr(6));
+        if (N < Newest) ++Older;
+        Newest = std::max(Newest, N);
+      });
+  EXPECT_GT(Seen, 0);
+  EXPECT_EQ(Mixed, 0);
+  EXPECT_EQ(Older, 0) << Older << " times older keys came back, in " << Seen << " looks";
+  EXPECT_EQ(Unsealed(GeneralKey1Value), Numbered('b', "one", Saves));
 }
 
 TEST_F(SettingsTest, FailedWritesReportTheStoreMessagesAndSavedKeysStayInForce) {

@@ -43,6 +43,19 @@ protected:
       D.EdtKey2->SetText(Key2);
     });
   }
+  // Saves two general keys through the Set General Keys item of either
+  // program's open window.
+  template <class TKeysForm, class TWindow>
+  static void SaveKeysIn(TWindow& Window, const std::string& Key1, const std::string& Key2) {
+    TScript Script;
+    SaveKeys<TKeysForm>(Script, Key1, Key2);
+    TestHook::UserChoose(*Window.SetGeneralKeys1);
+    EXPECT_EQ(Script.Pending(), 0u);
+  }
+  void ExpectStoredKeys(const std::string& Key1, const std::string& Key2) {
+    EXPECT_EQ(Unsealed(GeneralKey1Value), Key1);
+    EXPECT_EQ(Unsealed(GeneralKey2Value), Key2);
+  }
 
   std::unique_ptr<Brenvik::TForm1> Brenvik;
 };
@@ -51,12 +64,7 @@ protected:
 
 TEST_F(SharedSettingsTest, GeneralKeysSavedByBrenvikKeyOstrelsStages) {
   Brenvik::TForm1& B = OpenBrenvik();
-  {
-    TScript Script;
-    SaveKeys<Brenvik::TForm3>(Script, "alpha", "beta");
-    TestHook::UserChoose(*B.SetGeneralKeys1);
-    EXPECT_EQ(Script.Pending(), 0u);
-  }
+  SaveKeysIn<Brenvik::TForm3>(B, "alpha", "beta");
   TestHook::UserChoose(*B.Exit1);
 
   Ostrel::TForm1& O = Open();
@@ -133,20 +141,43 @@ TEST_F(SharedSettingsTest, OstrelsGeneralKeysDialogWritesAtOnceAndCancelChangesN
   EXPECT_EQ(Text(), "empty first key");
 }
 
-TEST_F(SharedSettingsTest, TheProgramClosedLastLeavesItsKeys) {
+// With both programs open, keys saved in one stay saved when the other,
+// opened before, closes later; that one's close writes only what it changed
+// itself.
+TEST_F(SharedSettingsTest, KeysSavedInBrenvikStayWhenOstrelClosesLater) {
   Ostrel::TForm1& O = Open();
-  Ostrel::Keys.GeneralKey1 = "ostrel one";
+  TestHook::UserChoose(*O.UseSpecialKeys1);
   Brenvik::TForm1& B = OpenBrenvik();
-  {
-    TScript Script;
-    SaveKeys<Brenvik::TForm3>(Script, "brenvik one", "brenvik two");
-    TestHook::UserChoose(*B.SetGeneralKeys1);
-  }
+  SaveKeysIn<Brenvik::TForm3>(B, "brenvik one", "brenvik two");
   TestHook::UserChoose(*B.Exit1);
-  EXPECT_EQ(Unsealed(GeneralKey1Value), "brenvik one");
   // Ostrel read the values at its start and does not see Brenvik's save.
-  EXPECT_EQ(Ostrel::Keys.GeneralKey1, "ostrel one");
+  EXPECT_EQ(Ostrel::Keys.GeneralKey1, KeySettings::DefaultGeneralKey1());
   TestHook::UserChoose(*O.Exit1);
-  EXPECT_EQ(Unsealed(GeneralKey1Value), "ostrel one");
-  EXPECT_EQ(Unsealed(GeneralKey2Value), KeySettings::DefaultGeneralKey2());
+  ExpectStoredKeys("brenvik one", "brenvik two");
+  ASSERT_TRUE(Stored(UseGeneralKeyValue));
+  EXPECT_EQ(Stored(UseGeneralKeyValue)->Data, "0") << "Ostrel's own choice of special keys";
+
+  // The next start codes with the keys saved last.
+  Ostrel::TForm1& Again = Open();
+  EXPECT_TRUE(Again.UseSpecialKeys1->Checked());
+  TestHook::UserChoose(*Again.UseGeneralKeys1);
+  EXPECT_EQ(Ostrel::Keys.GeneralKey1, "brenvik one");
+  TScript Script;  // no dialog may open
+  SetText("saved keys");
+  Encrypt();
+  EXPECT_EQ(Text(), Expected("saved keys", "brenvik one", "brenvik two"));
+  EXPECT_TRUE(Script.Shown().empty());
+}
+
+TEST_F(SharedSettingsTest, KeysSavedInOstrelStayWhenBrenvikClosesLater) {
+  Brenvik::TForm1& B = OpenBrenvik();
+  Ostrel::TForm1& O = Open();
+  SaveKeysIn<Ostrel::TForm3>(O, "ostrel one", "ostrel two");
+  TestHook::UserChoose(*B.Exit1);
+  ExpectStoredKeys("ostrel one", "ostrel two");
+  // Keys saved in Brenvik after Ostrel's save are the last ones, also when
+  // Ostrel closes after them.
+  SaveKeysIn<Brenvik::TForm3>(OpenBrenvik(), "brenvik one", "brenvik two");
+  TestHook::UserChoose(*O.Exit1);
+  ExpectStoredKeys("brenvik one", "brenvik two");
 }

@@ -204,6 +204,41 @@ TEST_F(IniCtrlTest, WritesMadeTogetherTakeEffectTogether) {
   EXPECT_FALSE(Registry::ReadValue("Software\\Tessaro", "Third"));
 }
 
+// A batch that expects values as they were seen is stored only while they
+// still are: a write by someone else in between, even of the same text
+// sealed afresh, stops all of it.
+TEST_F(IniCtrlTest, ABatchIfUnchangedStopsWhenAnotherWroteSince) {
+  TStoredValue Flag, Key;
+  EXPECT_TRUE(Ini.ReadBool(Section, "Flag", true, &Flag));
+  EXPECT_FALSE(Flag) << "seen as missing";
+  TStoredValue Written;
+  EXPECT_TRUE(Ini.WriteTogether([&] { Written = Ini.WriteBool(Section, "Flag", false); }, {{Section, "Flag", Flag}}));
+  EXPECT_FALSE(Ini.ReadBool(Section, "Flag", true, &Flag));
+  EXPECT_EQ(Flag, Written) << "what a write answers is what a read sees";
+
+  Ini.WriteProtectedString(Section, "Key", "same text");
+  EXPECT_EQ(Ini.ReadProtectedString(Section, "Key", "", &Key), "same text");
+  Ini.WriteProtectedString(Section, "Key", "same text");  // another program's write
+  const struct {
+    const char* What;
+    std::vector<TLMDIniCtrl::TUnchanged> Checks;
+    bool Stored;
+  } Cases[] = {{"the key was written since", {{Section, "Flag", Flag}, {Section, "Key", Key}}, false},
+               {"a missing value was written since", {{Section, "Flag", std::nullopt}}, false},
+               {"the flag is still as seen", {{Section, "Flag", Flag}}, true}};
+  for (const auto& C : Cases) {
+    Registry::DeleteValue("Software\\Tessaro", "Other");
+    const bool Done = Ini.WriteTogether(
+        [&] {
+          Ini.WriteString(Section, "Other", "new");
+          Ini.WriteBool(Section, "Flag", false);
+        },
+        C.Checks);
+    EXPECT_EQ(Done, C.Stored) << C.What;
+    EXPECT_EQ(Registry::ReadValue("Software\\Tessaro", "Other").has_value(), C.Stored) << C.What;
+  }
+}
+
 namespace {
 // Stands for a library built without secure delete: every new connection
 // starts with it off.
