@@ -22,6 +22,7 @@
 #include "Hash.h"
 #include "FileRun.h"
 #include "Peers.h"
+#include "Streams.h"
 #include "TextRun.h"
 
 namespace {
@@ -249,6 +250,7 @@ void RegisterTextFormats() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  IgnoreFileSizeSignal();  // as the programs start: a file run beyond the limit fails with its reason
   if (argc >= 2 && std::strcmp(argv[1], FileRunChildFlag) == 0) return FileRunChild(argc - 2, argv + 2);
   LoadOpenSSLProviders();
   RegisterCiphers();

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -47,6 +48,13 @@ std::string Reason(int Err) { return std::string(": ") + std::strerror(Err); }
 
 [[noreturn]] void Changed(const std::string& Path) {
   throw EStreamError("File " + Path + " changed while it was being coded; it is kept as it is.");
+}
+
+// The run cannot tell that a save made while it codes Path would show in
+// the file's change time.
+[[noreturn]] void ClockUnsure(const std::string& Path, const std::string& Why) {
+  throw EStreamError("File " + Path + " cannot be coded now: " + Why +
+                     ", so a later save might not show; it is kept as it is.");
 }
 
 std::string RandomName() {
@@ -125,9 +133,7 @@ public:
     if (!FStream) CannotCreate(Shown, ": no free temporary name");
     Step(TRunStep::TempCreated, *Folder, Name);
   }
-  ~TTempFile() {
-    if (!Committed) RemoveIfSame(*Folder, Name, Id);
-  }
+  ~TTempFile() { Discard(); }
   TTempFile(const TTempFile&) = delete;
   TTempFile& operator=(const TTempFile&) = delete;
 
@@ -147,18 +153,39 @@ public:
     return FReadBack ? *FReadBack : *FStream;
   }
 
+  // Empties the file, then removes it, unless it has taken its final name.
+  // A folder may refuse removals (an append-only one): what stays then
+  // holds nothing of the user's, and the answer names it for the user, as
+  // "; the temporary file X could not be removed: reason"; otherwise it is
+  // empty. Only the first call acts.
+  std::string Discard() {
+    if (Committed || Discarded) return "";
+    Discarded = true;
+    const int Emptied = ::ftruncate(FStream->Handle(), 0) == 0 ? 0 : errno;
+    // A name that no longer leads to this file is someone else's.
+    if (!NameIsFile(*Folder, Name, Id) || ::unlinkat(Folder->Fd(), Name.c_str(), 0) == 0) return "";
+    std::string Note = "; the temporary file " + Folder->Path() + Name + " could not be removed" + Reason(errno);
+    if (Emptied != 0) Note += ", nor emptied" + Reason(Emptied);
+    return Note;
+  }
+
   // Waits until the file system's clock has moved past Time, reading that
   // clock from this file's change time, which touching it sets to now.
-  // Where the clock stays behind (it was set back), the run goes on after a
-  // while: a write then sets a change time other than Time anyway.
-  void AwaitClockPast(const timespec& Time) {
+  // Raises, naming Source, where it cannot tell that the clock has passed:
+  // the clock cannot be read, or it stays behind Time (it was set back).
+  void AwaitClockPast(const timespec& Time, const std::string& Source) {
     const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    struct stat Now;
-    while (::fstat(FStream->Handle(), &Now) == 0 && !Later(Now.st_ctim, Time) &&
-           std::chrono::steady_clock::now() < GiveUp) {
+    bool Wrote = false;
+    for (;;) {
+      struct stat Now;
+      if (::fstat(FStream->Handle(), &Now) != 0) ClockUnreadable(Source, errno);
+      if (Later(Now.st_ctim, Time)) break;
+      if (std::chrono::steady_clock::now() >= GiveUp)
+        ClockUnsure(Source, "its change time lies ahead of the file system's clock");
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      if (::futimens(FStream->Handle(), nullptr) != 0) return;
+      Wrote |= Touch(Source);
     }
+    if (Wrote) FStream->SetSize(0);  // the first stage finds the file as it was made
   }
 
   // Gives the file the name Final in its folder by one rename, then the
@@ -214,6 +241,19 @@ private:
     return RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), 0);
   }
 
+  [[noreturn]] static void ClockUnreadable(const std::string& Source, int Err) {
+    ClockUnsure(Source, "the file system's clock could not be read (" + std::string(std::strerror(Err)) + ")");
+  }
+
+  // Sets the file's change time to now: through its times, or where they
+  // cannot be set, by writing a byte into it. Answers whether it wrote.
+  bool Touch(const std::string& Source) {
+    const int Fd = FStream->Handle();
+    if (RunCalls.SetTimes(Fd, nullptr) == 0) return false;
+    if (::pwrite(Fd, "", 1, 0) != 1) ClockUnreadable(Source, errno);
+    return true;
+  }
+
   // Whoever could read the source may read the output, and nobody else:
   // it gets the source's group (a member of it may give it), its owner when
   // root codes it, its permission bits and its ACL.
@@ -234,6 +274,7 @@ private:
   std::unique_ptr<TFileStream> FStream;
   std::unique_ptr<TFileStream> FReadBack;
   bool Committed = false;
+  bool Discarded = false;
 };
 
 // The file being coded, opened once: never through a link, never waiting on
@@ -258,14 +299,40 @@ TSource OpenSource(const TFileRef& P) {
 
 bool SameTime(const timespec& A, const timespec& B) { return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec; }
 
+bool SameState(const struct stat& A, const struct stat& B) {
+  return A.st_dev == B.st_dev && A.st_ino == B.st_ino && A.st_size == B.st_size && SameTime(A.st_mtim, B.st_mtim) &&
+         SameTime(A.st_ctim, B.st_ctim);
+}
+
 // Whether the source is still the file it was when it was opened: a write
 // into it changes its change time even when its size stays (once the clock
 // has moved past the change time seen at opening: see CodeInto).
 bool Unchanged(const TSource& S) {
   struct stat Now;
-  const struct stat& Was = S.Before;
-  return ::fstat(S.Stream->Handle(), &Now) == 0 && Now.st_dev == Was.st_dev && Now.st_ino == Was.st_ino &&
-         Now.st_size == Was.st_size && SameTime(Now.st_mtim, Was.st_mtim) && SameTime(Now.st_ctim, Was.st_ctim);
+  return ::fstat(S.Stream->Handle(), &Now) == 0 && SameState(Now, S.Before);
+}
+
+// A file the run has just removed one link of, as it was right after: the
+// removal moved its change time to now, but not its content. Another link
+// of it, met in that state, need not wait for that change time to pass.
+thread_local std::optional<struct stat> OwnRemoval;
+
+void RememberOwnRemoval(const TSource& S) {
+  struct stat Now;
+  if (::fstat(S.Stream->Handle(), &Now) == 0 && Now.st_nlink > 0)
+    OwnRemoval = Now;
+  else
+    OwnRemoval.reset();
+}
+
+// The time the file system's clock must have passed before the source is
+// read, so that a save made while it is coded shows: its change time.
+// Every save moves the modification time as well, so where the change time
+// is only the run's own removal of another link, the modification time
+// will do (unless it lies ahead, as a file given a time to come has it).
+const timespec& MustPass(const struct stat& Source) {
+  const bool Own = OwnRemoval && SameState(*OwnRemoval, Source);
+  return Own && !Later(Source.st_mtim, Source.st_ctim) ? Source.st_mtim : Source.st_ctim;
 }
 
 // The output's name as its file system answers it, before any coding: a
@@ -286,11 +353,7 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
   const std::string Final = P.Folder->Path() + FinalName;
   CheckOutputName(*P.Folder, FinalName, Final);
   TTempFile Intermediate(P.Folder, Final);
-  // Timestamps move in ticks, coarse on some file systems: a write within
-  // the tick of the source's last change would keep its change time, and a
-  // save made while the file is coded would be lost unseen. Coding starts
-  // only once that tick is over; only a file written just now waits.
-  Intermediate.AwaitClockPast(Src.Before.st_ctim);
+  std::optional<TTempFile> Output;
   // A stage that fails because the source changed under it (it shrank, say)
   // fails for that reason.
   const auto Run = [&](const TFileStage& Stage, TFileStream& From, TFileStream& To) {
@@ -301,20 +364,34 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
       throw;
     }
   };
-  Run(First, *Src.Stream, Intermediate.Stream());
-  TTempFile Output(P.Folder, Final);
-  Run(Second, Intermediate.ReadBack(), Output.Stream());
-  // The second stage read the intermediate file back from the system's
-  // cache. Had the system failed to write part of it out, it could have
-  // dropped those bytes and handed back others without an error. Forcing it
-  // through the descriptor open since before it was written hears such a
-  // failure; emptied first, it has nothing left to write, since its bytes
-  // are of no further use.
-  Intermediate.Stream().SetSize(0);
-  ForceToDisk(Intermediate.Stream().Handle(), Final);
-  if (!Unchanged(Src)) Changed(P.Path());
-  if (RunCalls.SyncFile(Output.Stream().Handle()) != 0 && errno != EINVAL) CannotCreate(Final, Reason(errno));
-  return Output.Commit(FinalName, Replace, Src.Stream->Handle(), Src.Before);
+  try {
+    // Timestamps move in ticks, coarse on some file systems: a write within
+    // the tick of the source's last change would keep its change time, and
+    // a save made while the file is coded would be lost unseen. Coding
+    // starts only once that tick is over; only a file written just now
+    // waits.
+    Intermediate.AwaitClockPast(MustPass(Src.Before), P.Path());
+    Run(First, *Src.Stream, Intermediate.Stream());
+    Output.emplace(P.Folder, Final);
+    Run(Second, Intermediate.ReadBack(), Output->Stream());
+    // The second stage read the intermediate file back from the system's
+    // cache. Had the system failed to write part of it out, it could have
+    // dropped those bytes and handed back others without an error. Forcing
+    // it through the descriptor open since before it was written hears such
+    // a failure; emptied first, it has nothing left to write, since its
+    // bytes are of no further use.
+    Intermediate.Stream().SetSize(0);
+    ForceToDisk(Intermediate.Stream().Handle(), Final);
+    if (!Unchanged(Src)) Changed(P.Path());
+    if (RunCalls.SyncFile(Output->Stream().Handle()) != 0 && errno != EINVAL) CannotCreate(Final, Reason(errno));
+    return Output->Commit(FinalName, Replace, Src.Stream->Handle(), Src.Before);
+  } catch (Exception& E) {
+    // A temporary file that stays is the user's to remove: the failure
+    // names it.
+    E.Message += Intermediate.Discard();
+    if (Output) E.Message += Output->Discard();
+    throw;
+  }
 }
 
 }  // namespace
@@ -351,6 +428,7 @@ void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileSt
   if (::unlinkat(P.Folder->Fd(), P.Name.c_str(), 0) != 0)
     throw EPlainFileKept("File " + P.Path() + " was encrypted into " + Encrypted +
                          ", but the plain file could not be removed: " + std::strerror(errno));
+  RememberOwnRemoval(Src);
 }
 
 bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second, bool Replace,

@@ -19,13 +19,16 @@
 //   where the file system takes the name for one spelled otherwise;
 // - a source that changed while it was coded fails its file and is kept; a
 //   source changed within the file system's current clock tick waits for
-//   the next, so that a later write shows in its change time;
+//   the next, so that a later write shows in its change time, and fails
+//   its file where the run cannot tell that the tick has passed;
 // - a plain file is deleted only once its encrypted file is on disk;
-// - on any failure the run's own temporary files are removed.
+// - on any failure the run's own temporary files are emptied and removed;
+//   one that its folder does not let go of is named in the failure.
 #pragma once
 
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -112,12 +115,14 @@ extern TRunStepHook RunStepHook;
 
 // The system calls of a run that a test makes fail, or records to check
 // their order. The outputs are forced through SyncFile before Rename gives
-// them their names, and their folder through SyncFolder after it.
+// them their names, and their folder through SyncFolder after it. SetTimes
+// touches the intermediate file to read the file system's clock from it.
 struct TRunCalls {
   int (*Lock)(int Fd, int Operation) = ::flock;
   int (*SyncFile)(int Fd) = ::fsync;
   int (*Rename)(int FromDir, const char* From, int ToDir, const char* To, unsigned Flags) = ::renameat2;
   int (*SyncFolder)(int Fd) = ::fsync;
+  int (*SetTimes)(int Fd, const timespec Times[2]) = ::futimens;
 };
 extern TRunCalls RunCalls;
 

@@ -1,10 +1,12 @@
 // The program Ostrel: starts the library, opens the main window and runs
 // until it has closed.
 #include "Gui.h"
+#include "Streams.h"
 #include "Unit1.h"
 #include "VexelUtil.h"
 
 int main() {
+  IgnoreFileSizeSignal();
   LibraryStart();
   Application->Initialize();
   Application->SetTitle("Mirendo");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Gui.h"
+#include "Streams.h"
 #include "VexelUtil.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +25,7 @@ int RunInWindow(const std::function<void()>& Run) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int Status = 0;
   try {
+    IgnoreFileSizeSignal();  // as the programs start
     LibraryStart();
     Application->Initialize();
     Run();

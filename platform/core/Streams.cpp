@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -194,6 +195,8 @@ void TFileBlock::Release() {
   SecureFill(Data.get(), Used, 0);
   GiveBackFileBlock(std::move(Data));
 }
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void ForceToDisk(int Fd, const std::string& Name) {
   // Devices and pipes cannot be synchronised; there is nothing to lose there.

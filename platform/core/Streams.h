@@ -89,6 +89,12 @@ struct TFileBlock {
 // "it is a socket" or "it is not a regular file".
 const char* NotRegularReason(mode_t Mode);
 
+// Has a write beyond the process's file size limit fail with its reason
+// ("File too large") instead of ending the process by SIGXFSZ without a
+// word. It changes the whole process, so a program's start-up calls it;
+// the library never does.
+void IgnoreFileSizeSignal();
+
 // Forces what was written to the file open as Fd (Name) to the disk; raises
 // EWriteError "Cannot write file %s" with the system's reason on failure.
 void ForceToDisk(int Fd, const std::string& Name);

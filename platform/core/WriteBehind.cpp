@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <system_error>
 
 const TClassInfo TWriteBehindStream::ClassInfo{"TWriteBehindStream", &TStream::ClassInfo};
 
@@ -48,15 +49,45 @@ int64_t TWriteBehindStream::Write(const void* Buffer, int64_t Count) {
 }
 
 // Hands the filled block to the helper and moves on to the next one, waiting
-// for it to be written first when all blocks are in use.
+// for it to be written first when all blocks are in use. Where no helper can
+// be started, the block is written here.
 void TWriteBehindStream::Submit(bool WaitForRoom) {
+  if (!Helper.joinable() && !StartHelper()) return WriteHere();
   std::unique_lock L(Lock);
   ++Pending;
   Fill = (Fill + 1) % BlockCount;
-  if (!Helper.joinable()) Helper = std::thread(&TWriteBehindStream::RunHelper, this);
   Changed.notify_all();
   if (WaitForRoom) Changed.wait(L, [&] { return Pending < BlockCount; });
   if (Failure) std::rethrow_exception(Failure);
+}
+
+// A process may be held to a number of threads (or processes) that it has
+// reached; then the stream writes on the caller's thread for the rest of
+// its life instead of trying again for every block.
+bool TWriteBehindStream::StartHelper() {
+  if (NoHelper) return false;
+  try {
+    Helper = std::thread(&TWriteBehindStream::RunHelper, this);
+    return true;
+  } catch (const std::system_error&) {
+    NoHelper = true;
+    return false;
+  }
+}
+
+// Writes the block being filled on the caller's thread; its failure is kept
+// for the calls after it, as a helper's would be.
+void TWriteBehindStream::WriteHere() {
+  TBlock& B = Blocks[Fill];
+  const size_t N = B.Len;
+  B.Len = 0;
+  try {
+    Dest.WriteBuffer(B.Data.get(), static_cast<int64_t>(N));
+  } catch (...) {
+    std::lock_guard G(Lock);
+    KeepFailure(std::current_exception());
+    throw;
+  }
 }
 
 void TWriteBehindStream::RunHelper() {
@@ -99,21 +130,12 @@ void TWriteBehindStream::StartWriteback(int64_t Len) {
 
 void TWriteBehindStream::Drain() {
   if (Blocks[Fill].Len > 0) {
-    // A file that fits in one block is written here, without a helper.
-    if (!Helper.joinable()) {
-      TBlock& B = Blocks[Fill];
-      const size_t N = B.Len;
-      B.Len = 0;
-      try {
-        Dest.WriteBuffer(B.Data.get(), static_cast<int64_t>(N));
-      } catch (...) {
-        std::lock_guard G(Lock);
-        KeepFailure(std::current_exception());
-        throw;
-      }
-    } else {
+    // No helper yet (the file fits in one block) or none to be had: the
+    // block is written here.
+    if (Helper.joinable())
       Submit(false);
-    }
+    else
+      WriteHere();
   }
   std::unique_lock L(Lock);
   Changed.wait(L, [&] { return Pending == 0; });

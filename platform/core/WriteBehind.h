@@ -1,6 +1,7 @@
 // A stream that writes to a file stream in large blocks on a helper thread,
 // so that the caller goes on with its next chunk while the system takes the
-// data. Used by the file runs; reads are left to the file stream itself.
+// data; where no thread can be started, it writes them on the caller's
+// thread. Used by the file runs; reads are left to the file stream itself.
 #pragma once
 
 #include <atomic>
@@ -39,6 +40,8 @@ public:
 private:
   using TBlock = TFileBlock;
   void Submit(bool WaitForRoom);
+  bool StartHelper();
+  void WriteHere();
   void RunHelper();
   void StartWriteback(int64_t Len);
   void RaiseFailure();
@@ -46,9 +49,10 @@ private:
 
   TFileStream& Dest;
   int64_t Pos;
-  int Fill = 0;     // the block the caller fills
-  int Next = 0;     // the block the helper writes next
-  int Pending = 0;  // blocks handed over and not yet written
+  int Fill = 0;           // the block the caller fills
+  int Next = 0;           // the block the helper writes next
+  int Pending = 0;        // blocks handed over and not yet written
+  bool NoHelper = false;  // no thread could be started: all is written here
   std::exception_ptr Failure;
   std::atomic<bool> HasFailed{false};  // Failure is set
 };

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <acl/libacl.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <grp.h>
 #include <sys/acl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,12 +17,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "Access.h"
@@ -135,20 +139,26 @@ TEST(FileRun, EncryptReplacesThePlainFileAndDecryptKeepsTheEncryptedOne) {
   }
 }
 
-// Files of earlier versions must still decrypt: the first key's Q128 stage
-// comes first and the second key's Blowfish stage second, both in CTS.
-TEST(FileRun, TheProgramsStagesAreQ128ThenBlowfishAndBack) {
-  TTempFolder T;
-  const std::string P = T / "plain.txt", Mid = T / "mid", Expected = T / "expected";
-  const std::string Plain = PatternText(10007);
-  WriteFile(P, Plain);
+// The program's two stages keyed as EncryptStages keys them, through the
+// library's file routine alone: From is coded into To by way of Mid.
+void EncryptByLibrary(const std::string& From, const std::string& Mid, const std::string& To) {
   TCipherManager Q128, Blowfish;
   Q128.SetAlgorithm("TCipher_Q128");
   Blowfish.SetAlgorithm("TCipher_Blowfish");
   Q128.PrepareKey("first test key");
   Blowfish.PrepareKey("second test key");
-  Q128.EncipherFile(P, Mid);
-  Blowfish.EncipherFile(Mid, Expected);
+  Q128.EncipherFile(From, Mid);
+  Blowfish.EncipherFile(Mid, To);
+}
+
+// Files of earlier versions must still decrypt: the first key's Q128 stage
+// comes first and the second key's Blowfish stage second, both in CTS.
+TEST(FileRun, TheProgramsStagesAreQ128ThenBlowfishAndBack) {
+  TTempFolder T;
+  const std::string P = T / "plain.txt", Expected = T / "expected";
+  const std::string Plain = PatternText(10007);
+  WriteFile(P, Plain);
+  EncryptByLibrary(P, T / "mid", Expected);
 
   const TStagePair Enc = EncryptStages(), Dec = DecryptStages();
   EncryptFileSafely(Ref(P), Enc.First, Enc.Second);
@@ -402,45 +412,87 @@ TEST(FileRun, AnOutputIsReadableByWhoeverCouldReadItsSource) {
   EXPECT_EQ(ReadFile(T / "box/member"), "data");
 }
 
+// Injected failures of the run's system calls, reset when the object goes.
+int InjectedErrno = 0;
+int FailingCall(int, int) { return errno = InjectedErrno, -1; }
+int FailingSync(int) { return errno = InjectedErrno, -1; }
+int FailingTimes(int, const timespec*) { return errno = InjectedErrno, -1; }
+struct TInjected {
+  TInjected() = default;
+  ~TInjected() { RunCalls = TRunCalls{}; }
+};
+
+// Runs Body in a child process that may write no file beyond Limit bytes,
+// started as the programs start, which ignore the signal of such a write.
+std::string WithFileSizeLimit(rlim_t Limit, const std::function<std::string()>& Body) {
+  const rlimit L{Limit, Limit};
+  return InChild([&] { return IgnoreFileSizeSignal(), setrlimit(RLIMIT_FSIZE, &L) == 0; }, Body)
+      .value_or("error: the child could not lower its file size limit");
+}
+
 // A small ext2 file system of its own, mounted from an image file, when the
 // machine lets the test mount one. Its 128-byte inodes keep timestamps in
-// whole seconds: the coarsest clock a run meets.
+// whole seconds: the coarsest clock a run meets. Commands, when given, are
+// debugfs commands run on the image before it is mounted, to give a file
+// times that no system call can give.
 class TCoarseClockDisk : public TTestDisk {
 public:
-  TCoarseClockDisk() {
-    const std::string Image = Folder / "disk.img", Mount = Folder / "disk";
+  explicit TCoarseClockDisk(const std::string& Commands = "") {
+    const std::string Image = Folder / "disk.img", Mount = Folder / "disk", Script = Folder / "debugfs.txt";
     const std::string Make = "truncate -s 4M " + Image + " && mkfs.ext2 -q -F -I 128 " + Image + " >/dev/null 2>&1";
+    if (!Commands.empty()) WriteFile(Script, Commands);
+    const std::string Edit = "debugfs -w -f " + Script + " " + Image + " >/dev/null 2>&1";
     Mounted = geteuid() == 0 && std::system(Make.c_str()) == 0 &&
+              (Commands.empty() || std::system(Edit.c_str()) == 0) &&
               std::system(("mount -o loop " + Image + " " + Mount + " >/dev/null 2>&1").c_str()) == 0;
   }
 };
+
+// The user saves again, as many bytes, once the first stage has read the
+// file: a save that only its change time can show.
+TFileStage FirstThenSave(const std::string& P, const std::string& Newer) {
+  return [=](TFileStream& S, TFileStream& D) {
+    First(S, D);
+    const int Fd = open(P.c_str(), O_WRONLY);
+    ASSERT_EQ(pwrite(Fd, Newer.data(), Newer.size(), 0), static_cast<ssize_t>(Newer.size()));
+    close(Fd);
+  };
+}
+
+// The newer save is in the plain file, whose run failed, or in the
+// encrypted one.
+void ExpectSaveKept(const std::string& P, const std::string& Newer, const std::string& Message) {
+  if (FileExists(P)) {
+    EXPECT_EQ(ReadFile(P), Newer);
+    EXPECT_EQ(Message, "File " + P + " changed while it was being coded; it is kept as it is.");
+  } else {
+    EXPECT_EQ(ReadFile(P + ".Encrypted"), Transform(Transform(Newer, 0), 1)) << "the newer save was lost";
+  }
+}
 
 TEST(FileRun, ASaveMadeJustAfterTheRunStartedIsNeverLostOnACoarseClock) {
   TCoarseClockDisk Disk;
   if (!Disk.Mounted) GTEST_SKIP() << "cannot mount a loop-device ext2 image here";
   const std::string P = Disk.Path() + "notes.txt";
   const std::string Saved = PatternText(20000, 1), Newer = PatternText(20000, 2);
-  for (int Trial = 0; Trial < 3; ++Trial) {
-    SCOPED_TRACE(Trial);
-    unlink((P + ".Encrypted").c_str());
-    WriteFile(P, Saved);  // written just before the run
-    // The user saves again, as many bytes, once the first stage has read
-    // the file.
-    const TFileStage FirstThenSave = [&](TFileStream& S, TFileStream& D) {
-      First(S, D);
-      const int Fd = open(P.c_str(), O_WRONLY);
-      ASSERT_EQ(pwrite(Fd, Newer.data(), Newer.size(), 0), static_cast<ssize_t>(Newer.size()));
-      close(Fd);
-    };
-    const std::string Message = FailureOf([&] { EncryptFileSafely(Ref(P), FirstThenSave, Second); });
-    // The newer save is in the plain file or in the encrypted one.
-    if (FileExists(P)) {
-      EXPECT_EQ(ReadFile(P), Newer);
-      EXPECT_EQ(Message, "File " + P + " changed while it was being coded; it is kept as it is.");
-    } else {
-      EXPECT_EQ(ReadFile(P + ".Encrypted"), Transform(Transform(Newer, 0), 1)) << "the newer save was lost";
+  // The clock is read from a file's times; where they cannot be set, the
+  // run reads it another way.
+  const struct {
+    const char* Probe;
+    int (*SetTimes)(int, const timespec*);
+  } Probes[] = {{"times set", ::futimens}, {"times refused", FailingTimes}};
+  for (const auto& C : Probes) {
+    TInjected Reset;
+    RunCalls.SetTimes = C.SetTimes;
+    InjectedErrno = EPERM;
+    for (int Trial = 0; Trial < 3; ++Trial) {
+      SCOPED_TRACE(std::string(C.Probe) + ", trial " + std::to_string(Trial));
+      unlink((P + ".Encrypted").c_str());
+      WriteFile(P, Saved);  // written just before the run
+      const std::string Message = FailureOf([&] { EncryptFileSafely(Ref(P), FirstThenSave(P, Newer), Second); });
+      ExpectSaveKept(P, Newer, Message);
+      EXPECT_TRUE(Leftovers(Disk.Path()).empty());
     }
-    EXPECT_TRUE(Leftovers(Disk.Path()).empty());
   }
 }
 
@@ -685,14 +737,68 @@ TEST(FileRun, AnOutputsModeGrantsNobodyMoreThanItsSources) {
   for (const auto& C : Cases) EXPECT_EQ(GrantsNoMoreThan(C.Out, C.Source), C.NoMore) << C.What;
 }
 
-// Injected failures of the run's system calls, reset when the object goes.
-int InjectedErrno = 0;
-int FailingCall(int, int) { return errno = InjectedErrno, -1; }
-int FailingSync(int) { return errno = InjectedErrno, -1; }
-struct TInjected {
-  TInjected() = default;
-  ~TInjected() { RunCalls = TRunCalls{}; }
-};
+
+// Hard links of one file: the run's removal of each link moves the file's
+// change time, which is no save to wait for; a save made just after it
+// still shows.
+int TimeProbes = 0;
+int CountingTimes(int Fd, const timespec* Times) { return ++TimeProbes, ::futimens(Fd, Times); }
+
+TEST(FileRun, LinksOfOneFileDoNotWaitForTheRunsOwnRemovalsAndLoseNoSave) {
+  TCoarseClockDisk Disk;
+  if (!Disk.Mounted) GTEST_SKIP() << "cannot mount a loop-device ext2 image here";
+  const std::string D = Disk.Path(), Plain = PatternText(5000, 1), Newer = PatternText(5000, 2);
+  const auto Link = [&](int I) { return D + "link" + std::to_string(I); };
+  WriteFile(Link(0), Plain);
+  for (int I = 1; I <= 4; ++I) ASSERT_EQ(link(Link(0).c_str(), Link(I).c_str()), 0);
+  // Saved long ago: only the run's own changes are recent.
+  const timespec Old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Link(0).c_str(), Old, 0), 0);
+  Encrypt(Link(0));
+
+  TInjected Reset;
+  RunCalls.SetTimes = CountingTimes;
+  TimeProbes = 0;
+  for (int I = 1; I <= 3; ++I) Encrypt(Link(I));
+  EXPECT_EQ(TimeProbes, 0) << "a link waited for the run's removal of another";
+  for (int I = 0; I <= 3; ++I) EXPECT_EQ(ReadFile(Link(I) + ".Encrypted"), Transform(Transform(Plain, 0), 1)) << I;
+  const std::string Message =
+      FailureOf([&] { EncryptFileSafely(Ref(Link(4)), FirstThenSave(Link(4), Newer), Second); });
+  ExpectSaveKept(Link(4), Newer, Message);
+  EXPECT_TRUE(Leftovers(D).empty());
+}
+
+// A change time ahead of the file system's clock, as a clock set back
+// leaves: a save made once the clock reaches that time would keep it, and
+// the run cannot tell when that will be.
+TEST(FileRun, AFileChangedAheadOfTheClockIsKeptWithTheReason) {
+  TTempFolder Source;
+  const std::string Saved = PatternText(20000);
+  WriteFile(Source / "notes.txt", Saved);
+  const std::string Ahead = std::to_string(time(nullptr) + 60);
+  TCoarseClockDisk Disk("write " + Source / "notes.txt" + " notes.txt\nsif notes.txt ctime @" + Ahead + "\n");
+  if (!Disk.Mounted) GTEST_SKIP() << "cannot mount a loop-device ext2 image here";
+  const std::string P = Disk.Path() + "notes.txt";
+  struct stat St;
+  ASSERT_EQ(stat(P.c_str(), &St), 0);
+  ASSERT_EQ(std::to_string(St.st_ctim.tv_sec), Ahead);
+
+  const std::string Unsure = "File " + P + " cannot be coded now: ";
+  const std::string Kept = ", so a later save might not show; it is kept as it is.";
+  EXPECT_EQ(FailureOf([&] { Encrypt(P); }), Unsure + "its change time lies ahead of the file system's clock" + Kept);
+  // Where the clock cannot be read at all, neither from the times of a file
+  // nor from a write, the file fails at once.
+  EXPECT_EQ(WithFileSizeLimit(0,
+                              [&] {
+                                RunCalls.SetTimes = FailingTimes;
+                                InjectedErrno = EPERM;
+                                return FailureOf([&] { Encrypt(P); });
+                              }),
+            Unsure + "the file system's clock could not be read (File too large)" + Kept);
+  EXPECT_EQ(ReadFile(P), Saved);
+  EXPECT_FALSE(FileExists(P + ".Encrypted"));
+  EXPECT_TRUE(Leftovers(Disk.Path()).empty());
+}
 
 TEST(FileRun, WhereLocksFailARunLeavesNoFilesAndSaysWhy) {
   TInjected Reset;
@@ -926,6 +1032,138 @@ TEST(FileRun, AFullDiskKeepsThePlainFileAndNamesItWithTheReason) {
     EXPECT_FALSE(FileExists(Disk.Path() + "x.Encrypted"));
     EXPECT_TRUE(Leftovers(Disk.Path()).empty()) << "no temporary file fills the disk for the next file";
   }
+}
+
+// ---------------------------------------------------------------- system limits
+
+// Runs Body in a child process that cannot start a thread: its user may
+// have no more processes than it has. Root is held to no such limit, so a
+// child of root becomes "nobody" first. Nothing when that cannot be done.
+std::optional<std::string> WithoutThreads(const std::function<std::string()>& Body) {
+  const rlimit None{0, 0};
+  const auto Prepare = [&] {
+    const bool User = geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0);
+    return User && setrlimit(RLIMIT_NPROC, &None) == 0;
+  };
+  const auto Checked = [&] {
+    try {
+      std::thread([] {}).join();
+      return std::string("skip: a thread still starts under the process limit");
+    } catch (const std::system_error&) {
+    }
+    return Body();
+  };
+  return InChild(Prepare, Checked, 60);
+}
+
+TEST(FileRun, RunsAndTheLibraryRoutineCompleteWhereNoThreadCanStart) {
+  TTempFolder T, Reference;
+  // Several blocks: reading ahead and writing behind would each take a thread.
+  const std::string Plain = PatternText(3 * 256 * 1024 + 1234);
+  WriteFile(Reference / "plain", Plain);
+  EncryptByLibrary(Reference / "plain", Reference / "mid", Reference / "expected");
+  const std::string Expected = ReadFile(Reference / "expected");
+  for (const char* N : {"a", "b"}) WriteFile(T / N, Plain);
+  if (geteuid() == 0) {
+    for (const std::string& P : {T.Path(), T / "a", T / "b"}) ASSERT_EQ(lchown(P.c_str(), 65534, 65534), 0);
+  }
+
+  const auto Out = WithoutThreads([&] {
+    const TStagePair Enc = EncryptStages(), Dec = DecryptStages();
+    EncryptFileSafely(Ref(T / "a"), Enc.First, Enc.Second);
+    const bool Decrypted = DecryptFileSafely(Ref(T / "a.Encrypted"), Dec.First, Dec.Second, false);
+    EncryptByLibrary(T / "b", T / "b.mid", T / "b.Encrypted");
+    return std::string(Decrypted ? "done" : "not decrypted");
+  });
+  if (!Out) GTEST_SKIP() << "cannot limit a child's processes here";
+  if (Out->starts_with("skip: ")) GTEST_SKIP() << Out->substr(6);
+  ASSERT_EQ(*Out, "done");
+  EXPECT_EQ(ReadFile(T / "a.Encrypted"), Expected);
+  EXPECT_EQ(ReadFile(T / "a"), Plain);
+  EXPECT_EQ(ReadFile(T / "b.Encrypted"), Expected);
+  EXPECT_TRUE(Leftovers(T.Path()).empty());
+}
+
+TEST(FileRun, AFileBeyondTheFileSizeLimitFailsWithTheReasonAndLeavesNothing) {
+  TTempFolder T;
+  // One block, written without a thread, and several, written behind.
+  const std::string Small = PatternText(150 * 1024, 1), Large = PatternText(700 * 1024, 2);
+  WriteFile(T / "small", Small);
+  WriteFile(T / "large", Large);
+  const std::string Out = WithFileSizeLimit(100 * 1024, [&] {
+    std::string Seen;
+    for (const char* N : {"small", "large"}) Seen += FailureOf([&] { Encrypt(T / N); }) + "\n";
+    TCipherManager M;
+    M.PrepareKey("key");
+    return Seen + FailureOf([&] { M.EncipherFile(T / "large", T / "library"); });
+  });
+  EXPECT_EQ(Out, "Cannot write file " + T / "small.Encrypted" + ": File too large\n" + "Cannot write file " +
+                     T / "large.Encrypted" + ": File too large\n" + "Cannot write file " + T / "library" +
+                     ": File too large");
+  EXPECT_EQ(ReadFile(T / "small"), Small);
+  EXPECT_EQ(ReadFile(T / "large"), Large);
+  // The library's routine leaves its destination cut where it failed.
+  EXPECT_EQ(FolderNames(T.Path()), (TStringVector{"large", "library", "small"}));
+}
+
+// Sets or clears a folder's append-only attribute: names may then be added
+// to it, but none removed or renamed, by root neither. False where the file
+// system or the process cannot.
+bool SetAppendOnly(const std::string& Folder, bool On) {
+  const int Fd = open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int Flags = 0;
+  bool Done = Fd >= 0 && ioctl(Fd, FS_IOC_GETFLAGS, &Flags) == 0;
+  Flags = On ? Flags | FS_APPEND_FL : Flags & ~FS_APPEND_FL;
+  Done = Done && ioctl(Fd, FS_IOC_SETFLAGS, &Flags) == 0;
+  if (Fd >= 0) close(Fd);
+  return Done;
+}
+
+TEST(FileRun, AFolderThatRefusesRemovalsKeepsNoPlainTextAndNamesWhatStays) {
+  TCoarseClockDisk Disk;
+  if (!Disk.Mounted) GTEST_SKIP() << "cannot mount a loop-device ext2 image here";
+  const std::string Box = Disk.Path() + "box/", Plain = PatternText(30000);
+  MakeFolder(Box);
+  WriteFile(Box + "x", Plain);
+  Encrypt(Box + "x");
+  WriteFile(Box + "y", Plain);
+  if (!SetAppendOnly(Box, true)) GTEST_SKIP() << "cannot make a folder append-only here";
+  struct TClear {
+    std::string Folder;
+    ~TClear() { SetAppendOnly(Folder, false); }
+  } Clear{Box};
+
+  std::vector<std::string> Made;
+  THook Hook([&](TRunStep S, const TFolder&, const std::string& Name) {
+    if (S == TRunStep::TempCreated) Made.push_back(Name);
+  });
+  const struct {
+    const char* What;
+    std::function<void()> Run;
+    std::string Failure;
+  } Cases[] = {
+      {"decryption", [&] { Decrypt(Box + "x.Encrypted"); }, "Cannot create file " + Box + "x: Operation not permitted"},
+      {"encryption", [&] { Encrypt(Box + "y"); }, "Cannot create file " + Box + "y.Encrypted: Operation not permitted"},
+  };
+  std::vector<std::string> AllMade;
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Made.clear();
+    const std::string Message = FailureOf(C.Run);
+    ASSERT_EQ(Made.size(), 2u);
+    std::string Stays;
+    for (const std::string& N : Made) {
+      Stays += "; the temporary file " + Box + N + " could not be removed: Operation not permitted";
+      EXPECT_EQ(ReadFile(Box + N), "") << "what stays holds nothing";
+      AllMade.push_back(N);
+    }
+    EXPECT_EQ(Message, C.Failure + Stays);
+  }
+  std::sort(AllMade.begin(), AllMade.end());
+  EXPECT_EQ(Leftovers(Box), AllMade);
+  EXPECT_FALSE(FileExists(Box + "x"));
+  EXPECT_EQ(ReadFile(Box + "y"), Plain);
+  EXPECT_FALSE(FileExists(Box + "y.Encrypted"));
 }
 
 // ---------------------------------------------------------------- attacks

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -248,14 +249,17 @@ TAsNobody::~TAsNobody() {
   if (FSwitched && (seteuid(0) != 0 || setegid(0) != 0)) std::abort();  // the rest of the tests need root back
 }
 
-std::optional<std::string> InChild(const std::function<bool()>& Prepare, const std::function<std::string()>& Body) {
+std::optional<std::string> InChild(const std::function<bool()>& Prepare, const std::function<std::string()>& Body,
+                                   unsigned Seconds) {
+  constexpr int PrepareFailed = 3;
   int Pipe[2];
   if (pipe(Pipe) != 0) return std::nullopt;
   const pid_t Child = fork();
   if (Child == 0) {
     close(Pipe[0]);
+    alarm(Seconds);
     std::string Out;
-    if (!Prepare()) _exit(3);
+    if (!Prepare()) _exit(PrepareFailed);
     try {
       Out = Body();
     } catch (const std::exception& E) {
@@ -267,11 +271,20 @@ std::optional<std::string> InChild(const std::function<bool()>& Prepare, const s
   close(Pipe[1]);
   std::string Out;
   char Buf[4096];
-  for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) > 0;) Out.append(Buf, static_cast<size_t>(N));
+  for (ssize_t N; (N = read(Pipe[0], Buf, sizeof Buf)) != 0;) {
+    if (N < 0 && errno == EINTR) continue;
+    if (N < 0) break;
+    Out.append(Buf, static_cast<size_t>(N));
+  }
   close(Pipe[0]);
   int Status = 0;
-  waitpid(Child, &Status, 0);
-  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0) return std::nullopt;
+  while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(Status))
+    return std::string("error: the child ended by the signal ") + strsignal(WTERMSIG(Status)) +
+           (WTERMSIG(Status) == SIGALRM ? " (it hung)" : "");
+  if (!WIFEXITED(Status) || WEXITSTATUS(Status) == PrepareFailed) return std::nullopt;
+  if (WEXITSTATUS(Status) != 0) return std::string("error: the child could not send its answer");
   return Out;
 }
 

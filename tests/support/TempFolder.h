@@ -95,12 +95,15 @@ std::string ReadFile(const std::string& Name);  // raises when it cannot be read
 bool FileExists(const std::string& Name);       // links count, not followed
 void MakeFolder(const std::string& Name);
 void RemoveTree(const std::string& Name);
-// Names in a folder (without "." and ".."), sorted.
 // Runs Body in a forked child once Prepare, run there first, has succeeded;
 // answers Body's text ("error: " and the message when it raised), or nothing
-// when Prepare failed or the child did not end normally.
-std::optional<std::string> InChild(const std::function<bool()>& Prepare, const std::function<std::string()>& Body);
+// when Prepare failed. An alarm ends a child still running after Seconds, so
+// that a hang fails the test instead of blocking it; a child that ends by a
+// signal answers "error: " and the signal's name.
+std::optional<std::string> InChild(const std::function<bool()>& Prepare, const std::function<std::string()>& Body,
+                                   unsigned Seconds = 120);
 
+// Names in a folder (without "." and ".."), sorted.
 std::vector<std::string> FolderNames(const std::string& Folder);
 // The permission bits of a file (links followed).
 unsigned FileMode(const std::string& Name);
