@@ -47,6 +47,22 @@ std::string Reason(int Err) { return std::string(": ") + std::strerror(Err); }
   throw EStreamError("File " + Path + " changed while it was being coded; it is kept as it is.");
 }
 
+[[noreturn]] void PlainChanged(const std::string& Plain, const std::string& Encrypted) {
+  throw EStreamError("File " + Plain + " changed after the run asked whether to replace it; it is kept as it is, and " +
+                     Encrypted + " was not decrypted.");
+}
+
+// Whether the file open as Fd is still the one the user agreed to replace.
+// Trading names moves its change time, so after a trade only its size and
+// modification time tell.
+bool IsAgreed(int Fd, const TFileState& Agreed, bool Traded) {
+  struct stat St;
+  if (::fstat(Fd, &St) != 0) return false;
+  TFileState Now = TFileState::Of(St);
+  if (Traded) Now.Changed = Agreed.Changed;
+  return Now == Agreed;
+}
+
 std::string RandomName() {
   unsigned char Bytes[TempNameLetters];
   if (getrandom(Bytes, sizeof Bytes, 0) != static_cast<ssize_t>(sizeof Bytes))
@@ -102,6 +118,7 @@ public:
   TTempFile& operator=(const TTempFile&) = delete;
 
   TFileStream& Stream() { return *FStream; }
+  const std::string& TempName() const { return Name; }
 
   // Waits until the file system's clock has moved past Time, reading that
   // clock from this file's change time, which touching it sets to now.
@@ -123,7 +140,6 @@ public:
   // false. A folder of that name fails the file.
   bool Commit(const std::string& Final, bool Replace, const struct stat& Source) {
     const int Dir = Folder->Fd();
-    Step(TRunStep::Commit, *Folder, Name);
     int Done = RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), Replace ? 0 : RENAME_NOREPLACE);
     if (Done != 0 && !Replace && (errno == EINVAL || errno == ENOSYS)) {
       // A file system without the flag: a new link fails on an existing name.
@@ -139,18 +155,58 @@ public:
       if (!Replace && Err == EEXIST) return false;
       CannotCreate(Shown, Reason(Err));
     }
-    Committed = true;
-    // Someone who can write to the folder may have put another file under
-    // the temporary name: then that, not this file, now has the final name.
-    if (!NameIsFile(*Folder, Final, Id)) CannotCreate(Shown, ": the folder was changed during the run");
-    TakeOwnerAndMode(Source);
-    if (RunCalls.SyncFolder(Dir) != 0 && errno != EINVAL) throw EFileNotDurable(std::strerror(errno));
+    Named(Final, Source);
+    return true;
+  }
+
+  // Gives the file the name Final in place of the file Agreed there, only
+  // while that name still leads to that very file, unchanged. The two files
+  // trade names in one step, so the name never goes missing, and what was
+  // traded out is checked before it goes: any other file gets its name
+  // back, and the answer is false. Where the file system cannot trade names,
+  // the file is checked just before one rename replaces it. With the agreed
+  // file gone, nothing is replaced.
+  bool CommitOver(const std::string& Final, const TFileState& Agreed, const struct stat& Source) {
+    const int Dir = Folder->Fd();
+    // A descriptor that needs no right to read the file, only to look at it.
+    TFd Old(::openat(Dir, Final.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!Old && errno == ENOENT) return Commit(Final, false, Source);
+    if (!Old) CannotCreate(Shown, Reason(errno));
+    if (!IsAgreed(Old.Get(), Agreed, false)) return false;
+    if (RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), RENAME_EXCHANGE) == 0) {
+      if (!NameIsFile(*Folder, Name, Agreed.Id) || !IsAgreed(Old.Get(), Agreed, true)) return TradeBack(Final);
+      RemoveIfSame(*Folder, Name, Agreed.Id);
+    } else if (errno == ENOENT) {
+      return Commit(Final, false, Source);
+    } else if (errno != EINVAL || RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), 0) != 0) {
+      CannotCreate(Shown, Reason(errno));
+    }
+    Named(Final, Source);
     return true;
   }
 
   static constexpr char FolderInTheWay[] = ": a folder of that name is in the way";
 
 private:
+  // The file has its name: it is the user's now.
+  void Named(const std::string& Final, const struct stat& Source) {
+    Committed = true;
+    // Someone who can write to the folder may have put another file under
+    // the temporary name: then that, not this file, now has the final name.
+    if (!NameIsFile(*Folder, Final, Id)) CannotCreate(Shown, ": the folder was changed during the run");
+    TakeOwnerAndMode(Source);
+    if (RunCalls.SyncFolder(Folder->Fd()) != 0 && errno != EINVAL) throw EFileNotDurable(std::strerror(errno));
+  }
+
+  // A file other than the agreed one was traded out of the name Final: it
+  // gets it back, and this file its temporary name.
+  bool TradeBack(const std::string& Final) {
+    const int Dir = Folder->Fd();
+    if (RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), RENAME_EXCHANGE) != 0 || !NameIsFile(*Folder, Name, Id))
+      CannotCreate(Shown, ": the folder was changed during the run");
+    return false;
+  }
+
   // Whoever could read the source may read the output: it gets the source's
   // group (a member of it may give it), and its owner when root codes it.
   // Where the group cannot be given, its members lose their access rather
@@ -199,16 +255,56 @@ TSource OpenSource(const TFileRef& P) {
   return S;
 }
 
-bool SameTime(const timespec& A, const timespec& B) { return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec; }
-
 // Whether the source is still the file it was when it was opened: a write
 // into it changes its change time even when its size stays (once the clock
 // has moved past the change time seen at opening: see CodeInto).
 bool Unchanged(const TSource& S) {
   struct stat Now;
-  const struct stat& Was = S.Before;
-  return ::fstat(S.Stream->Handle(), &Now) == 0 && Now.st_dev == Was.st_dev && Now.st_ino == Was.st_ino &&
-         Now.st_size == Was.st_size && SameTime(Now.st_mtim, Was.st_mtim) && SameTime(Now.st_ctim, Was.st_ctim);
+  return ::fstat(S.Stream->Handle(), &Now) == 0 && TFileState::Of(Now) == TFileState::Of(S.Before);
+}
+
+// What became of the source since it was opened: its name leads nowhere
+// (removed or renamed, by another run, say), or to another file, or the file
+// itself changed. Removing or renaming a file moves its change time too, so
+// the name is looked at first.
+enum class TFate { Same, Gone, Replaced, Changed };
+
+TFate FateOf(const TFileRef& P, const TSource& S) {
+  struct stat St;
+  if (::fstatat(P.Folder->Fd(), P.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? TFate::Gone : TFate::Changed;
+  if (!(TFileId{St.st_dev, St.st_ino} == S.Id())) return TFate::Replaced;
+  return Unchanged(S) ? TFate::Same : TFate::Changed;
+}
+
+// Fails a source that is no longer what was opened, before anything was
+// written for it.
+void RequireUnchanged(const TFileRef& P, const TSource& S) {
+  if (Unchanged(S)) return;
+  switch (FateOf(P, S)) {
+    case TFate::Gone:
+      throw EStreamError("File " + P.Path() + " was removed or renamed by someone else while it was being coded.");
+    case TFate::Replaced:
+      throw EStreamError("File " + P.Path() +
+                         " was replaced by someone else while it was being coded; the file now under its name is "
+                         "kept as it is.");
+    default: Changed(P.Path());
+  }
+}
+
+// A program that maps the source shared writes into its pages without a
+// system call, and only the first write into a clean page moves the file's
+// times. Written out, the pages are clean again, so that any later write
+// through a map shows. Only that matters here, not the disk; a memory file
+// system has no pages to write out, and there such a write stays unseen.
+void WriteOutPages(const TSource& S, const std::string& Path) {
+  const int Fd = S.Stream->Handle();
+  constexpr unsigned Wait = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  if (::sync_file_range(Fd, 0, 0, Wait) == 0) return;
+  if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+    if (::fdatasync(Fd) == 0 || errno == EINVAL || errno == EROFS) return;
+  }
+  throw EReadError(FormatMessage("Cannot read file %s", Path) + Reason(errno));
 }
 
 void RequireNameFits(const TFolder& Folder, const std::string& Name, const std::string& Shown) {
@@ -217,9 +313,10 @@ void RequireNameFits(const TFolder& Folder, const std::string& Name, const std::
 }
 
 // Runs both stages from the open source into a new output and commits it
-// under FinalName in the source's folder.
+// under FinalName in the source's folder: over the file Agreed only, when
+// given, else over any file when Replace is set.
 bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalName, const TFileStage& First,
-              const TFileStage& Second, bool Replace) {
+              const TFileStage& Second, bool Replace, const TFileState* Agreed = nullptr) {
   const std::string Final = P.Folder->Path() + FinalName;
   RequireNameFits(*P.Folder, FinalName, Final);
   TTempFile Intermediate(P.Folder, Final);
@@ -228,13 +325,14 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
   // save made while the file is coded would be lost unseen. Coding starts
   // only once that tick is over; only a file written just now waits.
   Intermediate.AwaitClockPast(Src.Before.st_ctim);
+  WriteOutPages(Src, P.Path());
   // A stage that fails because the source changed under it (it shrank, say)
   // fails for that reason.
   const auto Run = [&](const TFileStage& Stage, TFileStream& From, TFileStream& To) {
     try {
       Stage(From, To);
     } catch (const EStreamError&) {
-      if (!Unchanged(Src)) Changed(P.Path());
+      RequireUnchanged(P, Src);
       throw;
     }
   };
@@ -249,12 +347,31 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
   // are of no further use.
   Intermediate.Stream().SetSize(0);
   ForceToDisk(Intermediate.Stream().Handle(), Final);
-  if (!Unchanged(Src)) Changed(P.Path());
+  RequireUnchanged(P, Src);
   if (RunCalls.SyncFile(Output.Stream().Handle()) != 0 && errno != EINVAL) CannotCreate(Final, Reason(errno));
-  return Output.Commit(FinalName, Replace, Src.Before);
+  Step(TRunStep::Commit, *P.Folder, Output.TempName());
+  return Agreed ? Output.CommitOver(FinalName, *Agreed, Src.Before) : Output.Commit(FinalName, Replace, Src.Before);
+}
+
+// Fails a file whose output would replace a file of the run's own work list.
+void RefuseRunFile(const TFileRef& P, const std::string& OutName, const TRunFiles* RunFiles, const char* Coded) {
+  struct stat St;
+  if (RunFiles && ::fstatat(P.Folder->Fd(), OutName.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 &&
+      RunFiles->Contains({St.st_dev, St.st_ino}))
+    CannotCreate(P.Folder->Path() + OutName, std::string(": it is itself to be ") + Coded + " in this run");
 }
 
 }  // namespace
+
+bool TFileState::operator==(const TFileState& Other) const {
+  const auto Same = [](const timespec& A, const timespec& B) { return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec; };
+  return Id == Other.Id && Size == Other.Size && Same(Modified, Other.Modified) && Same(Changed, Other.Changed);
+}
+
+void TRunFiles::Add(const TFileRef& P) {
+  struct stat St;
+  if (::fstatat(P.Folder->Fd(), P.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0) Ids.insert({St.st_dev, St.st_ino});
+}
 
 std::string EncryptedName(const std::string& PlainName) { return PlainName + ".Encrypted"; }
 
@@ -270,7 +387,9 @@ std::string DecryptOntoItselfReason(const std::string& Path) {
 
 bool DecryptsOntoItself(const std::string& Path) { return !DecryptOntoItselfReason(Path).empty(); }
 
-void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second) {
+void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second,
+                       const TRunFiles* RunFiles) {
+  RefuseRunFile(P, EncryptedName(P.Name), RunFiles, "encrypted");
   const TSource Src = OpenSource(P);
   const std::string Encrypted = P.Folder->Path() + EncryptedName(P.Name);
   try {
@@ -284,25 +403,38 @@ void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileSt
   // coded, and that file is unchanged. Should it reappear after a crash, the
   // user holds both forms, so its removal needs no sync.
   Step(TRunStep::RemoveSource, *P.Folder, P.Name);
-  if (!Unchanged(Src) || !NameIsFile(*P.Folder, P.Name, Src.Id())) Changed(P.Path());
+  const std::string Written = "File " + P.Path() + " was encrypted into " + Encrypted + ", but someone else ";
+  switch (FateOf(P, Src)) {
+    case TFate::Same: break;
+    case TFate::Gone: throw EPlainFileKept(Written + "removed or renamed the plain file meanwhile.");
+    case TFate::Replaced:
+      throw EPlainFileKept(Written + "put another file under its name meanwhile; that file is kept as it is.");
+    case TFate::Changed: Changed(P.Path());
+  }
   if (::unlinkat(P.Folder->Fd(), P.Name.c_str(), 0) != 0)
     throw EPlainFileKept("File " + P.Path() + " was encrypted into " + Encrypted +
                          ", but the plain file could not be removed: " + std::strerror(errno));
 }
 
-bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second, bool Replace,
+bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second, const TFileState* Agreed,
                        TFileId* Id) {
   const std::string OntoItself = DecryptOntoItselfReason(P.Name);
   if (!OntoItself.empty()) CannotCreate(P.Path(), ": " + OntoItself);
   const std::string Plain = P.Folder->Path() + DecryptedName(P.Name);
+  // What is under the plain name now tells early whether the file can be
+  // written; the commit checks again.
   struct stat St;
   if (::fstatat(P.Folder->Fd(), DecryptedName(P.Name).c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(St.st_mode)) CannotCreate(Plain, TTempFile::FolderInTheWay);
-    if (!Replace) return false;
+    if (!Agreed) return false;
+    if (!(TFileState::Of(St) == *Agreed)) PlainChanged(Plain, P.Path());
   }
   const TSource Src = OpenSource(P);
   try {
-    if (!CodeInto(P, Src, DecryptedName(P.Name), First, Second, Replace)) return false;
+    if (!CodeInto(P, Src, DecryptedName(P.Name), First, Second, false, Agreed)) {
+      if (Agreed) PlainChanged(Plain, P.Path());
+      return false;
+    }
   } catch (const EFileNotDurable& E) {
     throw EFileNotDurable("File " + P.Path() + " was decrypted into " + Plain +
                           ", but the folder could not be forced to the disk: " + E.what() +
@@ -312,10 +444,11 @@ bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileSt
   return true;
 }
 
-bool DecryptedFileExists(const TFileRef& P) {
+std::optional<TFileState> PlainFileOf(const TFileRef& P) {
   struct stat St;
-  return ::fstatat(P.Folder->Fd(), DecryptedName(P.Name).c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 &&
-         !S_ISDIR(St.st_mode);
+  if (::fstatat(P.Folder->Fd(), DecryptedName(P.Name).c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(St.st_mode))
+    return std::nullopt;
+  return TFileState::Of(St);
 }
 
 bool IsTempFileName(const std::string& Name) {
@@ -351,13 +484,28 @@ void RemoveLeftovers(TFolderTree& Tree, const std::vector<std::string>& Paths) {
   }
 }
 
+TRunFiles RunFilesOf(const std::vector<std::string>& Paths, const std::function<TFileRef(const std::string&)>& Locate) {
+  TRunFiles Files;
+  for (const std::string& P : Paths) {
+    try {
+      Files.Add(Locate(P));
+    } catch (const EStreamError&) {
+      // a file that cannot be reached fails when the run reaches it
+    }
+  }
+  return Files;
+}
+
 TLeftOutList EncryptFolder(const std::string& Folder, const TFileStage& First, const TFileStage& Second) {
   TFolderTree Tree(OpenFolder(Folder));
   TFindFile Finder;
   Finder.FindFiles(Tree.Root(), "*.*");
   RemoveLeftovers(Tree, Finder.Leftovers());
+  std::vector<std::string> Plain;
   for (const std::string& P : Finder.FoundList())
-    if (GetExtension(P) != "Encrypted") EncryptFileSafely(Tree.Resolve(P), First, Second);
+    if (GetExtension(P) != "Encrypted") Plain.push_back(P);
+  const TRunFiles RunFiles = RunFilesOf(Plain, [&](const std::string& P) { return Tree.Resolve(P); });
+  for (const std::string& P : Plain) EncryptFileSafely(Tree.Resolve(P), First, Second, &RunFiles);
   return Finder.LeftOut();
 }
 
