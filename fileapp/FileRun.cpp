@@ -178,7 +178,7 @@ public:
       RemoveIfSame(*Folder, Name, Agreed.Id);
     } else if (errno == ENOENT) {
       return Commit(Final, false, Source);
-    } else if (errno != EINVAL || RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), 0) != 0) {
+    } else if ((errno != EINVAL && errno != ENOSYS) || RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), 0) != 0) {
       CannotCreate(Shown, Reason(errno));
     }
     Named(Final, Source);
@@ -325,6 +325,8 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
   // save made while the file is coded would be lost unseen. Coding starts
   // only once that tick is over; only a file written just now waits.
   Intermediate.AwaitClockPast(Src.Before.st_ctim);
+  // Only now, with the source's state taken and its tick over: a write
+  // through a map that comes later faults at a later time, and shows.
   WriteOutPages(Src, P.Path());
   // A stage that fails because the source changed under it (it shrank, say)
   // fails for that reason.
