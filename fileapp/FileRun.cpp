@@ -57,6 +57,22 @@ std::string Reason(int Err) { return std::string(": ") + std::strerror(Err); }
                      ", so a later save might not show; it is kept as it is.");
 }
 
+[[noreturn]] void PlainChanged(const std::string& Plain, const std::string& Encrypted) {
+  throw EStreamError("File " + Plain + " changed after the run asked whether to replace it; it is kept as it is, and " +
+                     Encrypted + " was not decrypted.");
+}
+
+// Whether the file open as Fd is still the one the user agreed to replace.
+// Trading names moves its change time, so after a trade only its size and
+// modification time tell.
+bool IsAgreed(int Fd, const TFileState& Agreed, bool Traded) {
+  struct stat St;
+  if (::fstat(Fd, &St) != 0) return false;
+  TFileState Now = TFileState::Of(St);
+  if (Traded) Now.Changed = Agreed.Changed;
+  return Now == Agreed;
+}
+
 std::string RandomName() {
   unsigned char Bytes[TempNameLetters];
   if (getrandom(Bytes, sizeof Bytes, 0) != static_cast<ssize_t>(sizeof Bytes))
@@ -138,6 +154,7 @@ public:
   TTempFile& operator=(const TTempFile&) = delete;
 
   TFileStream& Stream() { return *FStream; }
+  const std::string& TempName() const { return Name; }
 
   // The file for reading back what was written to it, through a descriptor
   // opened since: a file system may serve reads through the writing one from
@@ -195,7 +212,6 @@ public:
   // a file that the name leads to under another spelling.
   bool Commit(const std::string& Final, bool Replace, int SourceFd, const struct stat& Source) {
     const int Dir = Folder->Fd();
-    Step(TRunStep::Commit, *Folder, Name);
     struct stat St;
     if (Replace && ::fstatat(Dir, Final.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(St.st_mode))
       RefuseOtherSpelling(*Folder, Final, St, Shown);
@@ -208,12 +224,35 @@ public:
       if (!Replace && Err == EEXIST) return false;
       CannotCreate(Shown, Reason(Err));
     }
-    Committed = true;
-    // Someone who can write to the folder may have put another file under
-    // the temporary name: then that, not this file, now has the final name.
-    if (!NameIsFile(*Folder, Final, Id)) CannotCreate(Shown, ": the folder was changed during the run");
-    TakeOwnerAndMode(SourceFd, Source);
-    if (RunCalls.SyncFolder(Dir) != 0 && errno != EINVAL) throw EFileNotDurable(std::strerror(errno));
+    Named(Final, SourceFd, Source);
+    return true;
+  }
+
+  // Gives the file the name Final in place of the file Agreed there, only
+  // while that name still leads to that very file, unchanged. The two files
+  // trade names in one step, so the name never goes missing, and what was
+  // traded out is checked before it goes: any other file gets its name
+  // back, and the answer is false. Where the file system cannot trade names,
+  // the file is checked just before one rename replaces it. With the agreed
+  // file gone, nothing is replaced.
+  bool CommitOver(const std::string& Final, const TFileState& Agreed, int SourceFd, const struct stat& Source) {
+    const int Dir = Folder->Fd();
+    // A descriptor that needs no right to read the file, only to look at it.
+    TFd Old(::openat(Dir, Final.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!Old && errno == ENOENT) return Commit(Final, false, SourceFd, Source);
+    if (!Old) CannotCreate(Shown, Reason(errno));
+    if (!IsAgreed(Old.Get(), Agreed, false)) return false;
+    struct stat St;
+    if (::fstat(Old.Get(), &St) == 0) RefuseOtherSpelling(*Folder, Final, St, Shown);
+    if (RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), RENAME_EXCHANGE) == 0) {
+      if (!NameIsFile(*Folder, Name, Agreed.Id) || !IsAgreed(Old.Get(), Agreed, true)) return TradeBack(Final);
+      RemoveIfSame(*Folder, Name, Agreed.Id);
+    } else if (errno == ENOENT) {
+      return Commit(Final, false, SourceFd, Source);
+    } else if ((errno != EINVAL && errno != ENOSYS) || RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), 0) != 0) {
+      CannotCreate(Shown, Reason(errno));
+    }
+    Named(Final, SourceFd, Source);
     return true;
   }
 
@@ -252,6 +291,25 @@ private:
     if (RunCalls.SetTimes(Fd, nullptr) == 0) return false;
     if (::pwrite(Fd, "", 1, 0) != 1) ClockUnreadable(Source, errno);
     return true;
+  }
+
+  // The file has its name: it is the user's now.
+  void Named(const std::string& Final, int SourceFd, const struct stat& Source) {
+    Committed = true;
+    // Someone who can write to the folder may have put another file under
+    // the temporary name: then that, not this file, now has the final name.
+    if (!NameIsFile(*Folder, Final, Id)) CannotCreate(Shown, ": the folder was changed during the run");
+    TakeOwnerAndMode(SourceFd, Source);
+    if (RunCalls.SyncFolder(Folder->Fd()) != 0 && errno != EINVAL) throw EFileNotDurable(std::strerror(errno));
+  }
+
+  // A file other than the agreed one was traded out of the name Final: it
+  // gets it back, and this file its temporary name.
+  bool TradeBack(const std::string& Final) {
+    const int Dir = Folder->Fd();
+    if (RunCalls.Rename(Dir, Name.c_str(), Dir, Final.c_str(), RENAME_EXCHANGE) != 0 || !NameIsFile(*Folder, Name, Id))
+      CannotCreate(Shown, ": the folder was changed during the run");
+    return false;
   }
 
   // Whoever could read the source may read the output, and nobody else:
@@ -297,19 +355,56 @@ TSource OpenSource(const TFileRef& P) {
   return S;
 }
 
-bool SameTime(const timespec& A, const timespec& B) { return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec; }
-
-bool SameState(const struct stat& A, const struct stat& B) {
-  return A.st_dev == B.st_dev && A.st_ino == B.st_ino && A.st_size == B.st_size && SameTime(A.st_mtim, B.st_mtim) &&
-         SameTime(A.st_ctim, B.st_ctim);
-}
-
 // Whether the source is still the file it was when it was opened: a write
 // into it changes its change time even when its size stays (once the clock
 // has moved past the change time seen at opening: see CodeInto).
 bool Unchanged(const TSource& S) {
   struct stat Now;
-  return ::fstat(S.Stream->Handle(), &Now) == 0 && SameState(Now, S.Before);
+  return ::fstat(S.Stream->Handle(), &Now) == 0 && TFileState::Of(Now) == TFileState::Of(S.Before);
+}
+
+// What became of the source since it was opened: its name leads nowhere
+// (removed or renamed, by another run, say), or to another file, or the file
+// itself changed. Removing or renaming a file moves its change time too, so
+// the name is looked at first.
+enum class TFate { Same, Gone, Replaced, Changed };
+
+TFate FateOf(const TFileRef& P, const TSource& S) {
+  struct stat St;
+  if (::fstatat(P.Folder->Fd(), P.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? TFate::Gone : TFate::Changed;
+  if (!(TFileId{St.st_dev, St.st_ino} == S.Id())) return TFate::Replaced;
+  return Unchanged(S) ? TFate::Same : TFate::Changed;
+}
+
+// Fails a source that is no longer what was opened, before anything was
+// written for it.
+void RequireUnchanged(const TFileRef& P, const TSource& S) {
+  if (Unchanged(S)) return;
+  switch (FateOf(P, S)) {
+    case TFate::Gone:
+      throw EStreamError("File " + P.Path() + " was removed or renamed by someone else while it was being coded.");
+    case TFate::Replaced:
+      throw EStreamError("File " + P.Path() +
+                         " was replaced by someone else while it was being coded; the file now under its name is "
+                         "kept as it is.");
+    default: Changed(P.Path());
+  }
+}
+
+// A program that maps the source shared writes into its pages without a
+// system call, and only the first write into a clean page moves the file's
+// times. Written out, the pages are clean again, so that any later write
+// through a map shows. Only that matters here, not the disk; a memory file
+// system has no pages to write out, and there such a write stays unseen.
+void WriteOutPages(const TSource& S, const std::string& Path) {
+  const int Fd = S.Stream->Handle();
+  constexpr unsigned Wait = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+  if (::sync_file_range(Fd, 0, 0, Wait) == 0) return;
+  if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+    if (::fdatasync(Fd) == 0 || errno == EINVAL || errno == EROFS) return;
+  }
+  throw EReadError(FormatMessage("Cannot read file %s", Path) + Reason(errno));
 }
 
 // A file the run has just removed one link of, as it was right after: the
@@ -331,7 +426,7 @@ void RememberOwnRemoval(const TSource& S) {
 // is only the run's own removal of another link, the modification time
 // will do (unless it lies ahead, as a file given a time to come has it).
 const timespec& MustPass(const struct stat& Source) {
-  const bool Own = OwnRemoval && SameState(*OwnRemoval, Source);
+  const bool Own = OwnRemoval && TFileState::Of(*OwnRemoval) == TFileState::Of(Source);
   return Own && !Later(Source.st_mtim, Source.st_ctim) ? Source.st_mtim : Source.st_ctim;
 }
 
@@ -347,9 +442,10 @@ void CheckOutputName(const TFolder& Folder, const std::string& Name, const std::
 }
 
 // Runs both stages from the open source into a new output and commits it
-// under FinalName in the source's folder.
+// under FinalName in the source's folder: over the file Agreed only, when
+// given, else over any file when Replace is set.
 bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalName, const TFileStage& First,
-              const TFileStage& Second, bool Replace) {
+              const TFileStage& Second, bool Replace, const TFileState* Agreed = nullptr) {
   const std::string Final = P.Folder->Path() + FinalName;
   CheckOutputName(*P.Folder, FinalName, Final);
   TTempFile Intermediate(P.Folder, Final);
@@ -360,7 +456,7 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
     try {
       Stage(From, To);
     } catch (const EStreamError&) {
-      if (!Unchanged(Src)) Changed(P.Path());
+      RequireUnchanged(P, Src);
       throw;
     }
   };
@@ -371,6 +467,9 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
     // starts only once that tick is over; only a file written just now
     // waits.
     Intermediate.AwaitClockPast(MustPass(Src.Before), P.Path());
+    // Only now, with the source's state taken and its tick over: a write
+    // through a map that comes later faults at a later time, and shows.
+    WriteOutPages(Src, P.Path());
     Run(First, *Src.Stream, Intermediate.Stream());
     Output.emplace(P.Folder, Final);
     Run(Second, Intermediate.ReadBack(), Output->Stream());
@@ -382,9 +481,12 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
     // bytes are of no further use.
     Intermediate.Stream().SetSize(0);
     ForceToDisk(Intermediate.Stream().Handle(), Final);
-    if (!Unchanged(Src)) Changed(P.Path());
+    RequireUnchanged(P, Src);
     if (RunCalls.SyncFile(Output->Stream().Handle()) != 0 && errno != EINVAL) CannotCreate(Final, Reason(errno));
-    return Output->Commit(FinalName, Replace, Src.Stream->Handle(), Src.Before);
+    Step(TRunStep::Commit, *P.Folder, Output->TempName());
+    const int SourceFd = Src.Stream->Handle();
+    return Agreed ? Output->CommitOver(FinalName, *Agreed, SourceFd, Src.Before)
+                  : Output->Commit(FinalName, Replace, SourceFd, Src.Before);
   } catch (Exception& E) {
     // A temporary file that stays is the user's to remove: the failure
     // names it.
@@ -394,7 +496,25 @@ bool CodeInto(const TFileRef& P, const TSource& Src, const std::string& FinalNam
   }
 }
 
+// Fails a file whose output would replace a file of the run's own work list.
+void RefuseRunFile(const TFileRef& P, const std::string& OutName, const TRunFiles* RunFiles, const char* Coded) {
+  struct stat St;
+  if (RunFiles && ::fstatat(P.Folder->Fd(), OutName.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 &&
+      RunFiles->Contains({St.st_dev, St.st_ino}))
+    CannotCreate(P.Folder->Path() + OutName, std::string(": it is itself to be ") + Coded + " in this run");
+}
+
 }  // namespace
+
+bool TFileState::operator==(const TFileState& Other) const {
+  const auto Same = [](const timespec& A, const timespec& B) { return A.tv_sec == B.tv_sec && A.tv_nsec == B.tv_nsec; };
+  return Id == Other.Id && Size == Other.Size && Same(Modified, Other.Modified) && Same(Changed, Other.Changed);
+}
+
+void TRunFiles::Add(const TFileRef& P) {
+  struct stat St;
+  if (::fstatat(P.Folder->Fd(), P.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0) Ids.insert({St.st_dev, St.st_ino});
+}
 
 std::string EncryptedName(const std::string& PlainName) { return PlainName + ".Encrypted"; }
 
@@ -410,7 +530,9 @@ std::string DecryptOntoItselfReason(const std::string& Path) {
 
 bool DecryptsOntoItself(const std::string& Path) { return !DecryptOntoItselfReason(Path).empty(); }
 
-void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second) {
+void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second,
+                       const TRunFiles* RunFiles) {
+  RefuseRunFile(P, EncryptedName(P.Name), RunFiles, "encrypted");
   const TSource Src = OpenSource(P);
   const std::string Encrypted = P.Folder->Path() + EncryptedName(P.Name);
   try {
@@ -424,26 +546,39 @@ void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileSt
   // coded, and that file is unchanged. Should it reappear after a crash, the
   // user holds both forms, so its removal needs no sync.
   Step(TRunStep::RemoveSource, *P.Folder, P.Name);
-  if (!Unchanged(Src) || !NameIsFile(*P.Folder, P.Name, Src.Id())) Changed(P.Path());
+  const std::string Written = "File " + P.Path() + " was encrypted into " + Encrypted + ", but someone else ";
+  switch (FateOf(P, Src)) {
+    case TFate::Same: break;
+    case TFate::Gone: throw EPlainFileKept(Written + "removed or renamed the plain file meanwhile.");
+    case TFate::Replaced:
+      throw EPlainFileKept(Written + "put another file under its name meanwhile; that file is kept as it is.");
+    case TFate::Changed: Changed(P.Path());
+  }
   if (::unlinkat(P.Folder->Fd(), P.Name.c_str(), 0) != 0)
     throw EPlainFileKept("File " + P.Path() + " was encrypted into " + Encrypted +
                          ", but the plain file could not be removed: " + std::strerror(errno));
   RememberOwnRemoval(Src);
 }
 
-bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second, bool Replace,
+bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second, const TFileState* Agreed,
                        TFileId* Id) {
   const std::string OntoItself = DecryptOntoItselfReason(P.Name);
   if (!OntoItself.empty()) CannotCreate(P.Path(), ": " + OntoItself);
   const std::string Plain = P.Folder->Path() + DecryptedName(P.Name);
+  // What is under the plain name now tells early whether the file can be
+  // written; the commit checks again.
   struct stat St;
   if (::fstatat(P.Folder->Fd(), DecryptedName(P.Name).c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(St.st_mode)) CannotCreate(Plain, TTempFile::FolderInTheWay);
-    if (!Replace) return false;
+    if (!Agreed) return false;
+    if (!(TFileState::Of(St) == *Agreed)) PlainChanged(Plain, P.Path());
   }
   const TSource Src = OpenSource(P);
   try {
-    if (!CodeInto(P, Src, DecryptedName(P.Name), First, Second, Replace)) return false;
+    if (!CodeInto(P, Src, DecryptedName(P.Name), First, Second, false, Agreed)) {
+      if (Agreed) PlainChanged(Plain, P.Path());
+      return false;
+    }
   } catch (const EFileNotDurable& E) {
     throw EFileNotDurable("File " + P.Path() + " was decrypted into " + Plain +
                           ", but the folder could not be forced to the disk: " + E.what() +
@@ -453,10 +588,11 @@ bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileSt
   return true;
 }
 
-bool DecryptedFileExists(const TFileRef& P) {
+std::optional<TFileState> PlainFileOf(const TFileRef& P) {
   struct stat St;
-  return ::fstatat(P.Folder->Fd(), DecryptedName(P.Name).c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0 &&
-         !S_ISDIR(St.st_mode);
+  if (::fstatat(P.Folder->Fd(), DecryptedName(P.Name).c_str(), &St, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(St.st_mode))
+    return std::nullopt;
+  return TFileState::Of(St);
 }
 
 namespace {
@@ -513,13 +649,28 @@ void RemoveLeftovers(TFolderTree& Tree, const std::vector<std::string>& Paths) {
   }
 }
 
+TRunFiles RunFilesOf(const std::vector<std::string>& Paths, const std::function<TFileRef(const std::string&)>& Locate) {
+  TRunFiles Files;
+  for (const std::string& P : Paths) {
+    try {
+      Files.Add(Locate(P));
+    } catch (const EStreamError&) {
+      // a file that cannot be reached fails when the run reaches it
+    }
+  }
+  return Files;
+}
+
 TLeftOutList EncryptFolder(const std::string& Folder, const TFileStage& First, const TFileStage& Second) {
   TFolderTree Tree(OpenFolder(Folder));
   TFindFile Finder;
   Finder.FindFiles(Tree.Root(), "*.*");
   RemoveLeftovers(Tree, Finder.Leftovers());
+  std::vector<std::string> Plain;
   for (const std::string& P : Finder.FoundList())
-    if (GetExtension(P) != "Encrypted") EncryptFileSafely(Tree.Resolve(P), First, Second);
+    if (GetExtension(P) != "Encrypted") Plain.push_back(P);
+  const TRunFiles RunFiles = RunFilesOf(Plain, [&](const std::string& P) { return Tree.Resolve(P); });
+  for (const std::string& P : Plain) EncryptFileSafely(Tree.Resolve(P), First, Second, &RunFiles);
   return Finder.LeftOut();
 }
 

@@ -19,9 +19,13 @@
 //   where the file system takes the name for one spelled otherwise;
 // - a source that changed while it was coded fails its file and is kept; a
 //   source changed within the file system's current clock tick waits for
-//   the next, so that a later write shows in its change time, and fails
-//   its file where the run cannot tell that the tick has passed;
+//   the next, and its pages written through a map are written out first, so
+//   that a later write shows in its change time; it fails its file where
+//   the run cannot tell that the tick has passed;
 // - a plain file is deleted only once its encrypted file is on disk;
+// - a decryption replaces only the plain file the user agreed to replace,
+//   and only as it was then; no output replaces a file of the run's own
+//   work list;
 // - on any failure the run's own temporary files are emptied and removed;
 //   one that its folder does not let go of is named in the failure.
 #pragma once
@@ -32,7 +36,9 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Folders.h"
@@ -41,8 +47,9 @@
 
 namespace Brenvik {
 
-// The encrypted file was made and is on disk, but the plain file could not
-// be removed: the file counts as encrypted and its plain form stays.
+// The encrypted file was made and is on disk, but the run did not remove the
+// plain file: it could not, or someone else had removed, renamed or
+// replaced it first. The file counts as encrypted.
 class EPlainFileKept : public EStreamError {
   using EStreamError::EStreamError;
 };
@@ -67,24 +74,60 @@ std::string DecryptedName(const std::string& EncryptedName);
 std::string DecryptOntoItselfReason(const std::string& Path);
 bool DecryptsOntoItself(const std::string& Path);
 
+// A file's identity and what a change to it moves: its size and its
+// modification and change times.
+struct TFileState {
+  TFileId Id;
+  off_t Size = 0;
+  timespec Modified{}, Changed{};
+  static TFileState Of(const struct stat& St) { return {{St.st_dev, St.st_ino}, St.st_size, St.st_mtim, St.st_ctim}; }
+  bool operator==(const TFileState& Other) const;
+};
+
+// The files of a run's work list, by identity: no output of the run replaces
+// one of them (as a.Encrypted.Encrypted, decrypted, would replace
+// a.Encrypted).
+class TRunFiles {
+public:
+  // Adds the file P names, when there is one.
+  void Add(const TFileRef& P);
+  bool Contains(const TFileId& Id) const { return Ids.count(Id) != 0; }
+
+private:
+  struct THash {
+    size_t operator()(const TFileId& Id) const noexcept { return std::hash<ino_t>()(Id.Ino) ^ Id.Dev; }
+  };
+  std::unordered_set<TFileId, THash> Ids;
+};
+
+// The run files of the work list Paths, each found by Locate; a file that
+// cannot be reached is left out.
+TRunFiles RunFilesOf(const std::vector<std::string>& Paths, const std::function<TFileRef(const std::string&)>& Locate);
+
 // Codes P through First and then Second into P + ".Encrypted", then deletes
 // P. On failure P is untouched, the run's temporary files are gone and the
-// exception passes on; EPlainFileKept when only the deletion failed.
-void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second);
+// exception passes on; EPlainFileKept when the encrypted file was made but P
+// not deleted. An encrypted file of one of RunFiles is not replaced: that
+// fails the file.
+void EncryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second,
+                       const TRunFiles* RunFiles = nullptr);
 
 // Codes the encrypted file P through First and then Second into its
 // decrypted name; P is kept. An existing file of that name is replaced only
-// when Replace is set; otherwise nothing is written and the answer is false.
-// On failure nothing is replaced, the run's temporary files are gone and the
-// exception passes on; EFileNotDurable when the plain file was replaced but
-// the replacement may not survive a crash. Id, when given, receives the
-// identity of P as coded.
-bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second, bool Replace,
+// when it is Agreed, the plain file the user agreed to replace, still as it
+// was then; another one fails the file and is kept. Without Agreed nothing
+// is replaced: an existing file stays, nothing is written and the answer is
+// false. On failure nothing is replaced, the run's temporary files are gone
+// and the exception passes on; EFileNotDurable when the plain file was
+// replaced but the replacement may not survive a crash. Id, when given,
+// receives the identity of P as coded.
+bool DecryptFileSafely(const TFileRef& P, const TFileStage& First, const TFileStage& Second, const TFileState* Agreed,
                        TFileId* Id = nullptr);
 
-// Whether the decrypted name of P exists already as something a decryption
-// would replace (a folder in the way is no such thing: it fails the file).
-bool DecryptedFileExists(const TFileRef& P);
+// The file under the decrypted name of P, which a decryption would replace;
+// none when there is none (a folder in the way is no such file: it fails
+// the file).
+std::optional<TFileState> PlainFileOf(const TFileRef& P);
 
 // Temporary files: the program's own hidden names (a prefix and 12 letters
 // or digits), which no run codes. Any other name is the user's.

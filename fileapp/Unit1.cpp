@@ -233,10 +233,7 @@ void TForm1::Button1Click(TObject*) {
         "Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\n"
         "Make sure your keys are correct.",
         TMsgIcon::Warning);
-  if (FileRoot) RunTree = std::make_unique<TFolderTree>(FileRoot);
-  RemoveLeftovers();
-  ReplacePlain = !Encrypt && AskToReplacePlainFiles();
-  Decrypted.clear();
+  PrepareRun(Encrypt);
 
   // The lamp is lit while the run codes, and only then.
   LblEncryption->SetCaption(Encrypt ? "Working..." : "Decrypting");
@@ -301,6 +298,8 @@ void TForm1::ShowNotWorking() {
 
 void TForm1::EndRun(bool KeepChoice) {
   RunTree.reset();
+  RunFiles = TRunFiles();
+  PlainFound.clear();
   Decrypted.clear();
   SetChoosing(true);
   ShowNotWorking();
@@ -323,19 +322,33 @@ void TForm1::RemoveLeftovers() {
   if (RunTree) Brenvik::RemoveLeftovers(*RunTree, FindFile1->Leftovers());
 }
 
+void TForm1::PrepareRun(bool Encrypt) {
+  if (FileRoot) RunTree = std::make_unique<TFolderTree>(FileRoot);
+  RemoveLeftovers();
+  RunFiles = RunFilesOf(FileList, [this](const std::string& P) { return Locate(P); });
+  ReplacePlain = !Encrypt && AskToReplacePlainFiles();
+  Decrypted.clear();
+}
+
 // A decryption replaces no plain file without asking: that file may have
-// been edited since it was encrypted.
+// been edited since it was encrypted. What the user agrees to replace is
+// the files as they are now; a file of the run itself is none of them.
 bool TForm1::AskToReplacePlainFiles() {
+  PlainFound.clear();
   size_t Existing = 0;
   for (const std::string& P : FileList) {
     if (DecryptsOntoItself(P)) continue;  // refused when the run reaches it
     try {
-      Existing += DecryptedFileExists(Locate(P));
+      if (const std::optional<TFileState> Plain = PlainFileOf(Locate(P))) {
+        const bool RunFile = RunFiles.Contains(Plain->Id);
+        PlainFound.emplace(P, TPlainFound{RunFile, *Plain});
+        Existing += !RunFile;
+      }
     } catch (const EStreamError&) {
       // reported when the run reaches the file
     }
   }
-  if (Existing == 0) return true;
+  if (Existing == 0) return false;
   const std::string Question = Count(Existing) +
                                " decrypted file(s) already exist. Replace them?\r\n\r\n"
                                "No keeps them as they are and skips their encrypted files.";
@@ -350,14 +363,21 @@ void TForm1::OfferToDeleteEncrypted() {
                                " file(s) were decrypted. Delete their encrypted files now?\r\n\r\n"
                                "A wrong key cannot be detected: keep them until you have checked the decrypted files.";
   if (!AskYesNo(Question, "", false)) return;
-  for (const TDecrypted& D : Decrypted) RemoveIfSame(*D.File.Folder, D.File.Name, D.Id);
+  for (const TDecrypted& D : Decrypted) {
+    try {
+      const TFileRef File = Locate(D.Path);
+      RemoveIfSame(*File.Folder, File.Name, D.Id);
+    } catch (const EStreamError&) {
+      // a folder that cannot be reached again keeps its encrypted file
+    }
+  }
 }
 
 void TForm1::EncryptOneFile(const std::string& P) {
   Label2->SetCaption("Starting Encryption...");
   RefreshWindow();
   const TStagePair Stages = EncryptionStages(*CipherManager1, *CipherManager2);
-  EncryptFileSafely(Locate(P), Stages.First, Stages.Second);
+  EncryptFileSafely(Locate(P), Stages.First, Stages.Second, &RunFiles);
   Label2->SetCaption("Encryption Completed...");
 }
 
@@ -369,12 +389,13 @@ bool TForm1::DecryptOneFile(const std::string& P) {
     ShowMessageBox("Cannot decrypt " + P + ": " + OntoItself + ".", TMsgIcon::Error);
     return false;
   }
-  TDecrypted D;
+  const auto Found = PlainFound.find(P);
+  const TPlainFound* Plain = Found == PlainFound.end() ? nullptr : &Found->second;
+  const TFileState* Agreed = ReplacePlain && Plain && !Plain->RunFile ? &Plain->State : nullptr;
+  TDecrypted D{P, {}};
   try {
-    D.File = Locate(P);
     const TStagePair Stages = DecryptionStages(*CipherManager1, *CipherManager2);
-    if (!DecryptFileSafely(D.File, Stages.First, Stages.Second, ReplacePlain, &D.Id))
-      return false;  // the user keeps the plain file
+    if (!DecryptFileSafely(Locate(P), Stages.First, Stages.Second, Agreed, &D.Id)) return KeptPlainFile(P, Plain);
   } catch (const EFileNotDurable& E) {
     // The plain file is there; the encrypted one is not offered for deletion.
     ShowMessageBox(E.what(), TMsgIcon::Error);
@@ -394,6 +415,18 @@ bool TForm1::DecryptOneFile(const std::string& P) {
   Decrypted.push_back(D);
   Label2->SetCaption("Decryption Completed...");
   return true;
+}
+
+bool TForm1::KeptPlainFile(const std::string& P, const TPlainFound* Found) {
+  const std::string Plain = DecryptedName(P);
+  if (!Found)
+    ShowMessageBox("File " + Plain + " appeared during the run; it is kept as it is, and " + P + " was not decrypted.",
+                   TMsgIcon::Error);
+  else if (Found->RunFile)
+    ShowMessageBox("Cannot decrypt " + P + ": its decrypted file would replace " + Plain +
+                       ", which is itself to be decrypted in this run.",
+                   TMsgIcon::Error);
+  return false;  // else the user chose to keep it
 }
 
 bool TForm1::RefreshDue() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Gui.h"
@@ -96,7 +97,14 @@ private:
   // The file of the work list named P, looked up below the chosen folder.
   TFileRef Locate(const std::string& P);
   void RemoveLeftovers();
+  // Sets up the run going on once its keys are in: its folders, its own
+  // files and, for a decryption, the plain files it may replace.
+  void PrepareRun(bool Encrypt);
   bool AskToReplacePlainFiles();
+  struct TPlainFound;
+  // Says why the plain file of P was not replaced, when the user did not
+  // choose so; answers false, as the file was not decrypted.
+  bool KeptPlainFile(const std::string& P, const TPlainFound* Found);
   void OfferToDeleteEncrypted();
 
   // Lets the window process its messages, at most about 60 times a second:
@@ -111,12 +119,23 @@ private:
 
   // State of the run going on.
   std::unique_ptr<TFolderTree> RunTree;  // for a folder run
-  bool ReplacePlain = false;             // decrypted files replace existing plain files
+  TRunFiles RunFiles;                    // the work list's files, never replaced
+  // A file under the decrypted name of an entry of the work list, as the
+  // run found it before it asked whether to replace such files.
+  struct TPlainFound {
+    bool RunFile;  // itself in the work list: never replaced
+    TFileState State;
+  };
+  std::unordered_map<std::string, TPlainFound> PlainFound;  // by entry
+  // The user agreed to replace the plain files found (those not in the list).
+  bool ReplacePlain = false;
+  // An encrypted file decrypted by this run, by path and not by folder, so
+  // that however many folders a run passes it holds few of them open.
   struct TDecrypted {
-    TFileRef File;
+    std::string Path;
     TFileId Id;
   };
-  std::vector<TDecrypted> Decrypted;  // encrypted files decrypted by this run
+  std::vector<TDecrypted> Decrypted;
 };
 
 extern TForm1* Form1;

@@ -11,7 +11,10 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -32,6 +36,7 @@
 #include "FileRun.h"
 #include "HCMngr.h"
 #include "Object.h"
+#include "RunSeams.h"
 #include "TestStages.h"
 #include "Bytes.h"
 #include "TempFolder.h"
@@ -93,8 +98,11 @@ std::vector<std::string> Leftovers(const std::string& Folder) {
 TFileRef Ref(const std::string& Path) { return ResolveTypedFile(Path); }
 
 void Encrypt(const std::string& P) { EncryptFileSafely(Ref(P), First, Second); }
+// Decrypts P; with Replace, over the plain file there is now, as a user who
+// agreed to replace it.
 bool Decrypt(const std::string& P, bool Replace = true) {
-  return DecryptFileSafely(Ref(P), UndoSecond, UndoFirst, Replace);
+  const std::optional<TFileState> Plain = PlainFileOf(Ref(P));
+  return DecryptFileSafely(Ref(P), UndoSecond, UndoFirst, Replace && Plain ? &*Plain : nullptr);
 }
 
 // Runs Fn and answers the message of the exception it raised.
@@ -107,12 +115,6 @@ std::string FailureOf(Fn F) {
   }
   return "(no failure)";
 }
-
-// Sets the run's test hook for the life of the object.
-struct THook {
-  explicit THook(TRunStepHook H) { RunStepHook = std::move(H); }
-  ~THook() { RunStepHook = {}; }
-};
 
 TEST(FileRun, EncryptReplacesThePlainFileAndDecryptKeepsTheEncryptedOne) {
   for (size_t Size : {0, 1, 4096, 10007}) {
@@ -128,7 +130,7 @@ TEST(FileRun, EncryptReplacesThePlainFileAndDecryptKeepsTheEncryptedOne) {
     EXPECT_EQ(FolderNames(T.Path()), std::vector<std::string>{"report.txt.Encrypted"});
 
     TFileId Id;
-    EXPECT_TRUE(DecryptFileSafely(Ref(E), UndoSecond, UndoFirst, true, &Id));
+    EXPECT_TRUE(DecryptFileSafely(Ref(E), UndoSecond, UndoFirst, nullptr, &Id));
     EXPECT_EQ(ReadFile(P), Plain) << Size;
     EXPECT_TRUE(FileExists(E));
     EXPECT_EQ(FolderNames(T.Path()), (std::vector<std::string>{"report.txt", "report.txt.Encrypted"}));
@@ -163,7 +165,7 @@ TEST(FileRun, TheProgramsStagesAreQ128ThenBlowfishAndBack) {
   const TStagePair Enc = EncryptStages(), Dec = DecryptStages();
   EncryptFileSafely(Ref(P), Enc.First, Enc.Second);
   EXPECT_EQ(ReadFile(P + ".Encrypted"), ReadFile(Expected));
-  EXPECT_TRUE(DecryptFileSafely(Ref(P + ".Encrypted"), Dec.First, Dec.Second, false));
+  EXPECT_TRUE(DecryptFileSafely(Ref(P + ".Encrypted"), Dec.First, Dec.Second, nullptr));
   EXPECT_EQ(ReadFile(P), Plain);
 }
 
@@ -179,7 +181,7 @@ TEST(FileRun, ExistingOutputsAreReplacedWholeOrKept) {
   // it be replaced.
   const std::string Edited = "a plain file edited meanwhile, longer than the encrypted one";
   WriteFile(P, Edited);
-  EXPECT_TRUE(DecryptedFileExists(Ref(E)));
+  EXPECT_TRUE(PlainFileOf(Ref(E)));
   EXPECT_FALSE(Decrypt(E, false));
   EXPECT_EQ(ReadFile(P), Edited);
   EXPECT_TRUE(Leftovers(T.Path()).empty());
@@ -222,7 +224,9 @@ TEST(FileRun, AFailedStageLeavesEveryExistingFileAsItWasAndNoTemporaryFile) {
   const std::string P = T / "x", E = T / "x.Encrypted";
   WriteFile(P, OldPlain);
   WriteFile(E, Transform(Transform(Plain, 0), 1));
-  EXPECT_THROW(DecryptFileSafely(Ref(E), UndoSecond, Stage(2, 4096), true), EWriteError);
+  const std::optional<TFileState> Old = PlainFileOf(Ref(E));
+  ASSERT_TRUE(Old);
+  EXPECT_THROW(DecryptFileSafely(Ref(E), UndoSecond, Stage(2, 4096), &*Old), EWriteError);
   EXPECT_EQ(ReadFile(P), OldPlain);
   EXPECT_EQ(ReadFile(E), Transform(Transform(Plain, 0), 1));
   EXPECT_TRUE(Leftovers(T.Path()).empty()) << "a failed decryption leaves no plain text behind";
@@ -496,6 +500,150 @@ TEST(FileRun, ASaveMadeJustAfterTheRunStartedIsNeverLostOnACoarseClock) {
   }
 }
 
+// Another program with the file Path mapped shared, in a child process: its
+// first write makes the pages dirty before the run; Write() writes again
+// into the same pages and waits until it has.
+class TMapWriter {
+public:
+  TMapWriter(const std::string& Path, const std::string& Before, const std::string& Then) {
+    if (pipe(Go) != 0 || pipe(Done) != 0) return;
+    Child = fork();
+    if (Child == 0) {
+      const int Fd = open(Path.c_str(), O_RDWR);
+      void* Map = Fd < 0 ? MAP_FAILED : mmap(nullptr, Before.size(), PROT_READ | PROT_WRITE, MAP_SHARED, Fd, 0);
+      if (Map == MAP_FAILED) _exit(1);
+      std::memcpy(Map, Before.data(), Before.size());
+      char C;
+      if (write(Done[1], "r", 1) != 1 || read(Go[0], &C, 1) != 1) _exit(1);
+      std::memcpy(Map, Then.data(), Then.size());
+      _exit(write(Done[1], "w", 1) == 1 ? 0 : 1);
+    }
+    Ready = Child > 0 && Answered();
+  }
+  ~TMapWriter() {
+    for (int Fd : {Go[0], Go[1], Done[0], Done[1]})
+      if (Fd >= 0) close(Fd);
+    if (Child > 0) waitpid(Child, nullptr, 0);
+  }
+  TMapWriter(const TMapWriter&) = delete;
+  TMapWriter& operator=(const TMapWriter&) = delete;
+
+  bool Write() { return write(Go[1], "g", 1) == 1 && Answered(); }
+
+  bool Ready = false;
+
+private:
+  bool Answered() {
+    char C;
+    return read(Done[0], &C, 1) == 1;
+  }
+  int Go[2] = {-1, -1}, Done[2] = {-1, -1};
+  pid_t Child = -1;
+};
+
+// A write through a shared map into a page that is dirty already moves no
+// timestamp by itself. The run makes such a save show: the file is kept.
+TEST(FileRun, ASaveThroughASharedMapDuringTheRunIsNeverLost) {
+  TTempFolder T(TTempFolder::OnDisk);
+  struct statfs Fs;
+  if (statfs(T.Path().c_str(), &Fs) != 0 || Fs.f_type == TMPFS_MAGIC)
+    GTEST_SKIP() << "no disk-backed temporary folder: a memory file system writes no pages out, so there such a "
+                    "save cannot show";
+  const std::string P = T / "mapped.txt", Saved = PatternText(20000, 1), Newer = PatternText(20000, 2);
+  WriteFile(P, PatternText(20000, 3));
+  TMapWriter Writer(P, Saved, Newer);
+  ASSERT_TRUE(Writer.Ready);
+  int Created = 0;
+  THook Hook([&](TRunStep S, const TFolder&, const std::string&) {
+    if (S == TRunStep::TempCreated && Created++ == 1) {
+      EXPECT_TRUE(Writer.Write());  // the source has been read
+    }
+  });
+  EXPECT_EQ(FailureOf([&] { Encrypt(P); }), "File " + P + " changed while it was being coded; it is kept as it is.");
+  EXPECT_EQ(ReadFile(P), Newer);
+  EXPECT_FALSE(FileExists(P + ".Encrypted"));
+  EXPECT_TRUE(Leftovers(T.Path()).empty());
+}
+
+// Another run over the folder, or anyone else, removes, renames, replaces
+// or changes a file while it is encrypted: the message says which, and
+// whether its encrypted file was written (the file then counts as
+// encrypted).
+TEST(FileRun, AFileTakenAwayDuringItsRunIsReportedAsItWas) {
+  const auto AnotherRun = [](const std::string& P) { Encrypt(P); };
+  const auto Renamed = [](const std::string& P) { ASSERT_EQ(rename(P.c_str(), (P + ".moved").c_str()), 0); };
+  const auto Replaced = [&](const std::string& P) {
+    Renamed(P);
+    WriteFile(P, "another file");
+  };
+  const auto Changed = [](const std::string& P) { std::ofstream(P, std::ios::app) << "appended"; };
+  const std::string Gone = "was removed or renamed by someone else while it was being coded.",
+                    Other =
+                        "was replaced by someone else while it was being coded; the file now under its name is "
+                        "kept as it is.",
+                    Edited = "changed while it was being coded; it is kept as it is.";
+  const struct {
+    const char* What;
+    TRunStep When;
+    int Occurrence;
+    std::function<void(const std::string&)> Change;
+    std::string Told;  // after "File <P> "; "<E>" stands for the encrypted file
+    bool Counted;      // its encrypted file stands for it: the file counts as encrypted
+  } Cases[] = {
+      {"another run encrypts it while it is coded", TRunStep::TempCreated, 1, AnotherRun, Gone, false},
+      {"renamed while it is coded", TRunStep::TempCreated, 1, Renamed, Gone, false},
+      {"replaced while it is coded", TRunStep::TempCreated, 1, Replaced, Other, false},
+      {"changed while it is coded", TRunStep::TempCreated, 1, Changed, Edited, false},
+      {"another run encrypts it before its removal", TRunStep::RemoveSource, 0, AnotherRun,
+       "was encrypted into <E>, but someone else removed or renamed the plain file meanwhile.", true},
+      {"renamed before its removal", TRunStep::RemoveSource, 0, Renamed,
+       "was encrypted into <E>, but someone else removed or renamed the plain file meanwhile.", true},
+      {"replaced before its removal", TRunStep::RemoveSource, 0, Replaced,
+       "was encrypted into <E>, but someone else put another file under its name meanwhile; that file is kept as "
+       "it is.",
+       true},
+      {"changed before its removal", TRunStep::RemoveSource, 0, Changed, Edited, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TTempFolder T;
+    const std::string P = T / "x", E = P + ".Encrypted", Plain = PatternText(30000);
+    WriteFile(P, Plain);
+    int Met = 0;
+    THook Hook([&](TRunStep S, const TFolder&, const std::string&) {
+      if (S == C.When && Met++ == C.Occurrence) {
+        C.Change(P);
+      }
+    });
+    std::string Told = C.Told;
+    if (const size_t At = Told.find("<E>"); At != std::string::npos) Told.replace(At, 3, E);
+    bool Counted = false;
+    const std::string Message = FailureOf([&] {
+      try {
+        Encrypt(P);
+      } catch (const EPlainFileKept&) {
+        Counted = true;
+        throw;
+      }
+    });
+    EXPECT_EQ(Message, "File " + P + " " + Told);
+    EXPECT_EQ(Counted, C.Counted);
+    // Nothing is lost: the plain bytes are still under a name, or encrypted.
+    bool Kept = FileExists(P + ".moved") && ReadFile(P + ".moved") == Plain;
+    Kept |= FileExists(P) && ReadFile(P).rfind(Plain, 0) == 0;
+    if (FileExists(E)) {
+      RunStepHook = {};
+      const std::string Copy = T / "copy.Encrypted";
+      WriteFile(Copy, ReadFile(E));
+      ASSERT_TRUE(Decrypt(Copy));
+      EXPECT_EQ(ReadFile(T / "copy"), Plain);
+      Kept = true;
+    }
+    EXPECT_TRUE(Kept);
+    EXPECT_TRUE(Leftovers(T.Path()).empty());
+  }
+}
+
 // An exFAT or a FAT image, mounted through its FUSE driver (the kernel may
 // have no module for either) so that root and, in a child, "nobody" can use
 // it, when the machine lets the test mount one. exFAT's driver takes only a
@@ -546,8 +694,10 @@ std::string FaultsOnFatDisk(const std::string& D, const std::string& Long) {
   // The program's own stages: what they read back must be what they wrote.
   const TStagePair Enc = EncryptStages(), Dec = DecryptStages();
   const auto Encrypt = [&](const std::string& P) { EncryptFileSafely(Ref(P), Enc.First, Enc.Second); };
+  // Replace agrees to replace the plain file as it is now.
   const auto Decrypt = [&](const std::string& E, bool Replace) {
-    return DecryptFileSafely(Ref(E), Dec.First, Dec.Second, Replace);
+    const std::optional<TFileState> Plain = PlainFileOf(Ref(E));
+    return DecryptFileSafely(Ref(E), Dec.First, Dec.Second, Replace && Plain ? &*Plain : nullptr);
   };
   const std::string Box = D + "box/", Big = PatternText(300000);
   MakeFolder(Box + "sub");
@@ -935,6 +1085,127 @@ TEST(FileRun, AnOutputIsOnDiskBeforeItsRenameAndItsFolderAfterIt) {
   Order(P, "x");
 }
 
+// An encryption never replaces a file of its own work list, such as one
+// that a second name leads to (letter case on a case-folding folder, or
+// here a hard link): that fails the file before it is coded.
+TEST(FileRun, AnEncryptionNeverReplacesAFileOfItsOwnWorkList) {
+  TTempFolder T;
+  const std::string A = T / "a", B = T / "b";
+  WriteFile(A, "plain a");
+  WriteFile(A + ".Encrypted", "plain b, under a second name");
+  ASSERT_EQ(link((A + ".Encrypted").c_str(), B.c_str()), 0);
+  const TRunFiles RunFiles = RunFilesOf({A, B}, Ref);
+  int Created = 0;
+  THook Hook([&](TRunStep S, const TFolder&, const std::string&) { Created += S == TRunStep::TempCreated; });
+  EXPECT_EQ(FailureOf([&] { EncryptFileSafely(Ref(A), First, Second, &RunFiles); }),
+            "Cannot create file " + A + ".Encrypted: it is itself to be encrypted in this run");
+  EXPECT_EQ(Created, 0);
+  EXPECT_EQ(ReadFile(A), "plain a");
+  EXPECT_EQ(ReadFile(B), "plain b, under a second name");
+}
+
+// Renames whose target name held no file at the call, and a rename that
+// fails as a failing disk would.
+int MissingAtRename = 0;
+int CheckedRename(int FromDir, const char* From, int ToDir, const char* To, unsigned Flags) {
+  struct stat St;
+  MissingAtRename += fstatat(ToDir, To, &St, AT_SYMLINK_NOFOLLOW) != 0;
+  return ::renameat2(FromDir, From, ToDir, To, Flags);
+}
+int FailingRename(int, const char*, int, const char*, unsigned) { return errno = EIO, -1; }
+
+// A decryption that replaces a plain file never leaves the name without a
+// file: should the rename fail (or the run be killed), the old plain file
+// is there.
+TEST(FileRun, ReplacingAPlainFileNeverLeavesItsNameEmpty) {
+  TInjected Reset;
+  TTempFolder T;
+  const std::string P = T / "x", E = T / "x.Encrypted";
+  WriteFile(P, "plain");
+  Encrypt(P);
+  WriteFile(P, "older plain");
+  RunCalls.Rename = FailingRename;
+  EXPECT_EQ(FailureOf([&] { Decrypt(E); }), "Cannot create file " + P + ": Input/output error");
+  EXPECT_EQ(ReadFile(P), "older plain");
+  EXPECT_EQ(FolderNames(T.Path()), (TStringVector{"x", "x.Encrypted"}));
+
+  RunCalls.Rename = CheckedRename;
+  MissingAtRename = 0;
+  EXPECT_TRUE(Decrypt(E));
+  EXPECT_EQ(ReadFile(P), "plain");
+  EXPECT_EQ(MissingAtRename, 0);
+  EXPECT_EQ(FolderNames(T.Path()), (TStringVector{"x", "x.Encrypted"}));
+}
+
+// The save of another program just before the run trades names, and a file
+// system that cannot trade them.
+std::function<void()> SaveBeforeTrade;
+int SavingRename(int FromDir, const char* From, int ToDir, const char* To, unsigned Flags) {
+  if ((Flags & RENAME_EXCHANGE) && SaveBeforeTrade) std::exchange(SaveBeforeTrade, nullptr)();
+  return CheckedRename(FromDir, From, ToDir, To, Flags);
+}
+int NoTradeRename(int FromDir, const char* From, int ToDir, const char* To, unsigned Flags) {
+  if (Flags & RENAME_EXCHANGE) return errno = EINVAL, -1;
+  return CheckedRename(FromDir, From, ToDir, To, Flags);
+}
+
+// The plain file the user agreed to replace is replaced only as it was then:
+// one saved since is kept, also a save just before the names are traded, and
+// where the file system cannot trade them; one removed since is written anew.
+TEST(FileRun, APlainFileIsReplacedOnlyAsItWasWhenTheUserAgreed) {
+  const auto InPlace = [](const std::string& P) { std::ofstream(P, std::ios::app) << " and saved again"; };
+  const auto AsNewFile = [](const std::string& P) {
+    WriteFile(P + ".new", "saved as a new file");
+    ASSERT_EQ(rename((P + ".new").c_str(), P.c_str()), 0);
+  };
+  const auto Removed = [](const std::string& P) { ASSERT_EQ(unlink(P.c_str()), 0); };
+  const struct {
+    const char* What;
+    decltype(TRunCalls::Rename) Rename;
+    std::function<void(const std::string&)> AtCommit, AtTrade;
+    bool Replaced;
+    int Missing = 0;  // renames onto a name that held no file
+  } Cases[] = {
+      {"unchanged", SavingRename, {}, {}, true},
+      {"saved in place before the commit", SavingRename, InPlace, {}, false},
+      {"saved in place as the names are traded", SavingRename, {}, InPlace, false},
+      {"saved as a new file as the names are traded", SavingRename, {}, AsNewFile, false},
+      {"removed before the commit", SavingRename, Removed, {}, true, 1},
+      {"unchanged, on a file system that cannot trade names", NoTradeRename, {}, {}, true},
+      {"saved before the commit, on a file system that cannot trade names", NoTradeRename, AsNewFile, {}, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TInjected Reset;
+    TTempFolder T;
+    const std::string P = T / "x", E = T / "x.Encrypted";
+    WriteFile(P, "plain");
+    Encrypt(P);
+    WriteFile(P, "edited");
+    const std::optional<TFileState> Agreed = PlainFileOf(Ref(E));
+    ASSERT_TRUE(Agreed);
+    THook Hook([&](TRunStep S, const TFolder&, const std::string&) {
+      if (S == TRunStep::Commit && C.AtCommit) C.AtCommit(P);
+    });
+    if (C.AtTrade) SaveBeforeTrade = [&] { C.AtTrade(P); };
+    RunCalls.Rename = C.Rename;
+    MissingAtRename = 0;
+    const std::string Message = FailureOf([&] { DecryptFileSafely(Ref(E), UndoSecond, UndoFirst, &*Agreed); });
+    SaveBeforeTrade = nullptr;
+    if (C.Replaced) {
+      EXPECT_EQ(Message, "(no failure)");
+      EXPECT_EQ(ReadFile(P), "plain");
+    } else {
+      EXPECT_EQ(Message, "File " + P + " changed after the run asked whether to replace it; it is kept as it is, and " +
+                             E + " was not decrypted.");
+      EXPECT_NE(ReadFile(P), "plain");
+      EXPECT_NE(ReadFile(P), "edited");
+    }
+    EXPECT_EQ(MissingAtRename, C.Missing) << "the plain name held a file at every rename";
+    EXPECT_EQ(FolderNames(T.Path()), (TStringVector{"x", "x.Encrypted"}));
+  }
+}
+
 // Creates Depth nested folders of Width-character names below Root, one
 // folder at a time (the path grows past what the system takes whole), and
 // writes Name with Data into the deepest; answers the file's full path.
@@ -979,16 +1250,8 @@ TEST(FileRun, PathsLongerThanTheSystemTakesWholeAreCoded) {
   F.FindFiles(Tree.Root(), "*.*");
   ASSERT_EQ(F.FoundList(), TStringVector{P + ".Encrypted"});
   EXPECT_NE(ReadAt(Tree.Resolve(P + ".Encrypted")), Plain);
-  EXPECT_TRUE(DecryptFileSafely(Tree.Resolve(P + ".Encrypted"), Dec.First, Dec.Second, true));
+  EXPECT_TRUE(DecryptFileSafely(Tree.Resolve(P + ".Encrypted"), Dec.First, Dec.Second, nullptr));
   EXPECT_EQ(ReadAt(Tree.Resolve(P)), Plain);
-}
-
-// Runs Body in a child process whose open-file limit is Limit, and answers
-// Body's text ("error: " and the message when it raised).
-std::string WithOpenFileLimit(rlim_t Limit, const std::function<std::string()>& Body) {
-  const rlimit L{Limit, Limit};
-  return InChild([&] { return setrlimit(RLIMIT_NOFILE, &L) == 0; }, Body)
-      .value_or("error: the child could not lower its open-file limit or ended abnormally");
 }
 
 // A tree many times deeper than the process may hold descriptors: every
@@ -1071,7 +1334,7 @@ TEST(FileRun, RunsAndTheLibraryRoutineCompleteWhereNoThreadCanStart) {
   const auto Out = WithoutThreads([&] {
     const TStagePair Enc = EncryptStages(), Dec = DecryptStages();
     EncryptFileSafely(Ref(T / "a"), Enc.First, Enc.Second);
-    const bool Decrypted = DecryptFileSafely(Ref(T / "a.Encrypted"), Dec.First, Dec.Second, false);
+    const bool Decrypted = DecryptFileSafely(Ref(T / "a.Encrypted"), Dec.First, Dec.Second, nullptr);
     EncryptByLibrary(T / "b", T / "b.mid", T / "b.Encrypted");
     return std::string(Decrypted ? "done" : "not decrypted");
   });
@@ -1211,7 +1474,7 @@ TEST(FileRunAttack, AFolderChangedUnderTheRunCostsNothing) {
          ASSERT_EQ(rename((Folder + Name).c_str(), (Folder + "moved").c_str()), 0);
          WriteFile(Folder + Name, "someone else's file");
        },
-       "changed while it was being coded"},
+       "someone else put another file under its name"},
   };
   const std::string Plain = PatternText(30000);
   for (const TCase& C : Cases) {
@@ -1238,7 +1501,7 @@ TEST(FileRunAttack, AFolderChangedUnderTheRunCostsNothing) {
       EXPECT_FALSE(FileExists(P));
       const TStagePair Dec = DecryptStages();
       RunStepHook = {};
-      EXPECT_TRUE(DecryptFileSafely(Ref(P + ".Encrypted"), Dec.First, Dec.Second, true));
+      EXPECT_TRUE(DecryptFileSafely(Ref(P + ".Encrypted"), Dec.First, Dec.Second, nullptr));
       EXPECT_EQ(ReadFile(P), Plain);
       continue;
     }
@@ -1337,7 +1600,7 @@ TEST(FileRunAttack, NamesThatCannotBeWrittenFailBeforeAnyCoding) {
   // that says so.
   WriteFile(T / "x.Encrypted", "data");
   MakeFolder(T / "x/inside");
-  EXPECT_FALSE(DecryptedFileExists(Ref(T / "x.Encrypted")));
+  EXPECT_FALSE(PlainFileOf(Ref(T / "x.Encrypted")));
   for (bool Replace : {false, true})
     EXPECT_EQ(FailureOf([&] { Decrypt(T / "x.Encrypted", Replace); }),
               "Cannot create file " + T / "x" + ": a folder of that name is in the way");

@@ -57,7 +57,7 @@ std::string Decrypted(const std::string& Encrypted) {
   const std::string Copy = T / "copy.Encrypted";
   WriteFile(Copy, ReadFile(Encrypted));
   const TStagePair S = DecryptStages();
-  DecryptFileSafely(ResolveTypedFile(Copy), S.First, S.Second, true);
+  DecryptFileSafely(ResolveTypedFile(Copy), S.First, S.Second, nullptr);
   return ReadFile(T / "copy");
 }
 

@@ -9,9 +9,11 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "Common.h"
+#include "RunSeams.h"
 #include "WindowFixture.h"
 
 using namespace Brenvik;
@@ -237,6 +239,125 @@ TEST_F(WindowTest, ExistingPlainFilesAreReplacedOnlyWhenTheUserSaysSo) {
   TestHook::UserClick(*F.Button1);
   EXPECT_EQ(Status(1), "Decrypted 3 of 3 file(s)");
   for (const char* N : {"a", "b", "c"}) EXPECT_EQ(ReadFile(D + "/" + N), std::string(500, *N));
+}
+
+// Another program saves plain files while a decryption run goes on: after
+// the question, in place or by putting a new file under the name, and where
+// no plain file was there to ask about. Each save is kept, its encrypted
+// file is not decrypted, and the run says so.
+TEST_F(WindowTest, APlainFileSavedDuringADecryptionIsKept) {
+  const std::string D = Docs / "box";
+  TForm1& F = OpenWithKeys();
+  TScript Script;
+  ASSERT_NO_FATAL_FAILURE(EncryptThreeFiles(Script, D, 500));
+  WriteFile(D + "/a", "edited a");
+  WriteFile(D + "/b", "edited b");
+  const std::map<std::string, std::function<void()>> Saves = {
+      {"a.Encrypted", [&] { WriteFile(D + "/a", "saved again in place"); }},
+      {"b.Encrypted",
+       [&] {
+         WriteFile(D + "/b.new", "saved as a new file");
+         ASSERT_EQ(rename((D + "/b.new").c_str(), (D + "/b").c_str()), 0);
+       }},
+      {"c.Encrypted", [&] { WriteFile(D + "/c", "made during the run"); }},
+  };
+  THook Hook([&](TRunStep S, const TFolder&, const std::string& Name) {
+    if (S == TRunStep::OpenSource && Saves.count(Name)) Saves.at(Name)();
+  });
+  ChooseFolder(Script, *F.SelectFile1, D);
+  Script.Question(true);  // replace the two plain files there are
+  TestHook::UserClick(*F.Button1);
+  std::set<std::string> Told;
+  for (const auto& M : Script.Messages()) Told.insert(M.Text);
+  const auto Changed = [&](const char* N) {
+    return "File " + D + "/" + N + " changed after the run asked whether to replace it; it is kept as it is, and " + D +
+           "/" + N + ".Encrypted was not decrypted.";
+  };
+  EXPECT_EQ(Told, (std::set<std::string>{Changed("a"), Changed("b"),
+                                         "File " + D + "/c appeared during the run; it is kept as it is, and " + D +
+                                             "/c.Encrypted was not decrypted."}));
+  EXPECT_EQ(Status(1), "Decrypted 0 of 3 file(s)");
+  EXPECT_EQ(F.Label2->Caption(), "3 file(s) not decrypted");
+  EXPECT_EQ(ReadFile(D + "/a"), "saved again in place");
+  EXPECT_EQ(ReadFile(D + "/b"), "saved as a new file");
+  EXPECT_EQ(ReadFile(D + "/c"), "made during the run");
+  for (const char* N : {"a", "b", "c"}) EXPECT_TRUE(FileExists(D + "/" + N + ".Encrypted")) << N;
+
+  // One file, no plain file and so no question: a save is kept as well.
+  ASSERT_EQ(unlink((D + "/c").c_str()), 0);
+  const size_t Before = Script.Shown().size();
+  RunOn(D + "/c.Encrypted");
+  ASSERT_EQ(Script.Shown().size(), Before + 1) << "one message and no question";
+  EXPECT_EQ(Script.Shown().back().Text, "File " + D + "/c appeared during the run; it is kept as it is, and " + D +
+                                            "/c.Encrypted was not decrypted.");
+  EXPECT_EQ(ReadFile(D + "/c"), "made during the run");
+  EXPECT_EQ(Status(1), "Decrypted 0 of 1 file(s)");
+  EXPECT_TRUE(Script.Problems().empty());
+}
+
+// A file that is itself in the work list is no plain file to replace: not
+// counted in the question, and never overwritten by the file that would
+// decrypt onto it, whichever comes first.
+TEST_F(WindowTest, AFileOfTheRunIsNeverReplacedByAnotherOfIt) {
+  const std::string D = Docs / "chain";
+  MakeFolder(D);
+  WriteFile(D + "/a", "the plain a");
+  WriteFile(D + "/b", "the plain b");
+  TForm1& F = OpenWithKeys();
+  TScript Script;
+  ChooseFolder(Script, *F.SelectDirectory1, D);
+  TestHook::UserClick(*F.Button1);
+  ASSERT_EQ(Status(1), "Encrypted 2 of 2 file(s)");
+  const std::string EncryptedA = ReadFile(D + "/a.Encrypted");
+  WriteFile(D + "/a.Encrypted.Encrypted", "a file encrypted twice");
+  WriteFile(D + "/b", "edited b");
+
+  ChooseFolder(Script, *F.SelectFile1, D);
+  ASSERT_EQ(FileList.size(), 3u);
+  Script.Question(true).Question(false);  // replace b; keep the encrypted files
+  TestHook::UserClick(*F.Button1);
+  const auto Asked = std::find_if(Script.Shown().begin(), Script.Shown().end(),
+                                  [](const auto& B) { return B.Text.find("already exist") != std::string::npos; });
+  ASSERT_NE(Asked, Script.Shown().end());
+  EXPECT_EQ(Asked->Text.rfind("1 decrypted file(s) already exist", 0), 0u) << Asked->Text;
+  EXPECT_TRUE(OneMessage(Script, "Cannot decrypt " + D + "/a.Encrypted.Encrypted: its decrypted file would replace " +
+                                     D + "/a.Encrypted, which is itself to be decrypted in this run."));
+  EXPECT_EQ(ReadFile(D + "/a.Encrypted"), EncryptedA);
+  EXPECT_EQ(ReadFile(D + "/a"), "the plain a");
+  EXPECT_EQ(ReadFile(D + "/b"), "the plain b");
+  EXPECT_EQ(ReadFile(D + "/a.Encrypted.Encrypted"), "a file encrypted twice");
+  EXPECT_EQ(Status(1), "Decrypted 2 of 3 file(s)");
+  EXPECT_TRUE(Script.Problems().empty());
+}
+
+// However many folders a decryption passes, the run holds a bounded number
+// of descriptors: 1,500 folders decrypt whole under the usual limit of 1,024
+// open files, and every encrypted file can be deleted at the end.
+TEST_F(WindowTest, ADecryptionOverMoreFoldersThanOpenFilesDecryptsThemAll) {
+  constexpr size_t Folders = 1500;
+  const std::string D = Docs / "tree";
+  const auto Sub = [&](size_t I) { return D + "/" + std::to_string(I / 100) + "/" + std::to_string(I) + "/"; };
+  for (size_t I = 0; I < Folders; ++I) {
+    MakeFolder(Sub(I));
+    WriteFile(Sub(I) + "x.Encrypted", "encrypted " + std::to_string(I));
+  }
+  TForm1& F = OpenWithKeys();
+  TScript Script;
+  ChooseFolder(Script, *F.SelectFile1, D);
+  ASSERT_EQ(FileList.size(), Folders);
+  Script.Question(true);  // delete the encrypted files
+  const std::string Out = WithOpenFileLimit(1024, [&] {
+    TestHook::UserClick(*F.Button1);
+    std::string Told = Status(1);
+    for (const auto& M : Script.Messages()) Told += "\n" + M.Text;
+    return Told;
+  });
+  EXPECT_EQ(Out.substr(0, 200), "Decrypted 1500 of 1500 file(s)");
+  size_t Done = 0;
+  for (size_t I = 0; I < Folders; ++I)
+    Done += FileExists(Sub(I) + "x") && ReadFile(Sub(I) + "x").size() == ("encrypted " + std::to_string(I)).size() &&
+            !FileExists(Sub(I) + "x.Encrypted");
+  EXPECT_EQ(Done, Folders);
 }
 
 TEST_F(WindowTest, AFileThatWouldDecryptOntoItselfIsRefusedAndKept) {

@@ -42,8 +42,9 @@ bool BecomeOwnerOf(const std::string& Folder) {
 
 }  // namespace
 
-TTempFolder::TTempFolder() {
-  std::string Template = TempBase() + "/vxtest-XXXXXX";
+TTempFolder::TTempFolder(TPlace Place) {
+  const std::string Base = Place == OnDisk ? std::filesystem::temp_directory_path().string() : TempBase();
+  std::string Template = Base + "/vxtest-XXXXXX";
   if (!mkdtemp(Template.data())) throw std::runtime_error("mkdtemp failed");
   FPath = Template + "/";
 }

@@ -10,10 +10,12 @@
 
 namespace TestSupport {
 
-// A fresh folder, removed with its contents when the object goes.
+// A fresh folder, removed with its contents when the object goes: in memory
+// where the machine has a memory file system, unless it must be on a disk.
 class TTempFolder {
 public:
-  TTempFolder();
+  enum TPlace { InMemory, OnDisk };
+  explicit TTempFolder(TPlace Place = InMemory);
   ~TTempFolder();
   TTempFolder(const TTempFolder&) = delete;
   TTempFolder& operator=(const TTempFolder&) = delete;
