@@ -53,15 +53,15 @@ bool CutsWord(const QTextDocument* D, int Start) {
 
 // The keys whose edits Qt merges into one undo step while each goes on where
 // the last one ended: typed characters (a line separator among them) and
-// deletions of one character.
+// deletions of one character; a selection deleted is a step of its own.
 enum TRunKind { rkNone, rkTyping, rkDeleting };
-TRunKind RunOf(const QKeyEvent* E) {
+TRunKind RunOf(const QKeyEvent* E, bool Selected) {
   if (E->matches(QKeySequence::InsertLineSeparator)) return rkTyping;
   const QString T = E->text();
   if (!T.isEmpty() && T[0].isPrint() && !(E->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
     return rkTyping;
   const bool Shifted = !(E->modifiers() & ~Qt::ShiftModifier);
-  if ((E->key() == Qt::Key_Backspace && Shifted) || E->matches(QKeySequence::Delete)) return rkDeleting;
+  if (!Selected && ((E->key() == Qt::Key_Backspace && Shifted) || E->matches(QKeySequence::Delete))) return rkDeleting;
   return rkNone;
 }
 
@@ -113,7 +113,7 @@ protected:
       E->ignore();
       return;
     }
-    if (const TRunKind Kind = RunOf(E))
+    if (const TRunKind Kind = RunOf(E, textCursor().hasSelection()))
       return InRun(Kind, [&] {
         if (Kind == rkTyping || !DeleteAcrossRowBreak(E)) QPlainTextEdit::keyPressEvent(E);
       });

@@ -625,7 +625,7 @@ TEST_F(MemoTest, UndoStepsAreQtsOnTheLineWithoutRows) {
     Select(Q, InLine + B.blockNumber(), InLine + B.blockNumber());
     Select(&Model, InLine, InLine);
   };
-  // Where the second and third rows start in the line.
+  // Where a row starts in the line.
   auto RowStart = [D](int Row) { return D->findBlockByNumber(Row).position() - Row; };
   auto Keys = [&](const std::function<void(QPlainTextEdit*)>& Do) {
     Do(Q);
@@ -642,6 +642,12 @@ TEST_F(MemoTest, UndoStepsAreQtsOnTheLineWithoutRows) {
   Keys([](QPlainTextEdit* E) {
     for (int I = 0; I < 9; ++I) Press(E, Qt::Key_Backspace);  // across the row break
     Type(E, "w");
+  });
+  Place(RowStart(3) - 2);
+  Keys([](QPlainTextEdit* E) {
+    for (int I = 0; I < 4; ++I) Press(E, Qt::Key_Right, Qt::ShiftModifier);
+    Press(E, Qt::Key_Backspace);  // a selection across the row break: a step of its own
+    Press(E, Qt::Key_Backspace);
   });
   Place(100);
   Keys([](QPlainTextEdit* E) {
@@ -660,7 +666,7 @@ TEST_F(MemoTest, UndoStepsAreQtsOnTheLineWithoutRows) {
     EXPECT_TRUE(M.Text() == Read(&Model)) << "after " << Steps << " undo steps";
   }
   EXPECT_TRUE(M.Text() == Line);
-  EXPECT_EQ(Steps, 6);
+  EXPECT_EQ(Steps, 8);
 }
 
 // A row ends only where it must: typing at the start of a line in rows or
