@@ -2,11 +2,13 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,6 +33,15 @@ qsizetype RowEnd(QStringView Line, qsizetype From) {
   return Cut;
 }
 
+// Where Line is cut into rows. A last row shorter than MinRow goes on the
+// one before it, which then holds less than LongLine characters still.
+std::vector<int> RowCuts(QStringView Line) {
+  std::vector<int> Cuts;
+  for (qsizetype R = RowEnd(Line, 0); R < Line.size(); R = RowEnd(Line, R)) Cuts.push_back(int(R));
+  if (!Cuts.empty() && size_t(Line.size() - Cuts.back()) < TMemo::MinRow) Cuts.pop_back();
+  return Cuts;
+}
+
 bool IsLineBreak(QChar C) { return C == u'\n' || C == u'\r' || C == QChar::ParagraphSeparator; }
 
 // Whether the row break before Start cuts a word: the characters on its two
@@ -38,6 +49,25 @@ bool IsLineBreak(QChar C) { return C == u'\n' || C == u'\r' || C == QChar::Parag
 bool CutsWord(const QTextDocument* D, int Start) {
   auto WordChar = [](QChar C) { return C.isLetterOrNumber() || C == u'_'; };
   return Start >= 2 && WordChar(D->characterAt(Start - 2)) && WordChar(D->characterAt(Start));
+}
+
+// The keys whose edits Qt merges into one undo step while each goes on where
+// the last one ended: typed characters (a line separator among them) and
+// deletions of one character; a selection deleted is a step of its own.
+enum TRunKind { rkNone, rkTyping, rkDeleting };
+TRunKind RunOf(const QKeyEvent* E, bool Selected) {
+  if (E->matches(QKeySequence::InsertLineSeparator)) return rkTyping;
+  const QString T = E->text();
+  if (!T.isEmpty() && T[0].isPrint() && !(E->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+    return rkTyping;
+  const bool Shifted = !(E->modifiers() & ~Qt::ShiftModifier);
+  if (!Selected && ((E->key() == Qt::Key_Backspace && Shifted) || E->matches(QKeySequence::Delete))) return rkDeleting;
+  return rkNone;
+}
+
+bool IsWordMove(const QKeyEvent* E) {
+  return E->matches(QKeySequence::MoveToNextWord) || E->matches(QKeySequence::MoveToPreviousWord) ||
+         E->matches(QKeySequence::SelectNextWord) || E->matches(QKeySequence::SelectPreviousWord);
 }
 }  // namespace
 
@@ -83,14 +113,21 @@ protected:
       E->ignore();
       return;
     }
-    if (DeleteAcrossRowBreak(E)) return;
+    if (const TRunKind Kind = RunOf(E, textCursor().hasSelection()))
+      return InRun(Kind, [&] {
+        if (Kind == rkTyping || !DeleteAcrossRowBreak(E)) QPlainTextEdit::keyPressEvent(E);
+      });
     const int Was = textCursor().position();
     QPlainTextEdit::keyPressEvent(E);
-    StepOverRowBreak(E, Was);
+    if (IsWordMove(E))
+      WordAcrossRows(Was, E->matches(QKeySequence::SelectNextWord) || E->matches(QKeySequence::SelectPreviousWord));
+    else
+      StepOverRowBreak(E, Was);
     Memo->Reflow();
   }
 
   void inputMethodEvent(QInputMethodEvent* E) override {
+    if (!E->commitString().isEmpty()) return InRun(rkTyping, [&] { QPlainTextEdit::inputMethodEvent(E); });
     QPlainTextEdit::inputMethodEvent(E);
     Memo->Reflow();
   }
@@ -121,49 +158,115 @@ protected:
 
 private:
   bool AtRowStart(int Position) const { return Memo->IsRowStart(Position); }
+  bool IsRow(const QTextBlock& B) const { return B.isValid() && AtRowStart(B.position()); }
+
+  // Typed characters are one undo step while each goes in where the last
+  // one ended, and so are deletions of one character, as Qt merges them on a
+  // plain line; the rows such an edit mends, and a character it deletes
+  // beyond a row break, belong to that step. Qt cannot add to a step of one
+  // edit, so every run is an edit block from its start.
+  template <class TEdit>
+  void InRun(TRunKind Kind, TEdit&& Edit) {
+    QTextDocument* D = document();
+    QTextCursor C = textCursor();
+    TMemo::TRun& Run = Memo->FRun;
+    const bool GoesOn =
+        Run.Kind == Kind && Run.Level == D->availableUndoSteps() && Run.End == C.position() && !C.hasSelection();
+    const int From = C.selectionStart(), Revision = D->revision();
+    GoesOn ? C.joinPreviousEditBlock() : C.beginEditBlock();
+    Memo->FMending = true;
+    Edit();
+    const int At = textCursor().position();
+    Memo->KeepRowState(std::min(From, At));
+    Memo->Mend(std::min(From, At), At);
+    C.endEditBlock();
+    Memo->FMending = false;
+    Memo->FNewStep = false;  // set by a block that took in nothing
+    if (D->revision() != Revision) Run = {Kind, D->availableUndoSteps(), textCursor().position()};
+    ensureCursorVisible();
+  }
+
   // Backspace at the start of a row, or Delete at its end, would remove the
   // break between two rows, which the user does not see: the character on
   // its other side goes instead, as on a line wrapped by the box.
   bool DeleteAcrossRowBreak(QKeyEvent* E) {
-    if (E->modifiers() != Qt::NoModifier) return false;
     QTextCursor C = textCursor();
     if (C.hasSelection()) return false;
     const int At = C.position();
     if (E->key() == Qt::Key_Backspace && AtRowStart(At)) {
       C.setPosition(At - 1);
       C.deletePreviousChar();
-    } else if (E->key() == Qt::Key_Delete && AtRowStart(At + 1)) {
+    } else if (E->key() != Qt::Key_Backspace && AtRowStart(At + 1)) {
       C.setPosition(At + 1);
       C.deleteChar();
     } else {
       return false;
     }
     setTextCursor(C);
-    Memo->Reflow();
     return true;
   }
 
   // The end of a row and the start of the next are one place in the line: a
-  // move that crossed only a row break goes on by a character, and a word
-  // jump goes on where a row break cuts a word.
+  // move that crossed only a row break goes on by a character.
   void StepOverRowBreak(QKeyEvent* E, int Was) {
     const bool Right = E->key() == Qt::Key_Right;
     if (!Right && E->key() != Qt::Key_Left) return;
-    const bool Word = E->modifiers() & Qt::ControlModifier;
-    const auto Mode = (E->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
-    const auto Step = Right ? (Word ? QTextCursor::NextWord : QTextCursor::NextCharacter)
-                            : (Word ? QTextCursor::PreviousWord : QTextCursor::PreviousCharacter);
     QTextCursor C = textCursor();
-    const QTextDocument* D = document();
-    auto Cut = [&](int Start) { return AtRowStart(Start) && CutsWord(D, Start); };
-    for (;;) {
-      const int At = C.position();
-      const bool OnlyBreak = !Word && std::abs(At - Was) == 1 && AtRowStart(std::max(At, Was));
-      if (!OnlyBreak && !(Word && (Cut(At) || Cut(At + 1)))) break;
-      if (!C.movePosition(Step, Mode) || !Word) break;
-      Was = At;
-    }
+    const int At = C.position();
+    if (std::abs(At - Was) != 1 || !AtRowStart(std::max(At, Was))) return;
+    const auto Mode = (E->modifiers() & Qt::ShiftModifier) ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    C.movePosition(Right ? QTextCursor::NextCharacter : QTextCursor::PreviousCharacter, Mode);
     setTextCursor(C);
+  }
+
+  // A word move ends where it ends on the line without its row breaks; Qt's
+  // own move from Was tells which way it goes.
+  void WordAcrossRows(int Was, bool Select) {
+    QTextCursor C = textCursor();
+    if (C.position() == Was) return;
+    const int To = WordMove(Was, C.position() > Was);
+    if (To < 0) return;
+    C.setPosition(To, Select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(C);
+  }
+
+  // Where a word move from At ends by Qt's word rules on the line without
+  // its row breaks, or -1 where it leaves the line (Qt's move then holds).
+  // The rows the move may cross are laid end to end, twice as many each time
+  // the move reaches the end of those it has.
+  int WordMove(int At, bool Forward) const {
+    QTextBlock First = document()->findBlock(At), Last = First;
+    int Before = 0;  // the characters of the rows before At's row
+    for (int More = 1;; More *= 2) {
+      QString Line;
+      for (QTextBlock B = First;; B = B.next()) {
+        Line += B.text();
+        if (B == Last) break;
+      }
+      const int From = Before + At - (Forward ? First : Last).position();
+      QTextLayout Layout(Line);
+      const int To = Forward ? Layout.nextCursorPosition(From, QTextLayout::SkipWords)
+                             : Layout.previousCursorPosition(From, QTextLayout::SkipWords);
+      const bool AtEdge = Forward ? To == Line.size() && IsRow(Last.next()) : To == 0 && IsRow(First);
+      if (!AtEdge) return To == From ? -1 : PlaceOf(First, Last, To);
+      for (int Row = 0; Row < More && (Forward ? IsRow(Last.next()) : IsRow(First)); ++Row)
+        if (Forward) {
+          Last = Last.next();
+        } else {
+          First = First.previous();
+          Before += First.length() - 1;
+        }
+    }
+  }
+
+  // The place in the document of the place Offset in the rows from B to
+  // Last; where two rows meet, the start of the second.
+  static int PlaceOf(QTextBlock B, const QTextBlock& Last, int Offset) {
+    while (B != Last && Offset >= B.length() - 1) {
+      Offset -= B.length() - 1;
+      B = B.next();
+    }
+    return B.position() + Offset;
   }
 };
 
@@ -241,65 +344,78 @@ std::string TMemo::ReadDocument() const {
   return FromQ(Q);
 }
 
-// Lines are broken by LF, CR LF, a lone CR or U+2029, as Qt breaks them;
-// blocks that Qt makes carry no row state.
-void TMemo::InsertText(QTextCursor& C, const QString& Text) {
-  C.beginEditBlock();
-  C.removeSelectedText();
-  const QStringView All(Text);
-  auto LineEnd = [&All](qsizetype P) {
-    while (P < All.size() && !IsLineBreak(All[P])) ++P;
-    return P;
-  };
-  auto NextLine = [&All](qsizetype Q) {
-    return Q + ((All[Q] == u'\r' && Q + 1 < All.size() && All[Q + 1] == u'\n') ? 2 : 1);
-  };
+namespace {
+// Where the line of Text that starts at P ends, and where the next one
+// starts after the break at Q. Lines are broken by LF, CR LF, a lone CR or
+// U+2029, as Qt breaks them.
+qsizetype LineEnd(QStringView Text, qsizetype P) {
+  while (P < Text.size() && !IsLineBreak(Text[P])) ++P;
+  return P;
+}
+qsizetype NextLine(QStringView Text, qsizetype Q) {
+  return Q + ((Text[Q] == u'\r' && Q + 1 < Text.size() && Text[Q + 1] == u'\n') ? 2 : 1);
+}
+
+// Text with a break at the end of each row of its lines longer than
+// LongLine, and in Rows where the rows after those breaks start; nothing
+// when no line is so long.
+QString WithRowBreaks(QStringView Text, std::vector<int>& Rows) {
   bool AnyLong = false;
   for (qsizetype P = 0; !AnyLong;) {
-    const qsizetype Q = LineEnd(P);
-    AnyLong = size_t(Q - P) > LongLine;
-    if (Q == All.size()) break;
-    P = NextLine(Q);
+    const qsizetype Q = LineEnd(Text, P);
+    AnyLong = size_t(Q - P) > TMemo::LongLine;
+    if (Q == Text.size()) break;
+    P = NextLine(Text, Q);
   }
-  if (!AnyLong) {
-    C.insertText(Text);
-  } else {
-    // The text goes in at once with a break at each row's end; the blocks
-    // those breaks start are then marked as rows.
-    const int Start = C.position();
-    QString Shown;
-    Shown.reserve(Text.size() + Text.size() / qsizetype(DisplayRow) + 1);
-    std::vector<int> Rows;
-    for (qsizetype P = 0;;) {
-      const qsizetype Q = LineEnd(P);
-      const QStringView Line = All.mid(P, Q - P);
-      if (size_t(Line.size()) > LongLine)
-        for (qsizetype R = 0, End; R < Line.size(); R = End) {
-          End = RowEnd(Line, R);
-          Shown += Line.mid(R, End - R);
-          if (End < Line.size()) {
-            Shown += u'\n';
-            Rows.push_back(Start + int(Shown.size()));
-          }
-        }
-      else
-        Shown += Line;
-      if (Q == All.size()) break;
+  if (!AnyLong) return QString();
+  QString Shown;
+  Shown.reserve(Text.size() + Text.size() / qsizetype(TMemo::DisplayRow) + 1);
+  for (qsizetype P = 0;;) {
+    const qsizetype Q = LineEnd(Text, P);
+    const QStringView Line = Text.mid(P, Q - P);
+    qsizetype Done = 0;
+    for (const int Cut : size_t(Line.size()) > TMemo::LongLine ? RowCuts(Line) : std::vector<int>()) {
+      Shown += Line.mid(Done, Cut - Done);
       Shown += u'\n';
-      P = NextLine(Q);
+      Rows.push_back(int(Shown.size()));
+      Done = Cut;
     }
-    C.insertText(Shown);
-    QTextDocument* D = C.document();
-    QTextBlock B = D->findBlock(Start);
-    for (const int Row : Rows) {
-      while (B.isValid() && B.position() < Row) B = B.next();
-      if (B.position() == Row) B.setUserState(RowBlock);
-    }
+    Shown += Line.mid(Done);
+    if (Q == Text.size()) break;
+    Shown += u'\n';
+    P = NextLine(Text, Q);
   }
+  return Shown;
+}
+}  // namespace
+
+// Blocks that Qt makes carry no row state; those that start rows are marked.
+void TMemo::InsertText(QTextCursor& C, const QString& Text) {
+  FRun = {};
+  FMending = true;
+  C.beginEditBlock();
+  QTextDocument* D = C.document();
+  const bool Joins = C.hasSelection() && D->findBlock(C.selectionStart()) != D->findBlock(C.selectionEnd());
+  C.removeSelectedText();
+  const int Start = C.position();
+  if (Joins) KeepRowState(Start);
+  // The text goes in at once, with its long lines in rows.
+  std::vector<int> Rows;
+  const QString Shown = WithRowBreaks(Text, Rows);
+  C.insertText(Rows.empty() ? Text : Shown);
+  QTextBlock B = D->findBlock(Start);
+  for (const int Row : Rows) {
+    while (B.isValid() && B.position() < Start + Row) B = B.next();
+    if (B.position() == Start + Row) B.setUserState(RowBlock);
+  }
+  // Where the text meets what was there, the rows may need mending.
+  Mend(C.position(), C.position());
+  Mend(Start, Start);
   // Qt would merge the characters typed next into this step; a step that
   // does not end in an insertion takes nothing more.
   C.setBlockFormat(C.blockFormat());
   C.endEditBlock();
+  FMending = false;
 }
 
 // An edit changed the document from Position on, Removed characters for
@@ -316,6 +432,7 @@ void TMemo::TrackEdit(int Position, int Removed, int Added) {
   if (!FSetting) FEdited = true;
   if (!New && Level != Was) {
     FReflowFrom = FReflowTo = -1;  // the edit to reflow is undone or redone whole
+    FRun = {};
     const auto It = FRowsAt.find(Level);
     FRowStarts = It == FRowsAt.end() ? std::vector<int>() : It->second;
     MarkRows();
@@ -331,12 +448,16 @@ void TMemo::TrackEdit(int Position, int Removed, int Added) {
   for (auto It = Last; It != FRowStarts.end(); ++It) *It += Added - Removed;
   const auto At = FRowStarts.erase(First, Last);
   FRowStarts.insert(At, Within.begin(), Within.end());
+  KeepRowState(Position);
   if (New) FRowsAt.erase(FRowsAt.upper_bound(Level), FRowsAt.end());
   if (FRowStarts.empty())
     FRowsAt.erase(Level);
   else
     FRowsAt[Level] = FRowStarts;
-  if (!FSetting) {
+  if (!FSetting && !FMending) {
+    // An edit of Qt's own, or of code that goes past the box: its rows are
+    // mended after it, in its undo step.
+    FRun = {};
     FReflowFrom = FReflowFrom < 0 ? Position : std::min(FReflowFrom, Position);
     FReflowTo = std::max(FReflowTo, Position + Added);
     auto* M = static_cast<QPlainTextEdit*>(Handle());
@@ -344,37 +465,65 @@ void TMemo::TrackEdit(int Position, int Removed, int Added) {
   }
 }
 
-// A block of the last edit longer than a row is cut into rows when it is a
-// long line or part of one; the cuts join the edit's undo step.
 void TMemo::Reflow() {
   if (FReflowFrom < 0) return;
-  QTextDocument* D = static_cast<QPlainTextEdit*>(Handle())->document();
   const int From = FReflowFrom;
-  int To = std::min(FReflowTo, D->characterCount());
+  const int To = std::min(FReflowTo, static_cast<QPlainTextEdit*>(Handle())->document()->characterCount());
   FReflowFrom = FReflowTo = -1;
-  std::vector<std::pair<int, std::vector<int>>> Cuts;  // by block position, the cuts in it
+  Mend(From, To);
+}
+
+// The blocks from From's to To's that break the rules for rows are mended
+// in the undo step going on: one longer than LongLine is cut into rows, and
+// a row shorter than MinRow that its line goes on after takes in the next
+// row (and is cut again if that makes it too long).
+void TMemo::Mend(int From, int To) {
+  QTextDocument* D = static_cast<QPlainTextEdit*>(Handle())->document();
+  struct TMend {
+    int At;      // where the block starts
+    int Joined;  // its length when the next row is taken in, else -1
+    std::vector<int> Cuts;
+  };
+  std::vector<TMend> Mends;
   for (QTextBlock B = D->findBlock(From); B.isValid() && B.position() <= To; B = B.next()) {
-    const int Length = B.length() - 1;
-    if (size_t(Length) <= DisplayRow) continue;
     const QTextBlock N = B.next();
-    const bool InRows = IsRowStart(B.position()) || (N.isValid() && IsRowStart(N.position()));
-    if (size_t(Length) <= LongLine && !InRows) continue;
-    const QString Line = B.text();
-    std::vector<int> In;
-    for (qsizetype R = RowEnd(Line, 0); R < Line.size(); R = RowEnd(Line, R)) In.push_back(int(R));
-    Cuts.emplace_back(B.position(), std::move(In));
+    const int Length = B.length() - 1;
+    const bool Join = size_t(Length) < MinRow && N.isValid() && N.userState() == RowBlock;
+    const QString Line = Join ? B.text() + N.text() : B.text();
+    std::vector<int> Cuts = size_t(Line.size()) > LongLine ? RowCuts(Line) : std::vector<int>();
+    if (Join || !Cuts.empty()) Mends.push_back({B.position(), Join ? Length : -1, std::move(Cuts)});
+    if (Join) B = N;
   }
-  if (Cuts.empty()) return;
+  if (Mends.empty()) return;
+  const bool Mending = FMending;
+  FMending = true;
   QTextCursor C(D);
   C.joinPreviousEditBlock();
   // From the end, so that the positions ahead stay as they were.
-  for (auto Block = Cuts.rbegin(); Block != Cuts.rend(); ++Block)
-    for (auto Cut = Block->second.rbegin(); Cut != Block->second.rend(); ++Cut) {
-      C.setPosition(Block->first + *Cut);
+  for (auto M = Mends.rbegin(); M != Mends.rend(); ++M) {
+    if (M->Joined >= 0) {
+      // The joined block would take the state of the row taken in.
+      const int State = D->findBlock(M->At).userState();
+      C.setPosition(M->At + M->Joined);
+      C.deleteChar();
+      D->findBlock(M->At).setUserState(State);
+    }
+    for (auto Cut = M->Cuts.rbegin(); Cut != M->Cuts.rend(); ++Cut) {
+      C.setPosition(M->At + *Cut);
       C.insertBlock();
       C.block().setUserState(RowBlock);
     }
+  }
   C.endEditBlock();
+  FMending = Mending;
+}
+
+// The block at Position is a row as it was before an edit from Position on:
+// one that joined it with the block after gave it that block's state.
+void TMemo::KeepRowState(int Position) {
+  QTextBlock B = static_cast<QPlainTextEdit*>(Handle())->document()->findBlock(Position);
+  const int State = IsRowStart(B.position()) ? RowBlock : -1;
+  if (B.userState() != State) B.setUserState(State);
 }
 
 // Undo and redo make blocks anew without their state: it is set again

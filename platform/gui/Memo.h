@@ -25,14 +25,20 @@ public:
   explicit TMemo(TComponent* AOwner);
 
   static constexpr size_t MemoCapacity = size_t(64) << 20;
-  // Lines longer than LongLine characters are shown as rows of at most
-  // DisplayRow characters, cut after a space near the row's end where there
-  // is one: Qt lays out a line as a whole, which for the one line of an
-  // encrypted text of some MiB takes seconds and GiB. This holds however the
-  // line came in (set, pasted, dropped or typed). The rows are for display
-  // only: the text reads, copies and undoes as one line.
+  // No block holds more than LongLine characters: Qt lays out a line as a
+  // whole, which for the one line of an encrypted text of some MiB takes
+  // seconds and GiB. A longer line is cut into rows of up to DisplayRow
+  // characters, after a space in the row's last quarter where there is one
+  // (a last row shorter than MinRow goes on the one before), however it
+  // came in (set, pasted, dropped or typed). An edit lets a row
+  // grow up to LongLine before it is cut again, so that typing into a full
+  // row neither cuts it at every key nor moves the rows after it; and a row
+  // that its line goes on after keeps at least MinRow characters. The rows
+  // are for display only: the text reads, copies, moves by words and undoes
+  // as one line.
   static constexpr size_t LongLine = 2000;
   static constexpr size_t DisplayRow = 1024;
+  static constexpr size_t MinRow = DisplayRow * 3 / 4;
   // The text as the control would hold it; raises for a text it cannot hold.
   static std::string NormalizeText(const std::string& Text);
 
@@ -60,16 +66,19 @@ private:
   // lines in rows, as one edit.
   void InsertText(QTextCursor& C, const QString& Text);
   void TrackEdit(int Position, int Removed, int Added);
-  // Cuts the blocks of the last edit that have grown too long into rows.
+  // Mends the rows of the edits made since the last mending.
   void Reflow();
+  void Mend(int From, int To);
+  void KeepRowState(int Position);
   void MarkRows();
   bool IsRowStart(int Position) const;
   std::string ReadDocument() const;
 
   std::string FRawText;  // the text last set, while the user has not edited it
   // Where the rows of long lines start: the document positions of the
-  // blocks that go on the line before them, in order. Blocks made by an edit
-  // carry RowBlock as their user state when they are rows.
+  // blocks that go on the line before them, in order. Those blocks carry
+  // RowBlock as their user state; Qt drops it on undo and redo, and a join
+  // of two blocks takes the second's, so it is set again after each.
   std::vector<int> FRowStarts;
   static constexpr int RowBlock = 1;
   // The row starts at each undo level (the number of undo steps available),
@@ -79,6 +88,12 @@ private:
   int FRawLevel = 0;                     // the undo level at which FRawText is shown, or -1
   bool FNewStep = false;                 // the document has just taken a new undo step
   int FReflowFrom = -1, FReflowTo = -1;  // the range of the last edit not yet reflowed
+  bool FMending = false;                 // an edit that mends its rows itself is going on
+  // The typing or deleting run the last undo step holds: its kind, the undo
+  // level after it and where its cursor ended; Kind 0 when there is none.
+  struct TRun {
+    int Kind = 0, Level = -1, End = -1;
+  } FRun;
   bool FEdited = false;
   bool FSetting = false;
   TScrollStyle FScrollBars = TScrollStyle::ssNone;

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -240,19 +241,61 @@ void Select(QPlainTextEdit* Q, int From, int To) {
   Q->setTextCursor(C);
 }
 
-// Whether every line longer than LongLine is shown in rows no longer than
-// DisplayRow, and every other line in one block.
-bool ShownInRows(QPlainTextEdit* Q) {
-  for (QTextBlock B = Q->document()->begin(); B.isValid(); B = B.next())
-    if (size_t(B.length() - 1) > TMemo::DisplayRow) return false;
+// The lengths of the blocks that show each line of the memo's text.
+std::vector<std::vector<int>> RowsOfLines(TMemo& M) {
+  const QTextDocument* D = static_cast<QPlainTextEdit*>(M.Handle())->document();
+  std::vector<std::vector<int>> Rows;
+  QTextBlock B = D->begin();
+  for (const std::string& Line : M.Text().empty() ? std::vector<std::string>{""} : M.Lines()) {
+    const qsizetype Size = QString::fromStdString(Line).size();
+    Rows.emplace_back();
+    qsizetype Shown = 0;
+    do {
+      Rows.back().push_back(B.length() - 1);
+      Shown += B.length() - 1;
+      B = B.next();
+    } while (Shown < Size && B.isValid());
+  }
+  return Rows;
+}
+
+// Whether every line is shown in blocks of at most LongLine characters, and
+// a row that its line goes on after holds at least three quarters of a
+// DisplayRow: no row ends where it need not.
+bool ShownInRows(TMemo& M) {
+  for (const std::vector<int>& Line : RowsOfLines(M))
+    for (size_t R = 0; R < Line.size(); ++R)
+      if (size_t(Line[R]) > TMemo::LongLine || (R + 1 < Line.size() && size_t(Line[R]) < TMemo::DisplayRow * 3 / 4))
+        return false;
   return true;
 }
 
+// Words of the spelling alphabet with commas and full stops between some.
 std::string Words(size_t Size) {
-  static const char* const W[] = {"Dear", "Bob", "the", "meeting", "moved", "to", "Thursday", "at", "noon"};
+  static const char* const W[] = {"alpha",  "bravo",   "charlie", "delta",  "echo",   "foxtrot", "golf",
+                                  "hotel",  "india",   "juliet",  "kilo",   "lima",   "mike",    "november",
+                                  "oscar",  "papa",    "quebec",  "romeo",  "sierra", "tango",   "uniform",
+                                  "victor", "whiskey", "x-ray",   "yankee", "zulu"};
   std::string S;
-  for (size_t I = 0; S.size() < Size; ++I) S += std::string(I ? " " : "") + W[I % 9];
+  for (size_t I = 0; S.size() < Size; ++I) S += W[I % 26] + std::string(I % 7 == 6 ? ", " : I % 11 == 10 ? ". " : " ");
   return S.substr(0, Size);
+}
+
+// Base-64 characters, with the "+" and "/" that stop a word move.
+std::string Base64Like(size_t Size) {
+  static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string S(Size, 'A');
+  for (size_t I = 0; I < Size; ++I) S[I] = Alphabet[(I * 7919 + I / 13) % 64];
+  return S;
+}
+
+void Paste(QPlainTextEdit* Q, const std::string& Text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(Text));
+  Press(Q, Qt::Key_V, Qt::ControlModifier);
+}
+
+void Type(QPlainTextEdit* Q, const std::string& Text) {
+  for (char C : Text) Press(Q, Qt::Key(QChar(C).toUpper().unicode()), Qt::NoModifier, QString(QChar(C)));
 }
 }  // namespace
 
@@ -341,13 +384,13 @@ TEST_F(MemoTest, EditsOfLongLinesReadBackAsMade) {
     QApplication::processEvents();
     const std::string Edited = K.Model(K.Start);
     EXPECT_EQ(M.Text(), Edited) << K.What;
-    EXPECT_TRUE(ShownInRows(Q)) << K.What;
+    EXPECT_TRUE(ShownInRows(M)) << K.What;
     for (int Round = 0; Round < 2; ++Round) {
       while (D->availableUndoSteps() > Level) Press(Q, Qt::Key_Z, Qt::ControlModifier);
       EXPECT_EQ(M.Text(), K.Start) << "undone, " << K.What;
       while (D->isRedoAvailable()) Press(Q, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
       EXPECT_EQ(M.Text(), Edited) << "redone, " << K.What;
-      EXPECT_TRUE(ShownInRows(Q)) << "redone, " << K.What;
+      EXPECT_TRUE(ShownInRows(M)) << "redone, " << K.What;
     }
   }
 }
@@ -488,4 +531,185 @@ TEST_F(MemoTest, PastedBreaksBecomeTheTextsBreaks) {
   Press(Q, Qt::Key_End, Qt::ControlModifier);
   Press(Q, Qt::Key_D, Qt::NoModifier, "d");
   EXPECT_EQ(M.Text(), "a\r\nb\r\ncd");
+}
+
+// A word move on a line shown in rows ends where it ends on the same line
+// without row breaks (Qt's own moves on a document of the line alone), from
+// every place around the first row ends, with and without Shift.
+TEST_F(MemoTest, WordMovesGoAsOnTheLineWithoutRows) {
+  TMemo& M = *Form->Memo1;
+  auto* Q = static_cast<QPlainTextEdit*>(M.Handle());
+  const QTextDocument* D = Q->document();
+  // On a text of one line, the place in the line of a place in the document.
+  auto InLine = [D](int At) { return At - D->findBlock(At).blockNumber(); };
+  struct Move {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    QTextCursor::MoveOperation Op;
+    int Presses;
+  };
+  const Move Moves[] = {
+      {Qt::Key_Right, Qt::ControlModifier, QTextCursor::NextWord, 1},
+      {Qt::Key_Right, Qt::ControlModifier, QTextCursor::NextWord, 2},
+      {Qt::Key_Left, Qt::ControlModifier, QTextCursor::PreviousWord, 1},
+      {Qt::Key_Left, Qt::ControlModifier, QTextCursor::PreviousWord, 2},
+      {Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, QTextCursor::NextWord, 2},
+      {Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, QTextCursor::PreviousWord, 2},
+  };
+  for (const std::string& Line : {Words(100000), Base64Like(20000)}) {
+    M.SetText(Line);
+    QTextDocument Plain(QString::fromStdString(Line));
+    ASSERT_GT(D->blockCount(), 4);
+    for (QTextBlock Row = D->begin().next(); Row.blockNumber() <= 3; Row = Row.next())
+      for (int At = Row.position() - 14; At < Row.position() + 12; ++At)
+        for (const Move& V : Moves) {
+          Select(Q, At, At);
+          for (int I = 0; I < V.Presses; ++I) Press(Q, V.Key, V.Mods);
+          QTextCursor Model(&Plain);
+          Model.setPosition(InLine(At));
+          for (int I = 0; I < V.Presses; ++I) Model.movePosition(V.Op);
+          const QTextCursor C = Q->textCursor();
+          EXPECT_EQ(InLine(C.position()), Model.position())
+              << V.Key << " x" << V.Presses << " from " << InLine(At) << " in line of " << Line.substr(0, 12);
+          EXPECT_EQ(InLine(C.anchor()), V.Mods & Qt::ShiftModifier ? InLine(At) : Model.position());
+        }
+  }
+}
+
+// Each Ctrl+Z takes back a step the user made, and a typing run is one step
+// however long the line and wherever its rows end.
+TEST_F(MemoTest, TypingRunsAreOneUndoStep) {
+  TMemo& M = *Form->Memo1;
+  auto* Q = static_cast<QPlainTextEdit*>(M.Handle());
+  const struct {
+    const char* What;
+    std::string Line;
+    Qt::Key Place;  // with Ctrl: where the typing goes
+    std::string Typed;
+  } Cases[] = {
+      {"abc at the start of 300 kB", Words(300000), Qt::Key_Home, "abc"},
+      {"ten characters at the start of 300 kB", Words(300000), Qt::Key_Home, "ten chars!"},
+      {"one character at the start of 5 MB", Base64Like(5000000), Qt::Key_Home, "x"},
+      {"a run that outgrows its row", Words(100000), Qt::Key_Home, Words(1500)},
+  };
+  for (const auto& K : Cases) {
+    M.Clear();
+    Paste(Q, K.Line);
+    Press(Q, K.Place, Qt::ControlModifier);
+    Type(Q, K.Typed);
+    QApplication::processEvents();
+    ASSERT_TRUE(M.Text() == (K.Place == Qt::Key_Home ? K.Typed + K.Line : K.Line + K.Typed)) << K.What;
+    Press(Q, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(M.Text() == K.Line) << K.What;
+    Press(Q, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(M.Text(), "") << "the paste, " << K.What;
+  }
+}
+
+// The undo steps of an edit on a line in rows are those Qt makes of the same
+// keys on the line without rows: typed characters merge while they go on
+// where the last ones ended, Backspaces likewise, and anything else starts a
+// step. Each step taken back gives the model's text of that step.
+TEST_F(MemoTest, UndoStepsAreQtsOnTheLineWithoutRows) {
+  TMemo& M = *Form->Memo1;
+  auto* Q = static_cast<QPlainTextEdit*>(M.Handle());
+  QPlainTextEdit Model;
+  const std::string Line = Words(6000);
+  M.SetText(Line);
+  Model.setPlainText(QString::fromStdString(Line));
+  const QTextDocument* D = Q->document();
+  // Puts both cursors at a place in the line.
+  auto Place = [&](int InLine) {
+    QTextBlock B = D->begin();  // a block starts in the line at B.position() - B.blockNumber()
+    while (B.next().isValid() && InLine - (B.position() - B.blockNumber()) >= B.length() - 1) B = B.next();
+    Select(Q, InLine + B.blockNumber(), InLine + B.blockNumber());
+    Select(&Model, InLine, InLine);
+  };
+  // Where a row starts in the line.
+  auto RowStart = [D](int Row) { return D->findBlockByNumber(Row).position() - Row; };
+  auto Keys = [&](const std::function<void(QPlainTextEdit*)>& Do) {
+    Do(Q);
+    Do(&Model);
+  };
+  Place(RowStart(1) - 3);
+  Keys([](QPlainTextEdit* E) { Type(E, "xy"); });
+  Keys([](QPlainTextEdit* E) {
+    Press(E, Qt::Key_Left);
+    Press(E, Qt::Key_Right);
+    Type(E, "z  more");  // goes on: Qt merges by place, not by move
+  });
+  Place(RowStart(2) + 4);
+  Keys([](QPlainTextEdit* E) {
+    for (int I = 0; I < 9; ++I) Press(E, Qt::Key_Backspace);  // across the row break
+    Type(E, "w");
+  });
+  Place(RowStart(3) - 2);
+  Keys([](QPlainTextEdit* E) {
+    for (int I = 0; I < 4; ++I) Press(E, Qt::Key_Right, Qt::ShiftModifier);
+    Press(E, Qt::Key_Backspace);  // a selection across the row break: a step of its own
+    Press(E, Qt::Key_Backspace);
+  });
+  Place(100);
+  Keys([](QPlainTextEdit* E) {
+    Type(E, "q");
+    Press(E, Qt::Key_Return, Qt::NoModifier, "\r");
+    Type(E, "r");
+  });
+  auto Read = [](QPlainTextEdit* E) { return E->toPlainText().replace(u'\n', QStringLiteral("\r\n")).toStdString(); };
+  ASSERT_TRUE(M.Text() == Read(&Model));
+  ASSERT_NE(M.Text(), Line);
+  int Steps = 0;
+  while (Model.document()->isUndoAvailable()) {
+    Press(&Model, Qt::Key_Z, Qt::ControlModifier);
+    Press(Q, Qt::Key_Z, Qt::ControlModifier);
+    ++Steps;
+    EXPECT_TRUE(M.Text() == Read(&Model)) << "after " << Steps << " undo steps";
+  }
+  EXPECT_TRUE(M.Text() == Line);
+  EXPECT_EQ(Steps, 8);
+}
+
+// A row ends only where it must: typing at the start of a line in rows or
+// dropping a long line after a short text leaves no short rows behind.
+TEST_F(MemoTest, RowsStayRowsWhateverGoesIn) {
+  TMemo& M = *Form->Memo1;
+  auto* Q = static_cast<QPlainTextEdit*>(M.Handle());
+  for (size_t Typed : {20, 150}) {
+    const std::string Line = Words(100000);
+    M.SetText(Line);
+    Press(Q, Qt::Key_Home, Qt::ControlModifier);
+    Type(Q, Words(Typed));
+    QApplication::processEvents();
+    EXPECT_TRUE(M.Text() == Words(Typed) + Line) << Typed << " typed";
+    EXPECT_TRUE(ShownInRows(M)) << Typed << " typed";
+  }
+  // A break typed just before a row's end starts a line whose first row
+  // takes in the next; the break is one step.
+  const std::string Line = Words(100000);
+  M.SetText(Line);
+  const int End = Q->document()->begin().length() - 1;
+  Select(Q, End - 5, End - 5);
+  Press(Q, Qt::Key_Return, Qt::NoModifier, "\r");
+  EXPECT_TRUE(M.Text() == Line.substr(0, End - 5) + "\r\n" + Line.substr(End - 5));
+  EXPECT_TRUE(ShownInRows(M)) << "a break typed";
+  Press(Q, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(M.Text() == Line);
+  // Dropped onto the end of "Notes: ", as a drag from another program.
+  const std::string Dropped = Words(5000000);
+  M.SetText("Notes: ");
+  QMimeData Data;
+  Data.setText(QString::fromStdString(Dropped));
+  const QPoint At = Q->cursorRect([&] {
+                       QTextCursor C(Q->document());
+                       C.movePosition(QTextCursor::End);
+                       return C;
+                     }())
+                        .center();
+  QDragEnterEvent Enter(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Q->viewport(), &Enter);
+  QDropEvent Drop(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Q->viewport(), &Drop);
+  QApplication::processEvents();
+  EXPECT_TRUE(M.Text() == "Notes: " + Dropped);
+  EXPECT_TRUE(ShownInRows(M)) << "dropped";
 }

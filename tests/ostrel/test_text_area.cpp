@@ -15,8 +15,8 @@ using namespace OstrelTest;
 
 namespace {
 
-void Press(QWidget* W, Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
-  QKeyEvent Down(QEvent::KeyPress, Key, Mods);
+void Press(QWidget* W, Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier, const QString& Text = QString()) {
+  QKeyEvent Down(QEvent::KeyPress, Key, Mods, Text);
   QApplication::sendEvent(W, &Down);
 }
 
@@ -84,4 +84,26 @@ TEST_F(OstrelWindowTest, CtrlZUndoesACommand) {
   TestHook::UserClick(*Form->Button2);
   Press(Q, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Text(), Encrypted);
+}
+
+// Words typed at the start of a decrypted long line are one step: one Ctrl+Z
+// gives the decrypted line back, and redone they are encrypted as typed.
+TEST_F(OstrelWindowTest, TypingIntoADecryptedLongLineIsOneStep) {
+  OpenWithKeys("k1", "k2");
+  auto* Q = static_cast<QPlainTextEdit*>(Form->Memo1->Handle());
+  std::string Line;
+  for (int I = 0; Line.size() < 100000; ++I) Line += I % 7 == 6 ? ' ' : char('a' + I % 26);
+  SetText(Line);
+  Encrypt();
+  Decrypt();
+  ASSERT_EQ(Text(), Line);
+  Press(Q, Qt::Key_Home, Qt::ControlModifier);
+  for (const char C : std::string("Dear Bob "))
+    Press(Q, Qt::Key(QChar(C).toUpper().unicode()), Qt::NoModifier, QString(QChar(C)));
+  Press(Q, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(Text() == Line);
+  Press(Q, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(Text() == "Dear Bob " + Line);
+  Encrypt();
+  EXPECT_EQ(Text(), Expected("Dear Bob " + Line, "k1", "k2"));
 }
