@@ -13,7 +13,9 @@
 #include <set>
 
 #include "Common.h"
+#include "HCMngr.h"
 #include "RunSeams.h"
+#include "Stages.h"
 #include "WindowFixture.h"
 
 using namespace Brenvik;
@@ -328,6 +330,48 @@ TEST_F(WindowTest, AFileOfTheRunIsNeverReplacedByAnotherOfIt) {
   EXPECT_EQ(ReadFile(D + "/a.Encrypted.Encrypted"), "a file encrypted twice");
   EXPECT_EQ(Status(1), "Decrypted 2 of 3 file(s)");
   EXPECT_TRUE(Script.Problems().empty());
+}
+
+// Two windows over one folder: while this one codes a file, the other
+// encrypts it and removes it. This window says what became of the file, not
+// that it changed, and its run stops there.
+TEST_F(WindowTest, AFileTheOtherWindowEncryptedMeanwhileIsReportedAsGone) {
+  const std::string D = Docs / "shared";
+  MakeFolder(D);
+  WriteFile(D + "/a", std::string(20000, 'a'));
+  WriteFile(D + "/b", std::string(20000, 'b'));
+  TForm1& F = OpenWithKeys();
+  TScript Script;
+  ChooseFolder(Script, *F.SelectDirectory1, D);
+  // The other window's run, with keys of its own.
+  std::unique_ptr<TCipherManager> Other1(new TCipherManager(nullptr)), Other2(new TCipherManager(nullptr));
+  ChooseStageCiphers(*Other1, *Other2);
+  Other1->PrepareKey("the other window's first key");
+  Other2->PrepareKey("the other window's second key");
+  const TStagePair Other = EncryptionStages(*Other1, *Other2);
+  bool Coding = false, Struck = false;
+  THook Hook([&](TRunStep S, const TFolder&, const std::string& Name) {
+    if (Struck) return;
+    if (S == TRunStep::OpenSource) Coding = Name == "a";
+    if (S != TRunStep::TempCreated || !Coding) return;
+    Struck = true;
+    EncryptFileSafely(ResolveTypedFile(D + "/a"), Other.First, Other.Second);
+  });
+  TestHook::UserClick(*F.Button1);
+  ASSERT_TRUE(Struck);
+  EXPECT_TRUE(OneMessage(Script, "File " + D + "/a was removed or renamed by someone else while it was being coded."));
+  EXPECT_FALSE(FileExists(D + "/a"));
+  // The run stops at the failure: a file after it stays as it was.
+  const bool BFirst = FileList.front() == D + "/b";
+  EXPECT_EQ(FileExists(D + "/b"), !BFirst);
+  EXPECT_EQ(Status(1), std::string("Encrypted ") + (BFirst ? "1" : "0") + " of 2 file(s)");
+  EXPECT_EQ(F.Label2->Caption(), "Encryption stopped");
+  // What the other window wrote is its encryption of a.
+  Other1->PrepareKey("the other window's first key");
+  Other2->PrepareKey("the other window's second key");
+  const TStagePair Undo = DecryptionStages(*Other1, *Other2);
+  ASSERT_TRUE(DecryptFileSafely(ResolveTypedFile(D + "/a.Encrypted"), Undo.First, Undo.Second, nullptr));
+  EXPECT_EQ(ReadFile(D + "/a"), std::string(20000, 'a'));
 }
 
 // However many folders a decryption passes, the run holds a bounded number
