@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -96,6 +97,23 @@ std::string StartFolder() {
   return !Last.empty() && QFileInfo(ToQ(Last)).isDir() ? Last : FromQ(QDir::homePath());
 }
 
+// Qt's directory dialog, taking the folder that its path field names when
+// Enter or Choose is pressed. The dialog itself prefers the folder list's
+// selection, which can lag behind the field: a name typed while the
+// completion list is open selects its match without dropping the match of
+// the shorter name before it (typing P2 after P leaves P selected, and P
+// would be taken). Without a selection the dialog reads the field, relative
+// to the folder it shows; a folder clicked in the list has put its name there.
+class TFolderChooser : public QFileDialog {
+public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    for (const char* View : {"listView", "treeView"})
+      if (auto* V = findChild<QAbstractItemView*>(View)) V->clearSelection();
+    QFileDialog::accept();
+  }
+};
+
 // Qt's own directory dialog (path field, places, keyboard navigation) with
 // the instruction above it; embedded in a frame, which only Qt's own dialog
 // allows, so the instruction can stand there.
@@ -107,16 +125,19 @@ std::optional<std::string> RunFolderDialog(const std::string& Title, const std::
   auto* Label = new QLabel(ToQ(Instruction));
   Label->setWordWrap(true);
   Layout->addWidget(Label);
-  auto* Chooser = new QFileDialog(&Frame, ToQ(Title), ToQ(Start));
+  auto* Chooser = new TFolderChooser(&Frame, ToQ(Title), ToQ(Start));
   Chooser->setWindowFlags(Qt::Widget);
   Chooser->setOption(QFileDialog::DontUseNativeDialog);
   Chooser->setFileMode(QFileDialog::Directory);
   Chooser->setOption(QFileDialog::ShowDirsOnly);
   Layout->addWidget(Chooser);
+  // The folder the dialog checked and took, as it took it.
+  QString Chosen;
+  QObject::connect(Chooser, &QFileDialog::fileSelected, [&Chosen](const QString& Folder) { Chosen = Folder; });
   QObject::connect(Chooser, &QFileDialog::accepted, &Frame, &QDialog::accept);
   QObject::connect(Chooser, &QFileDialog::rejected, &Frame, &QDialog::reject);
-  if (Frame.exec() != QDialog::Accepted || Chooser->selectedFiles().isEmpty()) return std::nullopt;
-  return FromQ(Chooser->selectedFiles().first());
+  if (Frame.exec() != QDialog::Accepted || Chosen.isEmpty()) return std::nullopt;
+  return FromQ(Chosen);
 }
 
 }  // namespace
