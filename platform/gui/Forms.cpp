@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ using namespace GuiInternal;
 
 namespace {
 int HandlerDepth = 0;
+// The form of each running handler's sender, the innermost last.
+std::vector<QPointer<QWidget>> HandlerWindows;
 std::vector<std::function<void()>> IdleActions;
 bool RunningIdle = false;
 
@@ -79,18 +82,38 @@ void EnsureQt() {
   RegisterGuiClasses();
 }
 
+// The form a sender stands on or belongs to: a control's form, or the form
+// that owns a menu item or dialog component.
+static TForm* SenderForm(TObject* Sender) {
+  if (auto* C = dynamic_cast<TControl*>(Sender))
+    if (TForm* F = C->ParentForm()) return F;
+  for (auto* C = dynamic_cast<TComponent*>(Sender); C; C = C->Owner())
+    if (auto* F = dynamic_cast<TForm*>(C)) return F;
+  return nullptr;
+}
+
 void Guarded(TObject* Sender, const std::function<void()>& Handler) {
   ++HandlerDepth;
+  TForm* Form = SenderForm(Sender);
+  HandlerWindows.emplace_back(Form ? Form->Handle() : nullptr);
   try {
     Handler();
   } catch (...) {
     Application->HandleException(Sender);
   }
+  HandlerWindows.pop_back();
   --HandlerDepth;
   if (HandlerDepth == 0) RunIdleActions();
 }
 
 bool InHandler() { return HandlerDepth > 0; }
+
+QWidget* HandlerWindow() {
+  for (auto W = HandlerWindows.rbegin(); W != HandlerWindows.rend(); ++W)
+    if (*W && (*W)->isVisible()) return *W;
+  TForm* Main = Application->MainForm();
+  return Main && Main->Showing() ? Main->Handle() : nullptr;
+}
 
 void WhenIdle(const std::function<void()>& Action) {
   IdleActions.push_back(Action);

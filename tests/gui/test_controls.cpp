@@ -16,10 +16,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 
@@ -431,4 +434,134 @@ TEST(RealDialogTest, DialogsOpenAndTakeTheUsersKeys) {
   EXPECT_FALSE(PromptForFileName("", "*.*", ""));
   PressInNextModal(Qt::Key_Return);
   ShowAboutBox("Veltrano", "Encrypts files in two stages.");
+}
+
+namespace {
+// What a box shows of its message: whether a part of it shows Text, what a
+// user copies from that part, whether all of the text is inside it or it
+// scrolls, and its height.
+struct TShownMessage {
+  bool Found = false;
+  QString Copied;
+  bool Whole = false, Scrolls = false;
+  int Height = 0;
+};
+
+TShownMessage ShownMessage(QWidget& Box, const QString& Text) {
+  TShownMessage S;
+  const QString Lines = QString(Text).replace("\r\n", "\n");
+  for (QTextEdit* View : Box.findChildren<QTextEdit*>()) {
+    if (View->toPlainText() != Lines) continue;
+    S.Found = true;
+    S.Height = View->height();
+    View->selectAll();
+    View->copy();
+    S.Copied = QGuiApplication::clipboard()->text();
+    const QSizeF Needed = View->document()->size();
+    S.Whole = Needed.width() <= View->viewport()->width() && Needed.height() <= View->viewport()->height();
+    S.Scrolls = View->verticalScrollBar()->isVisible();
+  }
+  for (QLabel* Label : Box.findChildren<QLabel*>()) {
+    if (Label->text() != Text) continue;
+    S.Found = true;
+    S.Height = Label->height();
+    S.Copied = QString(Label->text()).replace("\r\n", "\n");
+    const QRect Room = Label->contentsRect();
+    const QRect Needed = Label->fontMetrics().boundingRect(Room, Qt::TextWordWrap, Text);
+    S.Whole = Needed.width() <= Room.width() && Needed.height() <= Room.height();
+  }
+  return S;
+}
+}  // namespace
+
+// A message shows whole in a box that fits on the screen: a long file name,
+// whose end tells it from its neighbours, a deep path, lines of their own,
+// in message and question boxes alike; a short message stays on one line,
+// and one taller than the screen scrolls. The text stays the message: what
+// the user copies is what was said.
+TEST(RealDialogTest, ABoxShowsItsWholeTextWithinTheScreen) {
+  const std::string Name = std::string(240, 'n') + "-last.txt";  // 249 characters
+  std::string Deep = "/home/u", Tall = "Left out:";
+  for (int I = 0; I < 30; ++I) Deep += "/folder" + std::to_string(I);
+  for (int I = 0; I < 40; ++I) Tall += "\r\n" + Deep;
+  const struct {
+    std::string Text;
+    bool Question, Scrolls;
+  } Cases[] = {
+      {"Cannot decrypt /home/u/docs/" + Name + ".Encrypted: Permission denied.", false, false},
+      {"Replace /home/u/docs/" + Name + "?", true, false},
+      {"The folder " + Deep + " could not be listed: Permission denied.", false, false},
+      {"Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\nMake sure your keys are "
+       "correct.",
+       false, false},
+      {"Incorrect encryption key entered!", false, false},
+      {Tall, false, true},
+  };
+  const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const auto& C : Cases) {
+    const QString Text = QString::fromStdString(C.Text);
+    TShownMessage Shown;
+    QRect Box;
+    int Line = 0;
+    InNextModal([&](QWidget& W) {
+      Shown = ShownMessage(W, Text);
+      Box = W.frameGeometry();
+      Line = W.fontMetrics().lineSpacing();
+      W.close();
+    });
+    if (C.Question)
+      AskYesNo(C.Text);
+    else
+      ShowMessageBox(C.Text, TMsgIcon::Error);
+    ASSERT_TRUE(Shown.Found) << "no part of the box shows " << C.Text;
+    EXPECT_TRUE(C.Scrolls ? Shown.Scrolls : Shown.Whole) << C.Text;
+    EXPECT_EQ(Shown.Copied.toStdString(), QString(Text).replace("\r\n", "\n").toStdString());
+    EXPECT_TRUE(Screen.contains(Box)) << C.Text;
+    if (C.Text.size() < 40) {
+      EXPECT_LT(Shown.Height, 2 * Line) << C.Text;
+    }
+  }
+}
+
+// A box opens over the window that asks, also when another program has the
+// focus and right after a dialog of that window has closed.
+TEST(RealDialogTest, MessageAndQuestionBoxesOpenOverTheWindowThatAsks) {
+  TSampleForm Form(nullptr);
+  Form.Show();
+  Form.Window()->move(400, 250);  // away from the middle of the screen
+  QApplication::processEvents();
+  const struct {
+    const char* Way;
+    std::function<void()> Before;
+  } Cases[] = {
+      {"another program has the focus", [] { QApplication::setActiveWindow(nullptr); }},
+      {"a dialog has just closed",
+       [] {
+         TKeyDialog Dlg(nullptr);
+         InNextModal([&](QWidget&) { MouseClick(*Dlg.Button1->Handle()); });
+         Dlg.ShowModal();
+       }},
+  };
+  for (const auto& C : Cases) {
+    std::vector<std::pair<QWidget*, QPoint>> Opened;  // each box's parent window and middle
+    auto Look = [&](QWidget& W) {
+      Opened.emplace_back(W.parentWidget() ? W.parentWidget()->window() : nullptr, W.frameGeometry().center());
+      W.close();
+    };
+    Form.Button1->OnClick.Code = [&](TObject*) {
+      C.Before();
+      InNextModal(Look);
+      ShowMessageBox("Cannot decrypt report.txt.Encrypted.", TMsgIcon::Error);
+      InNextModal(Look);
+      AskYesNo("Delete the encrypted files?");
+    };
+    QApplication::setActiveWindow(Form.Window());
+    TestHook::UserClick(*Form.Button1);
+    ASSERT_EQ(Opened.size(), 2u) << C.Way;
+    for (const auto& [Parent, Middle] : Opened) {
+      EXPECT_EQ(Parent, Form.Window()) << C.Way;
+      EXPECT_LE((Middle - Form.Window()->frameGeometry().center()).manhattanLength(), 4) << C.Way;
+    }
+  }
+  Form.Hide();
 }
