@@ -141,7 +141,9 @@ protected:
 };
 
 TForm::TForm(TComponent* AOwner)
-    : TWinControl(AOwner, NewWidget<TFormWindow>()), FFont(std::make_unique<TFont>([this] { ApplyFont(); })) {
+    : TWinControl(AOwner, NewWidget<TFormWindow>()),
+      FFont(std::make_unique<TFont>([this] { ApplyFont(); })),
+      FConstraints(std::make_unique<TSizeConstraints>([this] { SetBounds(Left(), Top(), Width(), Height()); })) {
   auto* W = static_cast<TFormWindow*>(Handle());
   W->Form = this;
   auto* Client = new TBox(W);
@@ -168,7 +170,7 @@ void TForm::PlaceWidget() {
   if (Fixed) {
     Win->setFixedSize(Width(), Height());
   } else {
-    Win->setMinimumSize(0, 0);
+    Win->setMinimumSize(FConstraints->MinWidth(), FConstraints->MinHeight());
     Win->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     Win->resize(Width(), Height());
   }
@@ -181,6 +183,10 @@ void TForm::WindowResized() {
   if (Win->width() == Width() && Win->height() == Height()) return;
   UpdateBounds(Left(), Top(), Win->width(), Win->height());
   LayoutWindow();
+}
+
+void TForm::SetBounds(int L, int T, int W, int H) {
+  TWinControl::SetBounds(L, T, std::max(W, FConstraints->MinWidth()), std::max(H, FConstraints->MinHeight()));
 }
 
 void TForm::SetClientWidth(int V) { SetBounds(Left(), Top(), V, Height()); }
@@ -456,6 +462,7 @@ static const TPropList& FormProps() {
       IntegerProperty<TForm>("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth),
       IntegerProperty<TForm>("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight),
       ObjectProperty<TForm>("Font", &TForm::Font),
+      ObjectProperty<TForm>("Constraints", &TForm::Constraints),
       EnumProperty<TForm>("BorderStyle",
                           {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"},
                           &TForm::BorderStyle, &TForm::SetBorderStyle, int(TFormBorderStyle::bsSizeable)),
@@ -473,6 +480,24 @@ static const TPropList& FormProps() {
   return P;
 }
 const TComponentClassInfo TForm::ClassInfo{{{"TForm", &TWinControl::ClassInfo}, &FormProps}, nullptr};
+
+void TSizeConstraints::SetMinWidth(int V) {
+  FMinWidth = std::max(V, 0);
+  Changed();
+}
+void TSizeConstraints::SetMinHeight(int V) {
+  FMinHeight = std::max(V, 0);
+  Changed();
+}
+
+static const TPropList& ConstraintProps() {
+  static const TPropList P = {
+      IntegerProperty<TSizeConstraints>("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth, 0),
+      IntegerProperty<TSizeConstraints>("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight, 0),
+  };
+  return P;
+}
+const TPersistentClassInfo TSizeConstraints::ClassInfo{{"TSizeConstraints", &TPersistent::ClassInfo}, &ConstraintProps};
 
 // ---------------------------------------------------------------- application
 

@@ -560,6 +560,12 @@ TEST_F(WindowTest, TheFolderTypedIntoTheChooserIsTheFolderTaken) {
   }
 }
 
+// However small the user drags the window, every control keeps its room.
+TEST_F(WindowTest, TheWindowCannotBeShrunkPastItsControls) {
+  OpenWithKeys();
+  EXPECT_TRUE(HoldsItsControlsWhenShrunk());
+}
+
 // The pictures in docs/: each menu dropped down, the folder menu opened.
 TEST_F(WindowTest, ScreenshotsOfTheMenus) {
   TForm1& F = OpenWithKeys();
