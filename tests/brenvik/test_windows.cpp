@@ -526,7 +526,7 @@ TEST_F(WindowTest, TheFolderChooserStartsAtTheFolderChosenLast) {
 // The folder typed into the chooser is the folder taken, also a sibling
 // whose name starts with that of the folder chosen before, typed while the
 // completion list offers both: the file box, the count and the work list
-// are the typed folder's.
+// are the typed folder's, at every try.
 TEST_F(WindowTest, TheFolderTypedIntoTheChooserIsTheFolderTaken) {
   TForm1& F = OpenWithKeys();
   const std::string P = Docs / "P", P2 = Docs / "P2";
@@ -538,26 +538,27 @@ TEST_F(WindowTest, TheFolderTypedIntoTheChooserIsTheFolderTaken) {
     TMenuItem* Item;
     std::vector<std::string> Taken;
   } Choices[] = {{F.SelectDirectory1, {P2 + "/a"}}, {F.SelectFile1, {P2 + "/b.Encrypted", P2 + "/c.Encrypted"}}};
-  for (const auto& C : Choices) {
-    {
-      TScript Script;
-      ChooseFolder(Script, *C.Item, P);  // the chooser opens at P from now on
-    }
-    ASSERT_EQ(F.OpenFile->Text(), P);
-    InNextModal([&](QWidget& W) {
-      if (const TestSupport::TChooser Chooser = TestSupport::FindChooser(W)) {
-        EXPECT_TRUE(TestSupport::TypePath(Chooser, QString::fromStdString(P2))) << "the completion list opened";
-        TestSupport::PressKey(Qt::Key_Return);
+  for (int Try = 1; Try <= 3; ++Try)
+    for (const auto& C : Choices) {
+      {
+        TScript Script;
+        ChooseFolder(Script, *C.Item, P);  // the chooser opens at P from now on
       }
-      if (QApplication::activeModalWidget() == &W) W.close();
-    });
-    TestHook::UserChoose(*C.Item);
-    EXPECT_EQ(F.OpenFile->Text(), P2) << C.Item->Caption();
-    EXPECT_EQ(Status(1), "File(s) 0 of " + std::to_string(C.Taken.size())) << C.Item->Caption();
-    std::vector<std::string> Listed = FileList;
-    std::sort(Listed.begin(), Listed.end());
-    EXPECT_EQ(Listed, C.Taken) << C.Item->Caption();
-  }
+      ASSERT_EQ(F.OpenFile->Text(), P);
+      InNextModal([&](QWidget& W) {
+        if (const TestSupport::TChooser Chooser = TestSupport::FindChooser(W)) {
+          EXPECT_TRUE(TestSupport::TypePath(Chooser, QString::fromStdString(P2))) << "the completion list opened";
+          TestSupport::PressKey(Qt::Key_Return);
+        }
+        if (QApplication::activeModalWidget() == &W) W.close();
+      });
+      TestHook::UserChoose(*C.Item);
+      EXPECT_EQ(F.OpenFile->Text(), P2) << C.Item->Caption() << ", try " << Try;
+      EXPECT_EQ(Status(1), "File(s) 0 of " + std::to_string(C.Taken.size())) << C.Item->Caption() << ", try " << Try;
+      std::vector<std::string> Listed = FileList;
+      std::sort(Listed.begin(), Listed.end());
+      EXPECT_EQ(Listed, C.Taken) << C.Item->Caption() << ", try " << Try;
+    }
 }
 
 // However small the user drags the window, every control keeps its room.
