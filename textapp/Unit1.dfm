@@ -4,6 +4,8 @@ object Form1: TForm1
   Width = 696
   Height = 480
   BorderStyle = bsSizeable
+  Constraints.MinWidth = 320
+  Constraints.MinHeight = 200
   Caption = 'Mirendo'
   Position = poDesigned
   Font.Name = 'MS Sans Serif'

@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -9,9 +10,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "Forms.h"
 #include "GuiInternal.h"
@@ -23,9 +31,13 @@ namespace {
 
 QString CaptionOr(const std::string& Caption) { return ToQ(Caption.empty() ? Application->Title() : Caption); }
 
-QWidget* ActiveWindow() {
-  QWidget* W = QApplication::activeModalWidget();
-  return W ? W : QApplication::activeWindow();
+// The window a dialog opens over: the modal dialog on top, else our window
+// that has the focus, else the form whose handler asks. Another program may
+// have the focus, or the dialog that asked before has just closed.
+QWidget* AskingWindow() {
+  if (QWidget* W = QApplication::activeModalWidget()) return W;
+  if (QWidget* W = QApplication::activeWindow(); W && W->isVisible()) return W;
+  return HandlerWindow();
 }
 
 // "Text files|*.txt|All|*.*" -> "Text files (*.txt);;All (*)"; "*.*" alone -> every file.
@@ -43,6 +55,70 @@ QString QtFilter(const std::string& Filter) {
   return Out.join(";;");
 }
 
+// A message as its box shows it: within a bounded width, wrapped at blanks
+// where it can and anywhere inside a name or path too long for a line, so a
+// long file name shows whole. The text itself is not touched: selecting and
+// copying it gives the message. It scrolls only when taller than most of
+// the screen.
+QTextEdit* MessageText(const QString& Text, const QRect& Screen) {
+  auto* View = new QTextEdit;
+  View->setObjectName("message");
+  View->setReadOnly(true);
+  View->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  View->setFocusPolicy(Qt::ClickFocus);
+  View->setFrameShape(QFrame::NoFrame);
+  View->viewport()->setAutoFillBackground(false);
+  View->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  View->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  View->setPlainText(QString(Text).replace("\r\n", "\n"));
+  QTextDocument* Doc = View->document();
+  Doc->setDocumentMargin(0);
+  Doc->setTextWidth(-1);
+  const int Width = std::min(int(std::ceil(Doc->idealWidth())), std::min(500, Screen.width() / 2));
+  View->setLineWrapMode(QTextEdit::FixedPixelWidth);
+  View->setLineWrapColumnOrWidth(Width);
+  Doc->setTextWidth(Width);
+  const int Height = int(std::ceil(Doc->size().height())), Room = Screen.height() * 2 / 3;
+  if (Height <= Room) {
+    View->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    View->setFixedSize(Width, Height);
+  } else {
+    View->setFixedSize(Width + View->verticalScrollBar()->sizeHint().width(), Room);
+  }
+  return View;
+}
+
+// A message or question box over the window that asks: the icon, the text
+// and the buttons. Enter takes Default, which has the focus; Escape and the
+// close box reject. True when accepted (OK, Yes).
+bool RunMessageBox(TMsgIcon Icon, const std::string& Caption, const std::string& Text,
+                   QDialogButtonBox::StandardButtons Buttons, QDialogButtonBox::StandardButton Default) {
+  static const QStyle::StandardPixmap Pictures[] = {QStyle::SP_CustomBase, QStyle::SP_MessageBoxInformation,
+                                                    QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical,
+                                                    QStyle::SP_MessageBoxQuestion};
+  QDialog Box(AskingWindow());
+  Box.setWindowTitle(CaptionOr(Caption));
+  auto* Grid = new QGridLayout(&Box);
+  Grid->setSizeConstraint(QLayout::SetFixedSize);
+  Grid->setHorizontalSpacing(12);
+  if (Icon != TMsgIcon::None) {
+    auto* Picture = new QLabel;
+    const int Size = Box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &Box);
+    Picture->setPixmap(Box.style()->standardIcon(Pictures[int(Icon)], nullptr, &Box).pixmap(Size, Size));
+    Grid->addWidget(Picture, 0, 0, Qt::AlignTop);
+  }
+  QScreen* Screen = Box.parentWidget() ? Box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+  Grid->addWidget(MessageText(ToQ(Text), Screen->availableGeometry()), 0, 1);
+  auto* Row = new QDialogButtonBox(Buttons);
+  QObject::connect(Row, &QDialogButtonBox::accepted, &Box, &QDialog::accept);
+  QObject::connect(Row, &QDialogButtonBox::rejected, &Box, &QDialog::reject);
+  Grid->addWidget(Row, 1, 0, 1, 2);
+  QPushButton* Preset = Row->button(Default);
+  Preset->setDefault(true);
+  Preset->setFocus();
+  return Box.exec() == QDialog::Accepted;
+}
+
 }  // namespace
 
 void ShowMessageBox(const std::string& Text, TMsgIcon Icon, const std::string& Caption) {
@@ -51,20 +127,14 @@ void ShowMessageBox(const std::string& Text, TMsgIcon Icon, const std::string& C
     S->Record(TestHook::TKind::Message, FromQ(CaptionOr(Caption)), Text, Icon);
     return;
   }
-  static const QMessageBox::Icon Q[] = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Warning,
-                                        QMessageBox::Critical, QMessageBox::Question};
-  QMessageBox Box(Q[int(Icon)], CaptionOr(Caption), ToQ(Text), QMessageBox::Ok, ActiveWindow());
-  Box.exec();
+  RunMessageBox(Icon, Caption, Text, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
 }
 
 bool AskYesNo(const std::string& Text, const std::string& Caption, bool DefaultYes) {
   EnsureQt();
   if (TestHook::TScript* S = TestHook::TScript::Current()) return S->AnswerQuestion(Text, FromQ(CaptionOr(Caption)));
-  QMessageBox Box(QMessageBox::Question, CaptionOr(Caption), ToQ(Text), QMessageBox::Yes | QMessageBox::No,
-                  ActiveWindow());
-  Box.setDefaultButton(DefaultYes ? QMessageBox::Yes : QMessageBox::No);
-  Box.setEscapeButton(QMessageBox::No);
-  return Box.exec() == QMessageBox::Yes;
+  return RunMessageBox(TMsgIcon::Question, Caption, Text, QDialogButtonBox::Yes | QDialogButtonBox::No,
+                       DefaultYes ? QDialogButtonBox::Yes : QDialogButtonBox::No);
 }
 
 std::optional<std::string> PromptForFileName(const std::string& Title, const std::string& Filter,
@@ -72,7 +142,7 @@ std::optional<std::string> PromptForFileName(const std::string& Title, const std
   EnsureQt();
   if (TestHook::TScript* S = TestHook::TScript::Current())
     return S->AnswerChooser(TestHook::TKind::OpenFile, Title, Filter);
-  QFileDialog D(ActiveWindow(), ToQ(Title), ToQ(InitialFolder), QtFilter(Filter));
+  QFileDialog D(AskingWindow(), ToQ(Title), ToQ(InitialFolder), QtFilter(Filter));
   D.setFileMode(QFileDialog::ExistingFile);
   D.setAcceptMode(QFileDialog::AcceptOpen);
   D.setOption(QFileDialog::DontUseNativeDialog);
@@ -96,27 +166,47 @@ std::string StartFolder() {
   return !Last.empty() && QFileInfo(ToQ(Last)).isDir() ? Last : FromQ(QDir::homePath());
 }
 
+// Qt's directory dialog, taking the folder that its path field names when
+// Enter or Choose is pressed. The dialog itself prefers the folder list's
+// selection, which can lag behind the field: a name typed while the
+// completion list is open selects its match without dropping the match of
+// the shorter name before it (typing P2 after P leaves P selected, and P
+// would be taken). Without a selection the dialog reads the field, relative
+// to the folder it shows; a folder clicked in the list has put its name there.
+class TFolderChooser : public QFileDialog {
+public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    for (const char* View : {"listView", "treeView"})
+      if (auto* V = findChild<QAbstractItemView*>(View)) V->clearSelection();
+    QFileDialog::accept();
+  }
+};
+
 // Qt's own directory dialog (path field, places, keyboard navigation) with
 // the instruction above it; embedded in a frame, which only Qt's own dialog
 // allows, so the instruction can stand there.
 std::optional<std::string> RunFolderDialog(const std::string& Title, const std::string& Instruction,
                                            const std::string& Start) {
-  QDialog Frame(ActiveWindow());
+  QDialog Frame(AskingWindow());
   Frame.setWindowTitle(ToQ(Title));
   auto* Layout = new QVBoxLayout(&Frame);
   auto* Label = new QLabel(ToQ(Instruction));
   Label->setWordWrap(true);
   Layout->addWidget(Label);
-  auto* Chooser = new QFileDialog(&Frame, ToQ(Title), ToQ(Start));
+  auto* Chooser = new TFolderChooser(&Frame, ToQ(Title), ToQ(Start));
   Chooser->setWindowFlags(Qt::Widget);
   Chooser->setOption(QFileDialog::DontUseNativeDialog);
   Chooser->setFileMode(QFileDialog::Directory);
   Chooser->setOption(QFileDialog::ShowDirsOnly);
   Layout->addWidget(Chooser);
+  // The folder the dialog checked and took, as it took it.
+  QString Chosen;
+  QObject::connect(Chooser, &QFileDialog::fileSelected, [&Chosen](const QString& Folder) { Chosen = Folder; });
   QObject::connect(Chooser, &QFileDialog::accepted, &Frame, &QDialog::accept);
   QObject::connect(Chooser, &QFileDialog::rejected, &Frame, &QDialog::reject);
-  if (Frame.exec() != QDialog::Accepted || Chooser->selectedFiles().isEmpty()) return std::nullopt;
-  return FromQ(Chooser->selectedFiles().first());
+  if (Frame.exec() != QDialog::Accepted || Chosen.isEmpty()) return std::nullopt;
+  return FromQ(Chosen);
 }
 
 }  // namespace
@@ -140,7 +230,7 @@ void ShowAboutBox(const std::string& Title, const std::string& Notice) {
     S->Record(TestHook::TKind::About, Title, Notice, TMsgIcon::None);
     return;
   }
-  QDialog Box(ActiveWindow());
+  QDialog Box(AskingWindow());
   Box.setWindowTitle("About " + ToQ(Title));
   auto* Grid = new QGridLayout(&Box);
   Grid->setSizeConstraint(QLayout::SetFixedSize);

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ using namespace GuiInternal;
 
 namespace {
 int HandlerDepth = 0;
+// The form of each running handler's sender, the innermost last.
+std::vector<QPointer<QWidget>> HandlerWindows;
 std::vector<std::function<void()>> IdleActions;
 bool RunningIdle = false;
 
@@ -79,18 +82,38 @@ void EnsureQt() {
   RegisterGuiClasses();
 }
 
+// The form a sender stands on or belongs to: a control's form, or the form
+// that owns a menu item or dialog component.
+static TForm* SenderForm(TObject* Sender) {
+  if (auto* C = dynamic_cast<TControl*>(Sender))
+    if (TForm* F = C->ParentForm()) return F;
+  for (auto* C = dynamic_cast<TComponent*>(Sender); C; C = C->Owner())
+    if (auto* F = dynamic_cast<TForm*>(C)) return F;
+  return nullptr;
+}
+
 void Guarded(TObject* Sender, const std::function<void()>& Handler) {
   ++HandlerDepth;
+  TForm* Form = SenderForm(Sender);
+  HandlerWindows.emplace_back(Form ? Form->Handle() : nullptr);
   try {
     Handler();
   } catch (...) {
     Application->HandleException(Sender);
   }
+  HandlerWindows.pop_back();
   --HandlerDepth;
   if (HandlerDepth == 0) RunIdleActions();
 }
 
 bool InHandler() { return HandlerDepth > 0; }
+
+QWidget* HandlerWindow() {
+  for (auto W = HandlerWindows.rbegin(); W != HandlerWindows.rend(); ++W)
+    if (*W && (*W)->isVisible()) return *W;
+  TForm* Main = Application->MainForm();
+  return Main && Main->Showing() ? Main->Handle() : nullptr;
+}
 
 void WhenIdle(const std::function<void()>& Action) {
   IdleActions.push_back(Action);
@@ -118,7 +141,9 @@ protected:
 };
 
 TForm::TForm(TComponent* AOwner)
-    : TWinControl(AOwner, NewWidget<TFormWindow>()), FFont(std::make_unique<TFont>([this] { ApplyFont(); })) {
+    : TWinControl(AOwner, NewWidget<TFormWindow>()),
+      FFont(std::make_unique<TFont>([this] { ApplyFont(); })),
+      FConstraints(std::make_unique<TSizeConstraints>([this] { SetBounds(Left(), Top(), Width(), Height()); })) {
   auto* W = static_cast<TFormWindow*>(Handle());
   W->Form = this;
   auto* Client = new TBox(W);
@@ -145,7 +170,7 @@ void TForm::PlaceWidget() {
   if (Fixed) {
     Win->setFixedSize(Width(), Height());
   } else {
-    Win->setMinimumSize(0, 0);
+    Win->setMinimumSize(FConstraints->MinWidth(), FConstraints->MinHeight());
     Win->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     Win->resize(Width(), Height());
   }
@@ -158,6 +183,10 @@ void TForm::WindowResized() {
   if (Win->width() == Width() && Win->height() == Height()) return;
   UpdateBounds(Left(), Top(), Win->width(), Win->height());
   LayoutWindow();
+}
+
+void TForm::SetBounds(int L, int T, int W, int H) {
+  TWinControl::SetBounds(L, T, std::max(W, FConstraints->MinWidth()), std::max(H, FConstraints->MinHeight()));
 }
 
 void TForm::SetClientWidth(int V) { SetBounds(Left(), Top(), V, Height()); }
@@ -433,6 +462,7 @@ static const TPropList& FormProps() {
       IntegerProperty<TForm>("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth),
       IntegerProperty<TForm>("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight),
       ObjectProperty<TForm>("Font", &TForm::Font),
+      ObjectProperty<TForm>("Constraints", &TForm::Constraints),
       EnumProperty<TForm>("BorderStyle",
                           {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"},
                           &TForm::BorderStyle, &TForm::SetBorderStyle, int(TFormBorderStyle::bsSizeable)),
@@ -450,6 +480,24 @@ static const TPropList& FormProps() {
   return P;
 }
 const TComponentClassInfo TForm::ClassInfo{{{"TForm", &TWinControl::ClassInfo}, &FormProps}, nullptr};
+
+void TSizeConstraints::SetMinWidth(int V) {
+  FMinWidth = std::max(V, 0);
+  Changed();
+}
+void TSizeConstraints::SetMinHeight(int V) {
+  FMinHeight = std::max(V, 0);
+  Changed();
+}
+
+static const TPropList& ConstraintProps() {
+  static const TPropList P = {
+      IntegerProperty<TSizeConstraints>("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth, 0),
+      IntegerProperty<TSizeConstraints>("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight, 0),
+  };
+  return P;
+}
+const TPersistentClassInfo TSizeConstraints::ClassInfo{{"TSizeConstraints", &TPersistent::ClassInfo}, &ConstraintProps};
 
 // ---------------------------------------------------------------- application
 

@@ -74,6 +74,24 @@ enum class TPosition {
   poOwnerFormCenter
 };
 
+// The smallest size a form can be given, by the user or by its bounds
+// (form data: Constraints.MinWidth, Constraints.MinHeight); 0 sets no limit.
+class TSizeConstraints : public TPersistent {
+public:
+  static const TPersistentClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  explicit TSizeConstraints(std::function<void()> OnChange) : Changed(std::move(OnChange)) {}
+
+  int MinWidth() const { return FMinWidth; }
+  void SetMinWidth(int V);
+  int MinHeight() const { return FMinHeight; }
+  void SetMinHeight(int V);
+
+private:
+  std::function<void()> Changed;
+  int FMinWidth = 0, FMinHeight = 0;
+};
+
 class TForm : public TWinControl {
 public:
   static const TComponentClassInfo ClassInfo;
@@ -86,6 +104,9 @@ public:
   void SetClientHeight(int V);
 
   TFont* Font() const { return FFont.get(); }
+  TSizeConstraints* Constraints() const { return FConstraints.get(); }
+  // Held to the constraints.
+  void SetBounds(int L, int T, int W, int H) override;
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TFormBorderStyle V);
   TBorderIcons BorderIcons() const { return FBorderIcons; }
@@ -157,6 +178,7 @@ private:
   void FocusFirstControl();
 
   std::unique_ptr<TFont> FFont;
+  std::unique_ptr<TSizeConstraints> FConstraints;
   QWidget* FClient;
   QMenuBar* FMenuBar = nullptr;
   TMainMenu* FMenu = nullptr;

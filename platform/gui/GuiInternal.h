@@ -32,6 +32,9 @@ W* NewWidget(A&&... Args) {
 void Guarded(TObject* Sender, const std::function<void()>& Handler);
 // True while a guarded handler is running (it may be pumping messages).
 bool InHandler();
+// The window of the form whose handler runs innermost and still shows, else
+// the main form's while it shows; null when there is none.
+QWidget* HandlerWindow();
 // Runs Action once no handler is running any more: at once, or when the
 // outermost running handler has returned.
 void WhenIdle(const std::function<void()>& Action);

@@ -9,12 +9,14 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 #include <set>
 
 #include "Common.h"
 #include "Bytes.h"
 #include "Stages.h"
+#include "RealDialogs.h"
 #include "WindowFixture.h"
 
 using namespace Brenvik;
@@ -22,6 +24,7 @@ using namespace BrenvikTest;
 using namespace TestSupport;
 using TestHook::TKind;
 using TestHook::TScript;
+using TestSupport::InNextModal;
 
 namespace {
 
@@ -518,6 +521,50 @@ TEST_F(WindowTest, TheFolderChooserStartsAtTheFolderChosenLast) {
   EXPECT_EQ(Script.Shown()[1].Kind, TKind::Folder);
   EXPECT_EQ(Script.Shown()[1].Caption, "Decrypt Folder");
   EXPECT_EQ(Script.Shown()[1].Folder, Folder);
+}
+
+// The folder typed into the chooser is the folder taken, also a sibling
+// whose name starts with that of the folder chosen before, typed while the
+// completion list offers both: the file box, the count and the work list
+// are the typed folder's, at every try.
+TEST_F(WindowTest, TheFolderTypedIntoTheChooserIsTheFolderTaken) {
+  TForm1& F = OpenWithKeys();
+  const std::string P = Docs / "P", P2 = Docs / "P2";
+  MakeFolder(P);
+  MakeFolder(P2);
+  for (const char* N : {"one", "two", "one.Encrypted"}) WriteFile(P + "/" + N, N);
+  for (const char* N : {"a", "b.Encrypted", "c.Encrypted"}) WriteFile(P2 + "/" + N, N);
+  const struct {
+    TMenuItem* Item;
+    std::vector<std::string> Taken;
+  } Choices[] = {{F.SelectDirectory1, {P2 + "/a"}}, {F.SelectFile1, {P2 + "/b.Encrypted", P2 + "/c.Encrypted"}}};
+  for (int Try = 1; Try <= 3; ++Try)
+    for (const auto& C : Choices) {
+      {
+        TScript Script;
+        ChooseFolder(Script, *C.Item, P);  // the chooser opens at P from now on
+      }
+      ASSERT_EQ(F.OpenFile->Text(), P);
+      InNextModal([&](QWidget& W) {
+        if (const TestSupport::TChooser Chooser = TestSupport::FindChooser(W)) {
+          EXPECT_TRUE(TestSupport::TypePath(Chooser, QString::fromStdString(P2))) << "the completion list opened";
+          TestSupport::PressKey(Qt::Key_Return);
+        }
+        if (QApplication::activeModalWidget() == &W) W.close();
+      });
+      TestHook::UserChoose(*C.Item);
+      EXPECT_EQ(F.OpenFile->Text(), P2) << C.Item->Caption() << ", try " << Try;
+      EXPECT_EQ(Status(1), "File(s) 0 of " + std::to_string(C.Taken.size())) << C.Item->Caption() << ", try " << Try;
+      std::vector<std::string> Listed = FileList;
+      std::sort(Listed.begin(), Listed.end());
+      EXPECT_EQ(Listed, C.Taken) << C.Item->Caption() << ", try " << Try;
+    }
+}
+
+// However small the user drags the window, every control keeps its room.
+TEST_F(WindowTest, TheWindowCannotBeShrunkPastItsControls) {
+  OpenWithKeys();
+  EXPECT_TRUE(HoldsItsControlsWhenShrunk());
 }
 
 // The pictures in docs/: each menu dropped down, the folder menu opened.

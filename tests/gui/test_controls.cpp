@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -15,18 +16,27 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 
+#include "RealDialogs.h"
 #include "SampleForm.h"
 #include "TestHook.h"
+
+using TestSupport::InNextModal;
+using TestSupport::MouseClick;
+using TestSupport::PressInNextModal;
+using TestSupport::WaitFor;
 
 namespace {
 struct ControlTest : ::testing::Test {
@@ -154,24 +164,6 @@ TEST_F(ControlTest, FreeingComponentsInAnyOrderIsSafe) {
   Form.reset();
 }
 
-namespace {
-// Presses a key in the next modal window that opens, as a user would.
-void PressInNextModal(int Key) {
-  auto* Timer = new QTimer;
-  Timer->setInterval(10);
-  QObject::connect(Timer, &QTimer::timeout, [Timer, Key] {
-    QWidget* W = QApplication::activeModalWidget();
-    if (!W) return;
-    QWidget* Target = W->focusWidget() ? W->focusWidget() : W;
-    QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier);
-    QApplication::sendEvent(Target, &Press);
-    Timer->stop();
-    Timer->deleteLater();
-  });
-  Timer->start();
-}
-}  // namespace
-
 // The chooser starts where the user chose last since the program started,
 // also when the test hook answered it; at the home folder when that folder
 // is gone.
@@ -191,35 +183,6 @@ TEST_F(ControlTest, FolderChooserStartsAtTheLastChoiceElseAtHome) {
   EXPECT_EQ(S[3].Folder, QDir::homePath().toStdString()) << "the last folder is gone";
   EXPECT_TRUE(Script.Problems().empty());
 }
-
-namespace {
-// Runs Look on the next modal window that opens, as soon as it is there.
-void InNextModal(std::function<void(QWidget&)> Look) {
-  auto* Timer = new QTimer;
-  Timer->setInterval(10);
-  QObject::connect(Timer, &QTimer::timeout, [Timer, Look] {
-    QWidget* W = QApplication::activeModalWidget();
-    if (!W) return;
-    Timer->stop();
-    Timer->deleteLater();
-    Look(*W);
-  });
-  Timer->start();
-}
-}  // namespace
-
-namespace {
-// A click with the mouse at the middle of W, as a user gives it: the press
-// gives the focus first, as the window system's press would.
-void MouseClick(QWidget& W) {
-  if (W.focusPolicy() & Qt::ClickFocus) W.setFocus(Qt::MouseFocusReason);
-  const QPointF At(W.width() / 2.0, W.height() / 2.0), Global = W.mapToGlobal(At);
-  QMouseEvent Press(QEvent::MouseButtonPress, At, Global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent Release(QEvent::MouseButtonRelease, At, Global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(&W, &Press);
-  QApplication::sendEvent(&W, &Release);
-}
-}  // namespace
 
 // Shown again, a modal form starts at its first box, whichever control had
 // the focus when it closed (here the button clicked), with the box's text
@@ -292,11 +255,7 @@ TEST(RealDialogTest, TheOpenFileDialogListsHiddenFiles) {
     auto* Model = W.findChild<QFileSystemModel*>();
     if (!Model) return void(W.close());
     const QModelIndex Dir = Model->index(Folder.path());
-    // The list fills in the background.
-    for (int I = 0; I < 300 && Model->rowCount(Dir) < 2; ++I) {
-      QApplication::processEvents();
-      QThread::msleep(10);
-    }
+    WaitFor([&] { return Model->rowCount(Dir) >= 2; });  // the list fills in the background
     for (int R = 0; R < Model->rowCount(Dir); ++R) Listed << Model->index(R, 0, Dir).data().toString();
     W.close();
   });
@@ -322,12 +281,10 @@ TEST(RealDialogTest, FolderChooserIsQtsDirectoryDialog) {
       for (QLabel* L : W.findChildren<QLabel*>())
         if (L->text().startsWith("Any file")) Instruction = L->text().toStdString();
       // Typed into the path field and taken with Enter, as a user does.
-      auto* Field = Chooser->findChild<QLineEdit*>("fileNameEdit");
-      if (!Field) return void(W.close());
-      Field->setFocus();
-      Field->setText(Pick->path());
-      QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-      QApplication::sendEvent(Field, &Enter);
+      const TestSupport::TChooser Parts = TestSupport::FindChooser(W);
+      if (!Parts) return void(W.close());
+      TestSupport::TypePath(Parts, Pick->path());
+      TestSupport::PressKey(Qt::Key_Return);
     });
     const auto Chosen =
         BrowseForFolder("Encrypt Folder", "Any file that is not encrypted will be included in selection.");
@@ -339,6 +296,75 @@ TEST(RealDialogTest, FolderChooserIsQtsDirectoryDialog) {
     if (!Before.empty()) {
       EXPECT_EQ(Started, Before);
     }
+  }
+}
+
+// The folder taken is the one that the path field names when Enter or
+// Choose is pressed: a sibling typed after the folder chosen before while
+// the completion list offers both (P2 after P), a name relative to the
+// folder shown, a folder clicked in the list, and with nothing typed the
+// folder shown.
+TEST(RealDialogTest, TheChooserTakesTheFolderItsPathFieldNames) {
+  QTemporaryDir Top;
+  const QString P = Top.path() + "/P", P2 = Top.path() + "/P2";
+  ASSERT_TRUE(QDir().mkpath(P + "/inner") && QDir().mkpath(P2));
+  auto ClickInList = [](const TestSupport::TChooser& C, const QString& Folder) {
+    QAbstractItemView* List = nullptr;  // the list or the detail view, whichever shows
+    for (const char* View : {"listView", "treeView"})
+      if (auto* V = C.Dialog->findChild<QAbstractItemView*>(View); V && V->isVisible()) List = V;
+    auto* Model = C.Dialog->findChild<QFileSystemModel*>();
+    if (!List || !Model) {
+      ADD_FAILURE() << "the chooser shows no folder list";
+      return;
+    }
+    // The list fills and sorts itself in the background: click once the
+    // entry stands where it is drawn.
+    const QModelIndex Entry = Model->index(Folder);
+    auto Spot = [&] { return List->visualRect(Entry).center(); };
+    WaitFor([&] { return List->visualRect(Entry).isValid() && List->indexAt(Spot()) == Entry; });
+    MouseClick(*List->viewport(), Spot());
+  };
+  const struct {
+    const char* Way;
+    QString Start;  // chosen before: the chooser opens there
+    std::function<void(const TestSupport::TChooser&)> Act;
+    QString Taken;
+  } Cases[] = {
+      {"a sibling typed, then Enter", P,
+       [&](const TestSupport::TChooser& C) {
+         EXPECT_TRUE(TestSupport::TypePath(C, P2)) << "the completion list opened";
+         TestSupport::PressKey(Qt::Key_Return);
+       },
+       P2},
+      {"a relative name typed, then Choose", Top.path(),
+       [&](const TestSupport::TChooser& C) {
+         TestSupport::TypePath(C, "P2");
+         MouseClick(*C.Choose);
+       },
+       P2},
+      {"a folder clicked in the list, then Choose", Top.path(),
+       [&](const TestSupport::TChooser& C) {
+         ClickInList(C, P);
+         MouseClick(*C.Choose);
+       },
+       P},
+      {"nothing typed, then Choose", P, [&](const TestSupport::TChooser& C) { MouseClick(*C.Choose); }, P},
+  };
+  for (const auto& C : Cases) {
+    {
+      TestHook::TScript Script;
+      Script.Folder(C.Start.toStdString());
+      ASSERT_TRUE(BrowseForFolder("Encrypt Folder", ""));
+    }
+    InNextModal([&](QWidget& W) {
+      if (const TestSupport::TChooser Chooser = TestSupport::FindChooser(W)) C.Act(Chooser);
+      if (QApplication::activeModalWidget() != &W) return;
+      ADD_FAILURE() << C.Way << ": the chooser stayed open";
+      W.close();
+    });
+    const auto Chosen =
+        BrowseForFolder("Encrypt Folder", "Any file that is not encrypted will be included in selection.");
+    EXPECT_EQ(Chosen.value_or("(none)"), C.Taken.toStdString()) << C.Way;
   }
 }
 
@@ -408,4 +434,134 @@ TEST(RealDialogTest, DialogsOpenAndTakeTheUsersKeys) {
   EXPECT_FALSE(PromptForFileName("", "*.*", ""));
   PressInNextModal(Qt::Key_Return);
   ShowAboutBox("Veltrano", "Encrypts files in two stages.");
+}
+
+namespace {
+// What a box shows of its message: whether a part of it shows Text, what a
+// user copies from that part, whether all of the text is inside it or it
+// scrolls, and its height.
+struct TShownMessage {
+  bool Found = false;
+  QString Copied;
+  bool Whole = false, Scrolls = false;
+  int Height = 0;
+};
+
+TShownMessage ShownMessage(QWidget& Box, const QString& Text) {
+  TShownMessage S;
+  const QString Lines = QString(Text).replace("\r\n", "\n");
+  for (QTextEdit* View : Box.findChildren<QTextEdit*>()) {
+    if (View->toPlainText() != Lines) continue;
+    S.Found = true;
+    S.Height = View->height();
+    View->selectAll();
+    View->copy();
+    S.Copied = QGuiApplication::clipboard()->text();
+    const QSizeF Needed = View->document()->size();
+    S.Whole = Needed.width() <= View->viewport()->width() && Needed.height() <= View->viewport()->height();
+    S.Scrolls = View->verticalScrollBar()->isVisible();
+  }
+  for (QLabel* Label : Box.findChildren<QLabel*>()) {
+    if (Label->text() != Text) continue;
+    S.Found = true;
+    S.Height = Label->height();
+    S.Copied = QString(Label->text()).replace("\r\n", "\n");
+    const QRect Room = Label->contentsRect();
+    const QRect Needed = Label->fontMetrics().boundingRect(Room, Qt::TextWordWrap, Text);
+    S.Whole = Needed.width() <= Room.width() && Needed.height() <= Room.height();
+  }
+  return S;
+}
+}  // namespace
+
+// A message shows whole in a box that fits on the screen: a long file name,
+// whose end tells it from its neighbours, a deep path, lines of their own,
+// in message and question boxes alike; a short message stays on one line,
+// and one taller than the screen scrolls. The text stays the message: what
+// the user copies is what was said.
+TEST(RealDialogTest, ABoxShowsItsWholeTextWithinTheScreen) {
+  const std::string Name = std::string(240, 'n') + "-last.txt";  // 249 characters
+  std::string Deep = "/home/u", Tall = "Left out:";
+  for (int I = 0; I < 30; ++I) Deep += "/folder" + std::to_string(I);
+  for (int I = 0; I < 40; ++I) Tall += "\r\n" + Deep;
+  const struct {
+    std::string Text;
+    bool Question, Scrolls;
+  } Cases[] = {
+      {"Cannot decrypt /home/u/docs/" + Name + ".Encrypted: Permission denied.", false, false},
+      {"Replace /home/u/docs/" + Name + "?", true, false},
+      {"The folder " + Deep + " could not be listed: Permission denied.", false, false},
+      {"Entering incorrect decryption keys \r\nwill render a file completely useless.\r\n\r\nMake sure your keys are "
+       "correct.",
+       false, false},
+      {"Incorrect encryption key entered!", false, false},
+      {Tall, false, true},
+  };
+  const QRect Screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const auto& C : Cases) {
+    const QString Text = QString::fromStdString(C.Text);
+    TShownMessage Shown;
+    QRect Box;
+    int Line = 0;
+    InNextModal([&](QWidget& W) {
+      Shown = ShownMessage(W, Text);
+      Box = W.frameGeometry();
+      Line = W.fontMetrics().lineSpacing();
+      W.close();
+    });
+    if (C.Question)
+      AskYesNo(C.Text);
+    else
+      ShowMessageBox(C.Text, TMsgIcon::Error);
+    ASSERT_TRUE(Shown.Found) << "no part of the box shows " << C.Text;
+    EXPECT_TRUE(C.Scrolls ? Shown.Scrolls : Shown.Whole) << C.Text;
+    EXPECT_EQ(Shown.Copied.toStdString(), QString(Text).replace("\r\n", "\n").toStdString());
+    EXPECT_TRUE(Screen.contains(Box)) << C.Text;
+    if (C.Text.size() < 40) {
+      EXPECT_LT(Shown.Height, 2 * Line) << C.Text;
+    }
+  }
+}
+
+// A box opens over the window that asks, also when another program has the
+// focus and right after a dialog of that window has closed.
+TEST(RealDialogTest, MessageAndQuestionBoxesOpenOverTheWindowThatAsks) {
+  TSampleForm Form(nullptr);
+  Form.Show();
+  Form.Window()->move(400, 250);  // away from the middle of the screen
+  QApplication::processEvents();
+  const struct {
+    const char* Way;
+    std::function<void()> Before;
+  } Cases[] = {
+      {"another program has the focus", [] { QApplication::setActiveWindow(nullptr); }},
+      {"a dialog has just closed",
+       [] {
+         TKeyDialog Dlg(nullptr);
+         InNextModal([&](QWidget&) { MouseClick(*Dlg.Button1->Handle()); });
+         Dlg.ShowModal();
+       }},
+  };
+  for (const auto& C : Cases) {
+    std::vector<std::pair<QWidget*, QPoint>> Opened;  // each box's parent window and middle
+    auto Look = [&](QWidget& W) {
+      Opened.emplace_back(W.parentWidget() ? W.parentWidget()->window() : nullptr, W.frameGeometry().center());
+      W.close();
+    };
+    Form.Button1->OnClick.Code = [&](TObject*) {
+      C.Before();
+      InNextModal(Look);
+      ShowMessageBox("Cannot decrypt report.txt.Encrypted.", TMsgIcon::Error);
+      InNextModal(Look);
+      AskYesNo("Delete the encrypted files?");
+    };
+    QApplication::setActiveWindow(Form.Window());
+    TestHook::UserClick(*Form.Button1);
+    ASSERT_EQ(Opened.size(), 2u) << C.Way;
+    for (const auto& [Parent, Middle] : Opened) {
+      EXPECT_EQ(Parent, Form.Window()) << C.Way;
+      EXPECT_LE((Middle - Form.Window()->frameGeometry().center()).manhattanLength(), 4) << C.Way;
+    }
+  }
+  Form.Hide();
 }

@@ -397,6 +397,15 @@ TEST_F(OstrelWindowTest, Screenshot) {
   EXPECT_TRUE(Coded.save(QString::fromStdString(ShotPath("ostrel_encrypted.png"))));
 }
 
+// The window shrinks as far as its controls allow and no further: every
+// control keeps its room, the buttons beside the progress bar.
+TEST_F(OstrelWindowTest, TheWindowCannotBeShrunkPastItsControls) {
+  OpenWithKeys();
+  EXPECT_TRUE(HoldsItsControlsWhenShrunk());
+  EXPECT_EQ(ShrinkTo(400, 300), QSize(400, 300)) << "smaller than it opens is fine";
+  EXPECT_TRUE(EveryControlUsable());
+}
+
 // A separator is its line alone, in the main and the context menu.
 TEST_F(OstrelWindowTest, MenuSeparatorsCarryNoText) {
   TForm1& F = Open();

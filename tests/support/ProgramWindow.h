@@ -8,9 +8,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QMenuBar>
+#include <QWidget>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "KeySettings.h"
 #include "TempFolder.h"
@@ -95,6 +99,37 @@ protected:
     Application->ProcessMessages();
     return Form->Window()->grab().toImage();
   }
+  // The window shown and dragged to W x H, as a user drags its border;
+  // answers the size it took.
+  QSize ShrinkTo(int W, int H) {
+    Form->Show();
+    Form->Window()->resize(W, H);
+    Application->ProcessMessages();
+    return Form->Window()->size();
+  }
+  // The window dragged to a size far too small for its controls: whether it
+  // kept a larger size at which every control is usable.
+  ::testing::AssertionResult HoldsItsControlsWhenShrunk() {
+    const QSize Shrunk = ShrinkTo(80, 60);
+    if (Shrunk.width() <= 80 || Shrunk.height() <= 60)
+      return ::testing::AssertionFailure() << "the window took " << Shrunk.width() << " x " << Shrunk.height();
+    return EveryControlUsable();
+  }
+  // Whether every control shows whole inside the part of the window it
+  // stands in, clear of the controls beside it (an empty label takes no room).
+  ::testing::AssertionResult EveryControlUsable() const {
+    std::vector<std::string> Problems;
+    const QRect Client = Form->ClientWidget()->geometry();
+    if (!Form->Window()->rect().contains(Client)) Problems.push_back("the client area lies outside the window");
+    if (Form->MenuBar() && Form->MenuBar()->geometry().intersects(Client))
+      Problems.push_back("the menu bar covers the client area");
+    CheckControls(*Form, Problems);
+    if (Problems.empty()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult Failure = ::testing::AssertionFailure();
+    for (const std::string& P : Problems) Failure << P << "; ";
+    return Failure;
+  }
+
   // Where a picture for docs/ goes: the suite's build folder.
   static std::string ShotPath(const std::string& Name) { return std::string(VX_SHOT_DIR) + "/" + Name; }
 
@@ -109,6 +144,23 @@ protected:
 
   TTempHome Home;  // the user's folders
   std::unique_ptr<TMainForm> Form;
+
+private:
+  static void CheckControls(const TWinControl& Parent, std::vector<std::string>& Problems) {
+    const QRect Room = Parent.ClientWidget()->rect();
+    std::vector<std::pair<const TControl*, QRect>> Placed;
+    for (int I = 0; I < Parent.ControlCount(); ++I) {
+      const TControl* C = Parent.Controls(I);
+      const QRect At = C->Handle()->geometry();
+      if (!C->Visible() || (At.isEmpty() && dynamic_cast<const TLabel*>(C))) continue;
+      if (At.isEmpty()) Problems.push_back(C->Name() + " has no room");
+      if (!Room.contains(At)) Problems.push_back(C->Name() + " lies outside " + Parent.Name());
+      for (const auto& [Other, OtherAt] : Placed)
+        if (At.intersects(OtherAt)) Problems.push_back(C->Name() + " overlaps " + Other->Name());
+      Placed.emplace_back(C, At);
+      if (auto* W = dynamic_cast<const TWinControl*>(C)) CheckControls(*W, Problems);
+    }
+  }
 };
 
 }  // namespace TestSupport
