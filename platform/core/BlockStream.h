@@ -5,7 +5,9 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "Streams.h"
 
@@ -34,8 +36,25 @@ protected:
     Stop = false;
   }
 
+  // Starts the helper on Run; answers whether it runs. A process may be
+  // held to a number of threads it has reached: then the stream goes on
+  // without one for the rest of its life instead of trying again for every
+  // block.
+  template <class TRun>
+  bool StartHelper(TRun&& Run) {
+    if (NoHelper) return false;
+    try {
+      Helper = std::thread(std::forward<TRun>(Run));
+      return true;
+    } catch (const std::system_error&) {
+      NoHelper = true;
+      return false;
+    }
+  }
+
   TBlock Blocks[Count];
-  bool Stop = false;  // the helper is to end
+  bool Stop = false;      // the helper is to end
+  bool NoHelper = false;  // no thread could be started: the caller's does the work
   std::mutex Lock;
   std::condition_variable Changed;
   std::thread Helper;

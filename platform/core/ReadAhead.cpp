@@ -16,8 +16,6 @@ TReadAheadStream::TReadAheadStream(TFileStream& ASource)
 
 TReadAheadStream::~TReadAheadStream() { StopHelper(); }
 
-void TReadAheadStream::StartHelper() { Helper = std::thread(&TReadAheadStream::RunHelper, this, Pos); }
-
 void TReadAheadStream::RunHelper(int64_t From) {
   std::unique_lock L(Lock);
   for (;;) {
@@ -63,11 +61,8 @@ bool TReadAheadStream::NextBlock() {
     // What is left fits in one block: reading it directly costs less than a
     // thread, which matters in a run over many small files.
     if (Source.Size() - Pos <= static_cast<int64_t>(BlockSize)) return false;
-    try {
-      StartHelper();
-    } catch (...) {
-      return false;  // no thread: the file is read directly
-    }
+    const int64_t From = Pos;
+    if (!StartHelper([this, From] { RunHelper(From); })) return false;  // no thread: read directly
   }
   std::unique_lock L(Lock);
   Changed.wait(L, [&] { return Filled > 0; });

@@ -41,7 +41,6 @@ public:
 
 private:
   using TBlock = TReadAheadBlock;
-  void StartHelper();
   void RunHelper(int64_t From);
   // Waits for the head block to hold unread bytes; false when the helper has
   // nothing more to give (end of file or a failed read).

@@ -52,27 +52,13 @@ int64_t TWriteBehindStream::Write(const void* Buffer, int64_t Count) {
 // for it to be written first when all blocks are in use. Where no helper can
 // be started, the block is written here.
 void TWriteBehindStream::Submit(bool WaitForRoom) {
-  if (!Helper.joinable() && !StartHelper()) return WriteHere();
+  if (!Helper.joinable() && !StartHelper([this] { RunHelper(); })) return WriteHere();
   std::unique_lock L(Lock);
   ++Pending;
   Fill = (Fill + 1) % BlockCount;
   Changed.notify_all();
   if (WaitForRoom) Changed.wait(L, [&] { return Pending < BlockCount; });
   if (Failure) std::rethrow_exception(Failure);
-}
-
-// A process may be held to a number of threads (or processes) that it has
-// reached; then the stream writes on the caller's thread for the rest of
-// its life instead of trying again for every block.
-bool TWriteBehindStream::StartHelper() {
-  if (NoHelper) return false;
-  try {
-    Helper = std::thread(&TWriteBehindStream::RunHelper, this);
-    return true;
-  } catch (const std::system_error&) {
-    NoHelper = true;
-    return false;
-  }
 }
 
 // Writes the block being filled on the caller's thread; its failure is kept

@@ -40,7 +40,6 @@ public:
 private:
   using TBlock = TFileBlock;
   void Submit(bool WaitForRoom);
-  bool StartHelper();
   void WriteHere();
   void RunHelper();
   void StartWriteback(int64_t Len);
@@ -49,10 +48,9 @@ private:
 
   TFileStream& Dest;
   int64_t Pos;
-  int Fill = 0;           // the block the caller fills
-  int Next = 0;           // the block the helper writes next
-  int Pending = 0;        // blocks handed over and not yet written
-  bool NoHelper = false;  // no thread could be started: all is written here
+  int Fill = 0;     // the block the caller fills
+  int Next = 0;     // the block the helper writes next
+  int Pending = 0;  // blocks handed over and not yet written
   std::exception_ptr Failure;
   std::atomic<bool> HasFailed{false};  // Failure is set
 };
