@@ -51,8 +51,12 @@ int32_t ClassMaxKeySize(TCipherClass C);
 // under the characters of its class name as raw key. Computed on first use.
 const uint8_t* CipherKnownAnswer(TCipherClass C);
 
-// Descriptor helpers, so that a class descriptor reads
-//   {{"TCipher_X", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_X>, NewCipher<TCipher_X>}
+// Descriptor helpers. A class states its sizes once, in its declaration,
+//   static constexpr TCipherGeometry Sizes{BlockSize, MaxKeySize, ScheduleSize};
+// (a descendant that keeps its parent's sizes inherits them), and its
+// descriptor reads
+//   {{"TCipher_X", &TCipher::ClassInfo, MainModule},
+//    GeometryOf<TCipher_X>, KnownAnswerOf<TCipher_X>, NewCipher<TCipher_X>}
 template <class T>
 TCipher* NewCipher(TProtection* AProtection) {
   return new T(AProtection);
@@ -60,6 +64,14 @@ TCipher* NewCipher(TProtection* AProtection) {
 template <class T>
 const uint8_t* KnownAnswerOf() {
   return CipherKnownAnswer(&T::ClassInfo);
+}
+template <class T>
+TCipherGeometry GeometryOf() {
+  // The mode engine of a block cipher class is built for the block size of
+  // the class whose routines it runs; a descendant must keep that size.
+  if constexpr (requires { typename T::TRoutineClass; })
+    static_assert(T::Sizes.BlockSize == T::TRoutineClass::Sizes.BlockSize, "a descendant changes the block size");
+  return T::Sizes;
 }
 
 class TCipher : public TProtection {
@@ -168,15 +180,13 @@ private:
 //
 //   template <>
 //   struct TBlockRoutines<TCipher_X> : TBlockRoutineDefaults {
-//     static constexpr int BlockSize = 16;
 //     static constexpr auto Encrypt = EncryptBytes, Decrypt = DecryptBytes;
 //   };
 //   template class TBlockCipher<TCipher_X>;
 //
-// BlockSize: the class's block size, so that only the mode engine for that
-// size is built; 0 chooses by the object's block size at run time.
 // Encrypt, Decrypt: (key, block), one block coded in place; they are
-// inlined into the mode loops.
+// inlined into the mode loops, which are built for the block size in the
+// class's Sizes only.
 template <class TSelf>
 struct TBlockRoutines;
 
@@ -203,6 +213,8 @@ template <class TSelf, class TParent = TCipher>
 class TBlockCipher : public TParent {
 public:
   using TParent::TParent;
+  // The class whose routines and block size the objects code with.
+  using TRoutineClass = TSelf;
   void EncryptBlock(uint8_t* Block) override;
   void DecryptBlock(uint8_t* Block) override;
 

@@ -14,6 +14,11 @@
 
 namespace CipherModes {
 
+// The block size a class of block size BS runs on: the sizes that have an
+// engine of their own keep it, the others take the one that goes by the
+// object's block size. (RunModes<0> chooses among the same at run time.)
+constexpr int EngineBlockSize(int BS) { return BS == 8 || BS == 12 || BS == 16 ? BS : 0; }
+
 // In place of the routines for two blocks at once when a class has none.
 struct TNoPairs {
   void operator()(uint8_t*) const {}
@@ -386,14 +391,15 @@ void TBlockCipher<TSelf, TParent>::DecryptBlock(uint8_t* Block) {
 template <class TSelf, class TParent>
 void TBlockCipher<TSelf, TParent>::CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
   using R = TBlockRoutines<TSelf>;
+  constexpr int BS = CipherModes::EngineBlockSize(TSelf::Sizes.BlockSize);
   const auto K = R::Key(Self());
   // clang-format off
   const auto E = [K](uint8_t* B) __attribute__((always_inline)) { R::Encrypt(K, B); };
   const auto D = [K](uint8_t* B) __attribute__((always_inline)) { R::Decrypt(K, B); };
   if constexpr (std::is_null_pointer_v<decltype(R::EncryptPair)>)
-    this->template RunModes<R::BlockSize, typename R::TWord>(Decrypt, Source, Dest, Size, E, D);
+    this->template RunModes<BS, typename R::TWord>(Decrypt, Source, Dest, Size, E, D);
   else
-    this->template RunModes<R::BlockSize, typename R::TWord>(
+    this->template RunModes<BS, typename R::TWord>(
         Decrypt, Source, Dest, Size, E, D, [K](uint8_t* B) __attribute__((always_inline)) { R::EncryptPair(K, B); },
         [K](uint8_t* B) __attribute__((always_inline)) { R::DecryptPair(K, B); });
   // clang-format on

@@ -169,11 +169,14 @@ constexpr TBlowfishForms ExchangeForms = TBlowfishForms::Make<SwapByExchange>();
 constexpr TBlowfishForms BitFieldForms = TBlowfishForms::Make<SwapByInstruction, true>();
 const TBlowfishForms* Forms = &InstructionForms;
 
-TCipherGeometry Geometry() { return {8, 56, (SBoxWords + PWords) * 4}; }
 }  // namespace
 
+// The routines and their mode runs are written for blocks of two words.
+static_assert(TCipher_Blowfish::Sizes.BlockSize == 8);
+static_assert(TCipher_Blowfish::Sizes.ScheduleSize == (SBoxWords + PWords) * 4);
+
 const TCipherClassInfo TCipher_Blowfish::ClassInfo = {{"TCipher_Blowfish", &TCipher::ClassInfo, MainModule},
-                                                      Geometry,
+                                                      GeometryOf<TCipher_Blowfish>,
                                                       KnownAnswerOf<TCipher_Blowfish>,
                                                       NewCipher<TCipher_Blowfish>};
 

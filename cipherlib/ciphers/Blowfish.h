@@ -6,6 +6,7 @@
 class TCipher_Blowfish : public TCipher {
 public:
   static const TCipherClassInfo ClassInfo;
+  static constexpr TCipherGeometry Sizes{8, 56, 4168};
   TClass ClassType() const override { return &ClassInfo; }
   explicit TCipher_Blowfish(TProtection* AProtection = nullptr) : TCipher(&ClassInfo, AProtection) {}
 

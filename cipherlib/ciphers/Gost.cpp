@@ -98,30 +98,29 @@ template <bool Decrypt, int Blocks>
   Code<Decrypt, Blocks>(K, Block, Block);
 }
 
-TCipherGeometry Geometry() { return {8, 32, 32}; }
-
 }  // namespace
 
 // Inlined into the modes: in CBC and CTS encryption the block then stays in
 // registers from one block to the next.
 template <>
 struct TBlockRoutines<TCipher_Gost> : TBlockRoutineDefaults {
-  static constexpr int BlockSize = 8;
   static const uint8_t* Key(TCipher_Gost& C) { return C.Schedule(); }
   static constexpr auto Encrypt = CodeInPlace<false, 1>, Decrypt = CodeInPlace<true, 1>;
   static constexpr auto EncryptPair = CodeInPlace<false, 2>, DecryptPair = CodeInPlace<true, 2>;
 };
 template class TBlockCipher<TCipher_Gost>;
 
-const TCipherClassInfo TCipher_Gost::ClassInfo{
-    {"TCipher_Gost", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_Gost>, NewCipher<TCipher_Gost>};
+const TCipherClassInfo TCipher_Gost::ClassInfo{{"TCipher_Gost", &TCipher::ClassInfo, MainModule},
+                                               GeometryOf<TCipher_Gost>,
+                                               KnownAnswerOf<TCipher_Gost>,
+                                               NewCipher<TCipher_Gost>};
 
 void TCipher_Gost::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
   // Missing bytes stay zero. A full key is copied in a fixed size, which
   // the compiler does without a library call.
-  if (Size == 32)
-    std::memcpy(Schedule(), Key, 32);
+  if (Size == Sizes.MaxKeySize)
+    std::memcpy(Schedule(), Key, Sizes.MaxKeySize);
   else if (Size > 0)
     std::memcpy(Schedule(), Key, size_t(Size));
   FinishKeySetup(IV);

@@ -7,6 +7,7 @@
 class TCipher_Gost : public TBlockCipher<TCipher_Gost> {
 public:
   static const TCipherClassInfo ClassInfo;
+  static constexpr TCipherGeometry Sizes{8, 32, 32};
   TClass ClassType() const override { return &ClassInfo; }
   explicit TCipher_Gost(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 

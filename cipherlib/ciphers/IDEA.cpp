@@ -5,8 +5,6 @@
 
 namespace {
 
-TCipherGeometry Geometry() { return {8, 16, 208}; }
-
 // The schedule's storage is 32-bit words; the subkeys are read and written as
 // 16-bit values, through a type that is allowed to alias them.
 using TSubkey = uint16_t __attribute__((may_alias));
@@ -26,14 +24,15 @@ const TSubkey* SubkeysOf(const uint8_t* Schedule) { return reinterpret_cast<cons
 
 template <>
 struct TBlockRoutines<TCipher_IDEA> : TBlockRoutineDefaults {
-  static constexpr int BlockSize = 8;
   static const TSubkey* Key(TCipher_IDEA& C) { return SubkeysOf(C.Schedule()); }
   static constexpr auto Encrypt = ::Encrypt, Decrypt = ::Decrypt;
 };
 template class TBlockCipher<TCipher_IDEA>;
 
-const TCipherClassInfo TCipher_IDEA::ClassInfo{
-    {"TCipher_IDEA", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_IDEA>, NewCipher<TCipher_IDEA>};
+const TCipherClassInfo TCipher_IDEA::ClassInfo{{"TCipher_IDEA", &TCipher::ClassInfo, MainModule},
+                                               GeometryOf<TCipher_IDEA>,
+                                               KnownAnswerOf<TCipher_IDEA>,
+                                               NewCipher<TCipher_IDEA>};
 
 uint16_t TCipher_IDEA::IdeaMultiply(uint16_t A, uint16_t B) {
   if (A == 0) return uint16_t(1 - B);
@@ -83,7 +82,7 @@ void TCipher_IDEA::IdeaCipher(uint8_t* Block, const uint16_t* Subkeys) {
 
 void TCipher_IDEA::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
-  uint8_t KeyBytes[16] = {};
+  uint8_t KeyBytes[Sizes.MaxKeySize] = {};
   for (int32_t i = 0; i < Size; ++i) KeyBytes[i] = static_cast<const uint8_t*>(Key)[i];
 
   // Z[n-1] holds subkey Zn; every group of eight is the key rotated left by 25 bits.

@@ -7,6 +7,7 @@
 class TCipher_IDEA : public TBlockCipher<TCipher_IDEA> {
 public:
   static const TCipherClassInfo ClassInfo;
+  static constexpr TCipherGeometry Sizes{8, 16, 208};
   TClass ClassType() const override { return &ClassInfo; }
   explicit TCipher_IDEA(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 

@@ -96,24 +96,25 @@ inline uint32_t T(uint32_t X) { return Q128Table[X & 1023]; }
   StoreLE32(Block + 12, W3);
 }
 
-TCipherGeometry Geometry() { return {16, 16, 4 * 4 * Rounds}; }
-
 }  // namespace
+
+static_assert(TCipher_Q128::Sizes.ScheduleSize == 4 * 4 * Rounds, "four round-key words a round");
 
 template <>
 struct TBlockRoutines<TCipher_Q128> : TBlockRoutineDefaults {
-  static constexpr int BlockSize = 16;
   static constexpr auto Encrypt = EncryptBytes, Decrypt = DecryptBytes;
 };
 template class TBlockCipher<TCipher_Q128>;
 
-const TCipherClassInfo TCipher_Q128::ClassInfo = {
-    {"TCipher_Q128", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_Q128>, NewCipher<TCipher_Q128>};
+const TCipherClassInfo TCipher_Q128::ClassInfo = {{"TCipher_Q128", &TCipher::ClassInfo, MainModule},
+                                                  GeometryOf<TCipher_Q128>,
+                                                  KnownAnswerOf<TCipher_Q128>,
+                                                  NewCipher<TCipher_Q128>};
 
 void TCipher_Q128::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
   // A short key is followed by zero bytes.
-  uint8_t Bytes[16] = {};
+  uint8_t Bytes[Sizes.MaxKeySize] = {};
   if (Size > 0) std::memcpy(Bytes, Key, Size);
   uint32_t X[4] = {LoadLE32(Bytes), LoadLE32(Bytes + 4), LoadLE32(Bytes + 8), LoadLE32(Bytes + 12)};
   SecureFill(Bytes, sizeof Bytes, 0);

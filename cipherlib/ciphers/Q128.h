@@ -9,6 +9,7 @@
 class TCipher_Q128 : public TBlockCipher<TCipher_Q128> {
 public:
   static const TCipherClassInfo ClassInfo;
+  static constexpr TCipherGeometry Sizes{16, 16, 256};
   TClass ClassType() const override { return &ClassInfo; }
   explicit TCipher_Q128(TProtection* AProtection = nullptr) : TBlockCipher(&ClassInfo, AProtection) {}
 

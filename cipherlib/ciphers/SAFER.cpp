@@ -7,10 +7,6 @@
 
 namespace {
 
-TCipherGeometry Geometry() { return {8, 16, 768}; }
-TCipherGeometry Geometry40() { return {8, 5, 768}; }
-TCipherGeometry Geometry64() { return {8, 8, 768}; }
-
 // Two-point pseudo-Hadamard transform (X, Y) := (2X + Y, X + Y), both outputs
 // from the inputs at once rather than one after the other. The compiler
 // would derive one from the other, one more step on the path each round
@@ -96,39 +92,38 @@ struct TSaferKey {
 // The six descendants share these with TCipher_SAFER.
 template <>
 struct TBlockRoutines<TCipher_SAFER> : TBlockRoutineDefaults {
-  static constexpr int BlockSize = 8;
   static TSaferKey Key(TCipher_SAFER& C) { return {C.Schedule(), C.RoundCount()}; }
   static constexpr auto Encrypt = ::Encrypt, Decrypt = ::Decrypt;
 };
 template class TBlockCipher<TCipher_SAFER>;
 
 const TCipherClassInfo TCipher_SAFER::ClassInfo{{"TCipher_SAFER", &TCipher::ClassInfo, MainModule},
-                                                Geometry,
+                                                GeometryOf<TCipher_SAFER>,
                                                 KnownAnswerOf<TCipher_SAFER>,
                                                 NewCipher<TCipher_SAFER>};
 const TCipherClassInfo TCipher_SAFER_K40::ClassInfo{{"TCipher_SAFER_K40", &TCipher_SAFER::ClassInfo, MainModule},
-                                                    Geometry40,
+                                                    GeometryOf<TCipher_SAFER_K40>,
                                                     KnownAnswerOf<TCipher_SAFER_K40>,
                                                     NewCipher<TCipher_SAFER_K40>};
 const TCipherClassInfo TCipher_SAFER_SK40::ClassInfo{{"TCipher_SAFER_SK40", &TCipher_SAFER_K40::ClassInfo, MainModule},
-                                                     Geometry40,
+                                                     GeometryOf<TCipher_SAFER_SK40>,
                                                      KnownAnswerOf<TCipher_SAFER_SK40>,
                                                      NewCipher<TCipher_SAFER_SK40>};
 const TCipherClassInfo TCipher_SAFER_K64::ClassInfo{{"TCipher_SAFER_K64", &TCipher_SAFER::ClassInfo, MainModule},
-                                                    Geometry64,
+                                                    GeometryOf<TCipher_SAFER_K64>,
                                                     KnownAnswerOf<TCipher_SAFER_K64>,
                                                     NewCipher<TCipher_SAFER_K64>};
 const TCipherClassInfo TCipher_SAFER_SK64::ClassInfo{{"TCipher_SAFER_SK64", &TCipher_SAFER_K64::ClassInfo, MainModule},
-                                                     Geometry64,
+                                                     GeometryOf<TCipher_SAFER_SK64>,
                                                      KnownAnswerOf<TCipher_SAFER_SK64>,
                                                      NewCipher<TCipher_SAFER_SK64>};
 const TCipherClassInfo TCipher_SAFER_K128::ClassInfo{{"TCipher_SAFER_K128", &TCipher_SAFER::ClassInfo, MainModule},
-                                                     Geometry,
+                                                     GeometryOf<TCipher_SAFER_K128>,
                                                      KnownAnswerOf<TCipher_SAFER_K128>,
                                                      NewCipher<TCipher_SAFER_K128>};
 const TCipherClassInfo TCipher_SAFER_SK128::ClassInfo{
     {"TCipher_SAFER_SK128", &TCipher_SAFER_K128::ClassInfo, MainModule},
-    Geometry,
+    GeometryOf<TCipher_SAFER_SK128>,
     KnownAnswerOf<TCipher_SAFER_SK128>,
     NewCipher<TCipher_SAFER_SK128>};
 

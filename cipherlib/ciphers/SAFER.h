@@ -8,6 +8,7 @@
 class TCipher_SAFER : public TBlockCipher<TCipher_SAFER> {
 public:
   static const TCipherClassInfo ClassInfo;
+  static constexpr TCipherGeometry Sizes{8, 16, 768};
   TClass ClassType() const override { return &ClassInfo; }
   explicit TCipher_SAFER(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 
@@ -44,6 +45,7 @@ extern template class TBlockCipher<TCipher_SAFER>;
 class TCipher_SAFER_K40 : public TCipher_SAFER {
 public:
   static const TCipherClassInfo ClassInfo;
+  static constexpr TCipherGeometry Sizes{8, 5, 768};
   TClass ClassType() const override { return &ClassInfo; }
   explicit TCipher_SAFER_K40(TProtection* P = nullptr) : TCipher_SAFER(&ClassInfo, P) {}
   void Init(const void* Key, int32_t Size, const void* IV) override;
@@ -63,6 +65,7 @@ public:
 class TCipher_SAFER_K64 : public TCipher_SAFER {
 public:
   static const TCipherClassInfo ClassInfo;
+  static constexpr TCipherGeometry Sizes{8, 8, 768};
   TClass ClassType() const override { return &ClassInfo; }
   explicit TCipher_SAFER_K64(TProtection* P = nullptr) : TCipher_SAFER(&ClassInfo, P) {}
   void Init(const void* Key, int32_t Size, const void* IV) override;

@@ -7,8 +7,6 @@
 
 namespace {
 
-TCipherGeometry Geometry() { return {128, 48, 2 * int32_t(sizeof(TCipher_SCOP::TState))}; }
-
 // a*h^4 + b*h^3 + c*h^2 + d*h + 1, modulo 2^32.
 inline uint32_t Polynomial(uint32_t H, uint8_t A, uint8_t B, uint8_t C, uint8_t D) {
   return 1 + H * (D + H * (C + H * (B + H * uint32_t(A))));
@@ -16,8 +14,10 @@ inline uint32_t Polynomial(uint32_t H, uint8_t A, uint8_t B, uint8_t C, uint8_t 
 
 }  // namespace
 
-const TCipherClassInfo TCipher_SCOP::ClassInfo{
-    {"TCipher_SCOP", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_SCOP>, NewCipher<TCipher_SCOP>};
+const TCipherClassInfo TCipher_SCOP::ClassInfo{{"TCipher_SCOP", &TCipher::ClassInfo, MainModule},
+                                               GeometryOf<TCipher_SCOP>,
+                                               KnownAnswerOf<TCipher_SCOP>,
+                                               NewCipher<TCipher_SCOP>};
 
 void TCipher_SCOP::ExpandScopKey(const uint8_t* Key, int32_t Size, uint8_t X[KeyAreaSize]) {
   std::memset(X, 0, KeyAreaSize);
@@ -105,11 +105,11 @@ void CodeBlock(TCipher_SCOP::TState* S, uint8_t* Block) {
 
 }  // namespace
 
-// The routines run on the generator's live state. Blocks of 128 bytes take
-// the mode engine that goes by the object's block size.
+// The routines run on the generator's live state. Blocks of 128 bytes have
+// no engine of their own: they take the one that goes by the object's block
+// size.
 template <>
 struct TBlockRoutines<TCipher_SCOP> : TBlockRoutineDefaults {
-  static constexpr int BlockSize = 0;
   static TCipher_SCOP::TState* Key(TCipher_SCOP& C) { return &C.LiveState(); }
   static constexpr auto Encrypt = CodeBlock<false>, Decrypt = CodeBlock<true>;
 };

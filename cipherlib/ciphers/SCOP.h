@@ -31,5 +31,8 @@ public:
   static void ExpandScopKey(const uint8_t* Key, int32_t Size, uint8_t X[KeyAreaSize]);
   // One step of the polynomial generator whose state lies in X[32..47].
   static void ScopGeneratorStep(uint8_t X[KeyAreaSize], uint32_t Out[4]);
+
+  // Keys fill the key area; the schedule holds the two states.
+  static constexpr TCipherGeometry Sizes{128, KeyAreaSize, 2 * int32_t(sizeof(TState))};
 };
 extern template class TBlockCipher<TCipher_SCOP>;

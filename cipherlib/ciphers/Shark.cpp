@@ -91,21 +91,18 @@ inline uint64_t KeyAt(const uint32_t* S, int i) { return uint64_t(S[2 * i + 1]) 
                        Tables.D, SquareTables.SInverse, [L](int i) { return KeyAt(L, i); }, LoadLE64(Block)));
 }
 
-TCipherGeometry Geometry() { return {8, 16, 112}; }
-
 }  // namespace
 
 // The block is one 64-bit value; the modes keep their chain in one.
 template <>
 struct TBlockRoutines<TCipher_Shark> : TBlockRoutineDefaults {
-  static constexpr int BlockSize = 8;
   using TWord = uint64_t;
   static constexpr auto Encrypt = ::Encrypt, Decrypt = ::Decrypt;
 };
 template class TBlockCipher<TCipher_Shark>;
 
 const TCipherClassInfo TCipher_Shark::ClassInfo{{"TCipher_Shark", &TCipher::ClassInfo, MainModule},
-                                                Geometry,
+                                                GeometryOf<TCipher_Shark>,
                                                 KnownAnswerOf<TCipher_Shark>,
                                                 NewCipher<TCipher_Shark>};
 
@@ -116,7 +113,7 @@ uint64_t TCipher_Shark::RoundKey(int i) const { return KeyAt(ScheduleWords(), i)
 
 void TCipher_Shark::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
-  uint8_t Bytes[16] = {};
+  uint8_t Bytes[Sizes.MaxKeySize] = {};
   if (Size > 0) std::memcpy(Bytes, Key, size_t(Size));
 
   // Preliminary round keys from the first encryption table.

@@ -7,6 +7,7 @@
 class TCipher_Shark : public TBlockCipher<TCipher_Shark> {
 public:
   static const TCipherClassInfo ClassInfo;
+  static constexpr TCipherGeometry Sizes{8, 16, 112};
   TClass ClassType() const override { return &ClassInfo; }
   explicit TCipher_Shark(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 

@@ -19,25 +19,22 @@ template <bool Decrypt>
   for (int i = 0; i < 4; ++i) StoreLE32(Block + 4 * i, W[i]);
 }
 
-TCipherGeometry Geometry() { return {16, 16, 288}; }
-
 }  // namespace
 
 template <>
 struct TBlockRoutines<TCipher_Square> : TBlockRoutineDefaults {
-  static constexpr int BlockSize = 16;
   static constexpr auto Encrypt = CodeBlock<false>, Decrypt = CodeBlock<true>;
 };
 template class TBlockCipher<TCipher_Square>;
 
 const TCipherClassInfo TCipher_Square::ClassInfo{{"TCipher_Square", &TCipher::ClassInfo, MainModule},
-                                                 Geometry,
+                                                 GeometryOf<TCipher_Square>,
                                                  KnownAnswerOf<TCipher_Square>,
                                                  NewCipher<TCipher_Square>};
 
 void TCipher_Square::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
-  uint8_t Bytes[16] = {};
+  uint8_t Bytes[Sizes.MaxKeySize] = {};
   if (Size > 0) std::memcpy(Bytes, Key, size_t(Size));
   uint32_t K[4];
   for (int i = 0; i < 4; ++i) K[i] = LoadLE32(Bytes + 4 * i);

@@ -6,6 +6,7 @@
 class TCipher_Square : public TBlockCipher<TCipher_Square> {
 public:
   static const TCipherClassInfo ClassInfo;
+  static constexpr TCipherGeometry Sizes{16, 16, 288};
   TClass ClassType() const override { return &ClassInfo; }
   explicit TCipher_Square(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-TCipherGeometry Geometry() { return {8, 16, 32}; }
-
 using TWordRoutine = TCipher_TEA::TWordRoutine;
 
 // What the block routines read: the schedule and the number of cycles.
@@ -29,10 +27,12 @@ template <TWordRoutine Routine>
 
 }  // namespace
 
-const TCipherClassInfo TCipher_TEA::ClassInfo{
-    {"TCipher_TEA", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_TEA>, NewCipher<TCipher_TEA>};
+const TCipherClassInfo TCipher_TEA::ClassInfo{{"TCipher_TEA", &TCipher::ClassInfo, MainModule},
+                                              GeometryOf<TCipher_TEA>,
+                                              KnownAnswerOf<TCipher_TEA>,
+                                              NewCipher<TCipher_TEA>};
 const TCipherClassInfo TCipher_TEAN::ClassInfo{{"TCipher_TEAN", &TCipher_TEA::ClassInfo, MainModule},
-                                               Geometry,
+                                               GeometryOf<TCipher_TEAN>,
                                                KnownAnswerOf<TCipher_TEAN>,
                                                NewCipher<TCipher_TEAN>};
 
@@ -91,7 +91,6 @@ void TCipher_TEAN::DecryptWords(uint32_t& Y, uint32_t& Z, const uint32_t K[4], i
 
 template <>
 struct TBlockRoutines<TCipher_TEA> : TBlockRoutineDefaults {
-  static constexpr int BlockSize = 8;
   static TTeaKey Key(TCipher_TEA& C) { return {C.Schedule(), C.RoundCount()}; }
   static constexpr auto Encrypt = CodeBlock<TCipher_TEA::EncryptWords>;
   static constexpr auto Decrypt = CodeBlock<TCipher_TEA::DecryptWords>;

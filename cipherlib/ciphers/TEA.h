@@ -7,6 +7,7 @@
 class TCipher_TEA : public TBlockCipher<TCipher_TEA> {
 public:
   static const TCipherClassInfo ClassInfo;
+  static constexpr TCipherGeometry Sizes{8, 16, 32};
   TClass ClassType() const override { return &ClassInfo; }
   explicit TCipher_TEA(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 

@@ -142,29 +142,28 @@ struct TThetaKeys {
   Store(Block, Decrypt(Load(Block), K.D));
 }
 
-TCipherGeometry Geometry() { return {12, 12, 120}; }
-
 }  // namespace
 
 template <>
 struct TBlockRoutines<TCipher_3Way> : TBlockRoutineDefaults {
-  static constexpr int BlockSize = 12;
   static TThetaKeys Key(TCipher_3Way& C) { return TThetaKeys(C.ScheduleWords()); }
   static constexpr auto Encrypt = EncryptBytes, Decrypt = DecryptBytes;
 };
 template class TBlockCipher<TCipher_3Way>;
 
-const TCipherClassInfo TCipher_3Way::ClassInfo{
-    {"TCipher_3Way", &TCipher::ClassInfo, MainModule}, Geometry, KnownAnswerOf<TCipher_3Way>, NewCipher<TCipher_3Way>};
+const TCipherClassInfo TCipher_3Way::ClassInfo{{"TCipher_3Way", &TCipher::ClassInfo, MainModule},
+                                               GeometryOf<TCipher_3Way>,
+                                               KnownAnswerOf<TCipher_3Way>,
+                                               NewCipher<TCipher_3Way>};
 
 void TCipher_3Way::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
   uint32_t* S = ScheduleWords();
   // A full key is read in place; a short one is first padded with zero
   // bytes in a buffer that is wiped afterwards.
-  uint8_t Padded[12] = {};
+  uint8_t Padded[Sizes.MaxKeySize] = {};
   const uint8_t* Bytes = static_cast<const uint8_t*>(Key);
-  if (Size < 12) {
+  if (Size < Sizes.MaxKeySize) {
     if (Size > 0) std::memcpy(Padded, Key, size_t(Size));
     Bytes = Padded;
   }

@@ -6,6 +6,7 @@
 class TCipher_3Way : public TBlockCipher<TCipher_3Way> {
 public:
   static const TCipherClassInfo ClassInfo;
+  static constexpr TCipherGeometry Sizes{12, 12, 120};
   TClass ClassType() const override { return &ClassInfo; }
   explicit TCipher_3Way(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 

@@ -216,26 +216,23 @@ struct TTables {
   StoreLE32(Block + 12, R1 ^ K[3]);
 }
 
-TCipherGeometry Geometry() { return {16, 32, 4256}; }
-
 }  // namespace
 
 // Inlined into the mode loops, so the block stays in registers between them.
 template <>
 struct TBlockRoutines<TCipher_Twofish> : TBlockRoutineDefaults {
-  static constexpr int BlockSize = 16;
   static constexpr auto Encrypt = ::Encrypt, Decrypt = ::Decrypt;
 };
 template class TBlockCipher<TCipher_Twofish>;
 
 const TCipherClassInfo TCipher_Twofish::ClassInfo{{"TCipher_Twofish", &TCipher::ClassInfo, MainModule},
-                                                  Geometry,
+                                                  GeometryOf<TCipher_Twofish>,
                                                   KnownAnswerOf<TCipher_Twofish>,
                                                   NewCipher<TCipher_Twofish>};
 
 void TCipher_Twofish::Init(const void* Key, int32_t Size, const void* IV) {
   StartKeySetup(Size);
-  uint8_t Bytes[32] = {};
+  uint8_t Bytes[Sizes.MaxKeySize] = {};
   if (Size > 0) std::memcpy(Bytes, Key, size_t(Size));
   // Shorter keys act as zero-padded keys of the next length up.
   const int k = Size <= 16 ? 2 : Size <= 24 ? 3 : 4;

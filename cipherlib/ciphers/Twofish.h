@@ -7,6 +7,7 @@
 class TCipher_Twofish : public TBlockCipher<TCipher_Twofish> {
 public:
   static const TCipherClassInfo ClassInfo;
+  static constexpr TCipherGeometry Sizes{16, 32, 4256};
   TClass ClassType() const override { return &ClassInfo; }
   explicit TCipher_Twofish(TProtection* P = nullptr) : TBlockCipher(&ClassInfo, P) {}
 
