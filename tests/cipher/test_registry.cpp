@@ -36,7 +36,7 @@ protected:
   static const std::string& LineOf(TCipherClass C) { return CipherClassList().at(IndexOf(C)).Line; }
 };
 
-TEST_F(Registry, HoldsTheSeventeenClassesInOrder) {
+TEST_F(Registry, HoldsTheClassesInOrder) {
   const struct {
     const char* Line;
     const char* Class;
