@@ -26,8 +26,8 @@
 #include <thread>
 
 #include "../TextRun.h"
-#include "Cipher.h"
 #include "Gui.h"
+#include "OstrelStages.h"
 #include "TestHook.h"
 #include "VexelUtil.h"
 #include "WindowRun.h"
@@ -123,14 +123,7 @@ void RunPaste(size_t Size) {
 // A text of Size bytes encrypted elsewhere, pasted, then decrypted.
 void RunPasteDecrypt(size_t Size) {
   const std::string Plain = PlainText(Size);
-  auto Stage = [](const char* Name, const std::string& Key, const std::string& In) {
-    std::unique_ptr<TCipher> C(TCipher::Create(FindCipherClass(Name)));
-    C->Mode = cmCTS;
-    C->InitKey(Key, nullptr);
-    return C->ProcessText(In, acEncode);
-  };
-  const std::string Encrypted =
-      Stage("TCipher_Q128", "second stage key", Stage("TCipher_Blowfish", "first stage key", Plain));
+  const std::string Encrypted = OstrelStages::Encrypted(Plain, "first stage key", "second stage key");
   const double Before = PeakMiB();
   auto F = NewWindow();
   Paste(*F, Encrypted);

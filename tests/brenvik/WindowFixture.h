@@ -2,6 +2,9 @@
 // drives it; dialogs are answered by a test-hook script.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "ProgramWindow.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -27,14 +30,21 @@ protected:
     Script.Folder(Folder);
     TestHook::UserChoose(Item);
   }
-  // Makes Folder with the files a, b and c, each Size bytes of its own
-  // letter, and encrypts them in a folder run of the open window.
-  void EncryptThreeFiles(TestHook::TScript& Script, const std::string& Folder, size_t Size) {
+  // Makes Folder with Files (name and content) and encrypts them all in a
+  // folder run of the open window.
+  void EncryptFolder(TestHook::TScript& Script, const std::string& Folder,
+                     const std::map<std::string, std::string>& Files) {
     TestSupport::MakeFolder(Folder);
-    for (const char* N : {"a", "b", "c"}) TestSupport::WriteFile(Folder + "/" + N, std::string(Size, *N));
+    for (const auto& [Name, Content] : Files) TestSupport::WriteFile(Folder + "/" + Name, Content);
     ChooseFolder(Script, *Form->SelectDirectory1, Folder);
     TestHook::UserClick(*Form->Button1);
-    ASSERT_EQ(Status(1), "Encrypted 3 of 3 file(s)");
+    const std::string All = std::to_string(Files.size());
+    ASSERT_EQ(Status(1), "Encrypted " + All + " of " + All + " file(s)");
+  }
+  // The files a, b and c, each Size bytes of its own letter.
+  void EncryptThreeFiles(TestHook::TScript& Script, const std::string& Folder, size_t Size) {
+    EncryptFolder(Script, Folder,
+                  {{"a", std::string(Size, 'a')}, {"b", std::string(Size, 'b')}, {"c", std::string(Size, 'c')}});
   }
 
   TestSupport::TTempFolder Docs;  // the user's files

@@ -218,41 +218,31 @@ TEST_F(SettingsTest, ValuesThatWereNotReadAreNotWrittenBack) {
 TEST_F(SettingsTest, ACloseKeepsWhatTheOtherProgramSavedMeanwhile) {
   TLMDIniCtrl OstrelIni{nullptr};
   OstrelIni.SetRegPath(SettingsSection);
+  // What the two programs do, in turn: A is this one, B the other.
+  using TStep = std::function<void(TKeySettings&, TKeySettings&)>;
+  const TStep ASaves = [&](TKeySettings& A, TKeySettings&) { A.SaveGeneralKeys(Ini, "a one", "a two"); };
+  const TStep BSaves = [&](TKeySettings&, TKeySettings& B) { B.SaveGeneralKeys(OstrelIni, "b one", "b two"); };
+  const TStep AChoosesSpecial = [](TKeySettings& A, TKeySettings&) { A.SetUseGeneralKey(false); };
+  const TStep BChoosesSpecial = [](TKeySettings&, TKeySettings& B) { B.SetUseGeneralKey(false); };
+  const TStep ACloses = [&](TKeySettings& A, TKeySettings&) { A.WriteAll(Ini); };
+  const TStep BCloses = [&](TKeySettings&, TKeySettings& B) { B.WriteAll(OstrelIni); };
   const struct {
     const char* What;
-    std::function<void(TKeySettings& A, TKeySettings& B)> Steps;
-    std::string Key1, Key2, Flag;  // what is stored at the end
+    std::vector<TStep> Steps;
+    struct {
+      std::string Key1, Key2, Flag;
+    } End;  // what is stored at the end
   } Cases[] = {
-      {"B saves keys and closes, then A closes",
-       [&](TKeySettings& A, TKeySettings& B) {
-         B.SaveGeneralKeys(OstrelIni, "b one", "b two");
-         B.WriteAll(OstrelIni);
-         A.WriteAll(Ini);
-       },
-       "b one", "b two", "1"},
+      {"B saves keys and closes, then A closes", {BSaves, BCloses, ACloses}, {"b one", "b two", "1"}},
       {"B chooses special keys and closes, then A closes",
-       [&](TKeySettings& A, TKeySettings& B) {
-         B.SetUseGeneralKey(false);
-         B.WriteAll(OstrelIni);
-         A.WriteAll(Ini);
-       },
-       "old one", "old two", "0"},
+       {BChoosesSpecial, BCloses, ACloses},
+       {"old one", "old two", "0"}},
       {"B saves keys, A chooses special keys and closes, then B closes",
-       [&](TKeySettings& A, TKeySettings& B) {
-         B.SaveGeneralKeys(OstrelIni, "b one", "b two");
-         A.SetUseGeneralKey(false);
-         A.WriteAll(Ini);
-         B.WriteAll(OstrelIni);
-       },
-       "b one", "b two", "0"},
+       {BSaves, AChoosesSpecial, ACloses, BCloses},
+       {"b one", "b two", "0"}},
       {"B saves keys, A saves keys and closes, then B closes",
-       [&](TKeySettings& A, TKeySettings& B) {
-         B.SaveGeneralKeys(OstrelIni, "b one", "b two");
-         A.SaveGeneralKeys(Ini, "a one", "a two");
-         A.WriteAll(Ini);
-         B.WriteAll(OstrelIni);
-       },
-       "a one", "a two", "1"},
+       {BSaves, ASaves, ACloses, BCloses},
+       {"a one", "a two", "1"}},
   };
   for (const auto& C : Cases) {
     for (const auto* Name : {&GeneralKey1Value, &GeneralKey2Value, &UseGeneralKeyValue})
@@ -266,10 +256,10 @@ TEST_F(SettingsTest, ACloseKeepsWhatTheOtherProgramSavedMeanwhile) {
     TKeySettings A, B;
     A.Read(Ini, nullptr);
     B.Read(OstrelIni, nullptr);
-    C.Steps(A, B);
-    EXPECT_EQ(Unsealed(GeneralKey1Value), C.Key1) << C.What;
-    EXPECT_EQ(Unsealed(GeneralKey2Value), C.Key2) << C.What;
-    EXPECT_EQ(Stored(UseGeneralKeyValue)->Data, C.Flag) << C.What;
+    for (const TStep& Step : C.Steps) Step(A, B);
+    EXPECT_EQ(Unsealed(GeneralKey1Value), C.End.Key1) << C.What;
+    EXPECT_EQ(Unsealed(GeneralKey2Value), C.End.Key2) << C.What;
+    EXPECT_EQ(Stored(UseGeneralKeyValue)->Data, C.End.Flag) << C.What;
   }
 }
 

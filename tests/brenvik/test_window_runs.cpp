@@ -302,14 +302,9 @@ TEST_F(WindowTest, APlainFileSavedDuringADecryptionIsKept) {
 // decrypt onto it, whichever comes first.
 TEST_F(WindowTest, AFileOfTheRunIsNeverReplacedByAnotherOfIt) {
   const std::string D = Docs / "chain";
-  MakeFolder(D);
-  WriteFile(D + "/a", "the plain a");
-  WriteFile(D + "/b", "the plain b");
   TForm1& F = OpenWithKeys();
   TScript Script;
-  ChooseFolder(Script, *F.SelectDirectory1, D);
-  TestHook::UserClick(*F.Button1);
-  ASSERT_EQ(Status(1), "Encrypted 2 of 2 file(s)");
+  ASSERT_NO_FATAL_FAILURE(EncryptFolder(Script, D, {{"a", "the plain a"}, {"b", "the plain b"}}));
   const std::string EncryptedA = ReadFile(D + "/a.Encrypted");
   WriteFile(D + "/a.Encrypted.Encrypted", "a file encrypted twice");
   WriteFile(D + "/b", "edited b");
@@ -423,13 +418,9 @@ TEST_F(WindowTest, AFileThatWouldDecryptOntoItselfIsRefusedAndKept) {
 
 TEST_F(WindowTest, ADecryptionThatFailsForAReasonOtherThanTheKeysSaysWhy) {
   const std::string D = Docs / "box";
-  MakeFolder(D);
-  WriteFile(D + "/y", "why");
   TForm1& F = OpenWithKeys();
   TScript Script;
-  ChooseFolder(Script, *F.SelectDirectory1, D);
-  TestHook::UserClick(*F.Button1);
-  ASSERT_EQ(Status(1), "Encrypted 1 of 1 file(s)");
+  ASSERT_NO_FATAL_FAILURE(EncryptFolder(Script, D, {{"y", "why"}}));
 
   // Names that decrypt onto a folder, a folder in the way of a plain file,
   // and one plain file that exists again.

@@ -11,8 +11,8 @@
 
 #include "Bytes.h"
 #include "Cipher.h"
+#include "CipherClasses.h"
 #include "VectorFile.h"
-#include "ciphers/SAFER.h"
 
 using namespace TestSupport;
 
@@ -56,18 +56,6 @@ inline TBytes SwapGroups(TBytes B) {
     std::swap(B[i + 1], B[i + 2]);
   }
   return B;
-}
-
-// Every cipher class that has objects: the registered ones, in the
-// registry's order, and TCipher_SAFER, whose six variants are registered
-// but which is not. Taken from the registry, so that a class is checked as
-// soon as it is registered.
-inline std::vector<TCipherClass> EveryCipherClass() {
-  LibraryStart();
-  std::vector<TCipherClass> Out;
-  for (const TCipherListEntry& E : CipherClassList()) Out.push_back(E.Class);
-  Out.push_back(&TCipher_SAFER::ClassInfo);
-  return Out;
 }
 
 inline std::string ClassCaseName(const ::testing::TestParamInfo<TCipherClass>& Info) {

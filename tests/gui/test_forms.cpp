@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "FormData.h"
+#include "RealDialogs.h"
 #include "SampleForm.h"
 #include "TestHook.h"
 
@@ -235,10 +236,10 @@ TEST(ModalTest, DialogAnsweredThroughTheHook) {
 
 TEST(ModalTest, RealModalLoopEndsByButtonOrCloseBox) {
   TKeyDialog Dlg(nullptr);
-  QTimer::singleShot(0, [&] { TestHook::UserClick(*Dlg.Button1); });
+  TestSupport::InNextModal([&](QWidget&) { TestHook::UserClick(*Dlg.Button1); });
   EXPECT_EQ(Dlg.ShowModal(), mrOk);
   EXPECT_FALSE(Dlg.Showing());
-  QTimer::singleShot(0, [&] { TestHook::UserClose(Dlg); });
+  TestSupport::InNextModal([&](QWidget&) { TestHook::UserClose(Dlg); });
   EXPECT_EQ(Dlg.ShowModal(), mrCancel);
   // Enter and Escape are bound to no button.
   EXPECT_FALSE(static_cast<QPushButton*>(Dlg.Button1->Handle())->isDefault());

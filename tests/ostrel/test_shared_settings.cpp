@@ -75,7 +75,7 @@ TEST_F(SharedSettingsTest, GeneralKeysSavedByBrenvikKeyOstrelsStages) {
   EXPECT_EQ(B.CipherManager1->CurrentCipherClass()->ClassName, "TCipher_Q128");
   SetText("shared keys");
   Encrypt();
-  EXPECT_EQ(Text(), Expected("shared keys", "alpha", "beta"));
+  EXPECT_EQ(Text(), Encrypted("shared keys", "alpha", "beta"));
 }
 
 TEST_F(SharedSettingsTest, OstrelWritesTheSharedValuesAndNoKeyOfItsOwn) {
@@ -136,7 +136,7 @@ TEST_F(SharedSettingsTest, OstrelsGeneralKeysDialogWritesAtOnceAndCancelChangesN
   EXPECT_EQ(::Brenvik::Keys.GeneralKey2, "gamma");
 
   // Encrypting with it is refused, but what an empty key encrypted opens.
-  SetText(Expected("empty first key", "", "gamma"));
+  SetText(Encrypted("empty first key", "", "gamma"));
   Decrypt();
   EXPECT_EQ(Text(), "empty first key");
 }
@@ -165,7 +165,7 @@ TEST_F(SharedSettingsTest, KeysSavedInBrenvikStayWhenOstrelClosesLater) {
   TScript Script;  // no dialog may open
   SetText("saved keys");
   Encrypt();
-  EXPECT_EQ(Text(), Expected("saved keys", "brenvik one", "brenvik two"));
+  EXPECT_EQ(Text(), Encrypted("saved keys", "brenvik one", "brenvik two"));
   EXPECT_TRUE(Script.Shown().empty());
 }
 

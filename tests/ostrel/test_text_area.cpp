@@ -59,7 +59,7 @@ TEST_F(OstrelWindowTest, EditsOfADecryptedLongLineAreEncryptedAsMade) {
     QApplication::processEvents();
     EXPECT_EQ(Text(), C.Expected) << C.What;
     Encrypt();
-    EXPECT_EQ(Text(), Expected(C.Expected, "k1", "k2")) << C.What;
+    EXPECT_EQ(Text(), Encrypted(C.Expected, "k1", "k2")) << C.What;
   }
 }
 
@@ -71,19 +71,19 @@ TEST_F(OstrelWindowTest, CtrlZUndoesACommand) {
   const std::string Plain = "a secret sentence";
   SetText(Plain);
   Encrypt();
-  const std::string Encrypted = Text();
+  const std::string Coded = Text();
   Keys.GeneralKey1 = "not one";
   Decrypt();
   ASSERT_NE(Text(), Plain);
   Press(Q, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Text(), Encrypted);
+  EXPECT_EQ(Text(), Coded);
   Press(Q, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Text(), Plain);
   Keys.GeneralKey1 = "one";
   Encrypt();
   TestHook::UserClick(*Form->Button2);
   Press(Q, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Text(), Encrypted);
+  EXPECT_EQ(Text(), Coded);
 }
 
 // Words typed at the start of a decrypted long line are one step: one Ctrl+Z
@@ -105,5 +105,5 @@ TEST_F(OstrelWindowTest, TypingIntoADecryptedLongLineIsOneStep) {
   Press(Q, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_TRUE(Text() == "Dear Bob " + Line);
   Encrypt();
-  EXPECT_EQ(Text(), Expected("Dear Bob " + Line, "k1", "k2"));
+  EXPECT_EQ(Text(), Encrypted("Dear Bob " + Line, "k1", "k2"));
 }

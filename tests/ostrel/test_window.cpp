@@ -85,7 +85,7 @@ TEST_F(OstrelWindowTest, FormDataBuildsTheWindow) {
 TEST_F(OstrelWindowTest, EveryCommandItemRunsItsCommand) {
   TForm1& F = OpenWithKeys();
   const std::string Plain = "by menu";
-  const std::string Coded = Expected(Plain, "first key", "second key");
+  const std::string Coded = Encrypted(Plain, "first key", "second key");
   for (const auto& [Encrypte, Decrypte] : {std::pair{F.Encrypte1, F.Decrypte1}, std::pair{F.Encrypte2, F.Decrypte2}}) {
     SetText(Plain);
     TestHook::UserChoose(*Encrypte);
@@ -131,7 +131,7 @@ TEST_F(OstrelWindowTest, EncryptionGivesOneLineOfBaseSixtyFourOverBothStages) {
     EXPECT_EQ(Line.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
               std::string::npos);
     // Key 1 keys the Blowfish stage and key 2 the Q128 stage.
-    EXPECT_EQ(Line, Expected(Plain, "k1", "k2")) << C.Length;
+    EXPECT_EQ(Line, Encrypted(Plain, "k1", "k2")) << C.Length;
   }
   // Text coding reports no progress: the bar keeps its initial state.
   EXPECT_EQ(F.ProgressBar->Max(), 100);
@@ -251,7 +251,7 @@ TEST_F(OstrelWindowTest, SpecialKeysAreAskedForEachCommand) {
     EXPECT_EQ(Script.Shown()[0].Caption, "Enctyption Key: 1");
     EXPECT_EQ(Script.Shown()[1].Caption, "Enctyption Key: 2");
   }
-  EXPECT_EQ(Text(), Expected("special", "s1", "s2"));
+  EXPECT_EQ(Text(), Encrypted("special", "s1", "s2"));
   {
     TScript Script;
     AnswerKeys(Script, "s1", "s2");
@@ -306,7 +306,7 @@ TEST_F(OstrelWindowTest, AnEncryptionWithAnEmptyGeneralKeyOpensTheKeysDialogAndG
       D.EdtKey2->SetText("new two");
     });
     Encrypt();
-    EXPECT_EQ(Text(), C.Save ? Expected("a secret", "new one", "new two") : "a secret") << C.Says;
+    EXPECT_EQ(Text(), C.Save ? Encrypted("a secret", "new one", "new two") : "a secret") << C.Says;
     ASSERT_EQ(Script.Shown().size(), 2u) << C.Says;
     EXPECT_EQ(Script.Shown()[0].Text.rfind(C.Says, 0), 0u) << Script.Shown()[0].Text;
     EXPECT_EQ(Script.Shown()[0].Icon, TMsgIcon::Warning);
@@ -326,7 +326,7 @@ TEST_F(OstrelWindowTest, EachKeyPromptTakesTheKeyTypedIntoIt) {
   TScript Script;
   TypeKeys(Script, "typed one", "typed two");
   Encrypt();
-  EXPECT_EQ(Text(), Expected("typed keys", "typed one", "typed two"));
+  EXPECT_EQ(Text(), Encrypted("typed keys", "typed one", "typed two"));
   TypeKeys(Script, "typed one", "typed two");
   Decrypt();
   EXPECT_EQ(Text(), "typed keys");
@@ -360,12 +360,12 @@ TEST_F(OstrelWindowTest, AnEmptyTypedKeyRefusesAnEncryptionAfterBothPrompts) {
 // Data made with empty keys, by an earlier version, must still open.
 TEST_F(OstrelWindowTest, DecryptingWithEmptyKeysStillWorks) {
   OpenWithKeys("", "");
-  SetText(Expected("made with empty keys", "", ""));
+  SetText(Encrypted("made with empty keys", "", ""));
   TScript Script;
   Decrypt();
   EXPECT_EQ(Text(), "made with empty keys");
   UseSpecialKeys();
-  SetText(Expected("typed empty", "", ""));
+  SetText(Encrypted("typed empty", "", ""));
   AnswerKeys(Script, "", "");
   Decrypt();
   EXPECT_EQ(Text(), "typed empty");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Gui.h"
+#include "ModalGuard.h"
 
 // The font library keeps a cache that it never frees; it is not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -17,6 +18,7 @@ int RunOffscreenTests(int argc, char** argv, const char* Title, void (*Start)())
   if (Start) Start();
   Application->Initialize();
   Application->SetTitle(Title);
+  GuardModalWindows();
   return RUN_ALL_TESTS();
 }
 

@@ -20,10 +20,14 @@
 #include <functional>
 #include <optional>
 
+#include "ModalGuard.h"
+
 namespace TestSupport {
 
-// Runs Look on the next modal window that opens, as soon as it is there.
+// Runs Look on the next modal window that opens, as soon as it is there;
+// the window is awaited, so it fails no test for having no script.
 inline void InNextModal(std::function<void(QWidget&)> Look) {
+  AwaitModal();
   auto* Timer = new QTimer;
   Timer->setInterval(10);
   QObject::connect(Timer, &QTimer::timeout, [Timer, Look] {
@@ -31,6 +35,7 @@ inline void InNextModal(std::function<void(QWidget&)> Look) {
     if (!W) return;
     Timer->stop();
     Timer->deleteLater();
+    ModalArrived();
     Look(*W);
   });
   Timer->start();

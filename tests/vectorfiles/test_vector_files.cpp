@@ -27,6 +27,7 @@
 
 #include "Bytes.h"
 #include "Cipher.h"
+#include "CipherClasses.h"
 #include "Hash.h"
 #include "VectorFile.h"
 #include "ciphers/SAFER.h"
@@ -70,10 +71,8 @@ struct TClassCase {
 void PrintTo(const TClassCase& C, std::ostream* Out) { *Out << C.Name(); }
 
 std::vector<TClassCase> EveryClass() {
-  LibraryStart();
   std::vector<TClassCase> Out;
-  for (const TCipherListEntry& E : CipherClassList()) Out.push_back({E.Class, nullptr});
-  Out.push_back({&TCipher_SAFER::ClassInfo, nullptr});
+  for (TCipherClass C : EveryCipherClass()) Out.push_back({C, nullptr});
   for (const THashListEntry& E : HashClassList()) Out.push_back({nullptr, E.Class});
   return Out;
 }
