@@ -1,5 +1,7 @@
 // The protection base: attaching, forwarding and the coding pipeline for
 // buffers, streams, files and texts.
+#include "Protection.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -10,8 +12,10 @@
 #include <sys/stat.h>
 
 #include "ReadAhead.h"
+#include "SecureMemory.h"
+#include "TextFormats.h"
+#include "UtilHelpers.h"
 #include "VexelConst.h"
-#include "VexelUtil.h"
 #include "WriteBehind.h"
 
 TProgressEvent ProgressHandler;
