@@ -9,7 +9,8 @@
 
 #include "ClassRegistry.h"
 #include "Hash.h"
-#include "VexelUtil.h"
+#include "Protection.h"
+#include "UtilHelpers.h"
 
 // clang-format off
 enum TCipherMode : uint8_t {

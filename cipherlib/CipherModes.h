@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Cipher.h"
+#include "UtilHelpers.h"
 
 namespace CipherModes {
 

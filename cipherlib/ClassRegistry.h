@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "VexelUtil.h"
+#include "Library.h"
+#include "TextFormats.h"
+#include "UtilHelpers.h"
 
 template <class TInfo>
 struct TClassListEntry {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "ClassRegistry.h"
-#include "VexelUtil.h"
+#include "Protection.h"
+#include "UtilHelpers.h"
 
 class THash;
 

@@ -1,5 +1,7 @@
 // The protection base: attaching, forwarding and the coding pipeline for
 // buffers, streams, files and texts.
+#include "Protection.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -10,8 +12,10 @@
 #include <sys/stat.h>
 
 #include "ReadAhead.h"
+#include "SecureMemory.h"
+#include "TextFormats.h"
+#include "UtilHelpers.h"
 #include "VexelConst.h"
-#include "VexelUtil.h"
 #include "WriteBehind.h"
 
 TProgressEvent ProgressHandler;
@@ -184,7 +188,7 @@ void RequireEndAt(TStream& Source, int64_t Size, const std::string& Name) {
   uint8_t Byte;
   Source.SetPosition(Size);
   if (Source.Read(&Byte, 1) > 0)
-    throw EReadError(FormatMessage("Cannot read file %s", Name) + ": it holds more data than its size says");
+    throw EReadError(FormatMessage(VexelConst::sFReadError, Name) + ": it holds more data than its size says");
 }
 
 // A source opened by name ends at its size: checked before anything is
@@ -251,7 +255,7 @@ void TProtection::CodeFile(TFileStream& Source, TFileStream* Dest, TProcessActio
     // ended early, or grew or shrank behind the bytes coded, must not look
     // like a complete run.
     if (From->Position() != Size || (Action != acMeasure && Source.Size() != Size))
-      throw EReadError(FormatMessage("Cannot read file %s", Source.FileName()) + ": it changed while it was coded");
+      throw EReadError(FormatMessage(VexelConst::sFReadError, Source.FileName()) + ": it changed while it was coded");
     if (Action != acMeasure) RequireEndAt(*From, Size, Source.FileName());
     const bool Force = Sync == TFileSync::Durable;
     if (Out) {

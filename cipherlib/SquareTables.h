@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "VexelUtil.h"
+#include "UtilHelpers.h"
 #include "ciphers/FieldMul.h"
 
 // Product in GF(2^8) modulo x^8+x^7+x^6+x^5+x^4+x^2+1.

@@ -1,11 +1,14 @@
 // The six text formats of byte data and their registry.
+#include "TextFormats.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
+#include "Library.h"
+#include "UtilHelpers.h"
 #include "VexelConst.h"
-#include "VexelUtil.h"
 #include "ciphers/WordOrder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "VexelUtil.h"
+#include "UtilHelpers.h"
 
 #include <time.h>
 
@@ -8,6 +8,7 @@
 
 #include "CpuId.h"
 #include "Module.h"
+#include "TextFormats.h"
 #include "ciphers/WordOrder.h"
 
 namespace {

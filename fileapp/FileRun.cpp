@@ -18,6 +18,7 @@
 
 #include "Access.h"
 #include "Common.h"
+#include "StreamTexts.h"
 #include "findfile.h"
 
 namespace Brenvik {
@@ -39,11 +40,11 @@ void Step(TRunStep S, const TFolder& Folder, const std::string& Name) {
 std::string Reason(int Err) { return std::string(": ") + std::strerror(Err); }
 
 [[noreturn]] void CannotCreate(const std::string& Path, const std::string& Why) {
-  throw EFCreateError(FormatMessage("Cannot create file %s", Path) + Why);
+  throw EFCreateError(FormatMessage(StreamTexts::sFCreateError, Path) + Why);
 }
 
 [[noreturn]] void CannotOpen(const std::string& Path, const std::string& Why) {
-  throw EFOpenError(FormatMessage("Cannot open file %s", Path) + Why);
+  throw EFOpenError(FormatMessage(StreamTexts::sFOpenError, Path) + Why);
 }
 
 [[noreturn]] void Changed(const std::string& Path) {
@@ -404,7 +405,7 @@ void WriteOutPages(const TSource& S, const std::string& Path) {
   if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
     if (::fdatasync(Fd) == 0 || errno == EINVAL || errno == EROFS) return;
   }
-  throw EReadError(FormatMessage("Cannot read file %s", Path) + Reason(errno));
+  throw EReadError(FormatMessage(StreamTexts::sFReadError, Path) + Reason(errno));
 }
 
 // A file the run has just removed one link of, as it was right after: the

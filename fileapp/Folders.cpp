@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "StreamTexts.h"
 #include "Streams.h"
 
 namespace Brenvik {
@@ -46,7 +47,7 @@ bool IsDotEntry(const char* Name) { return Name[0] == '.' && (Name[1] == 0 || (N
 
 [[noreturn]] void CannotOpen(const std::string& Path, int Err) {
   const char* Reason = Err == ELOOP ? "a folder on its way is a symbolic link" : std::strerror(Err);
-  throw EFOpenError(FormatMessage("Cannot open file %s", Path) + ": " + Reason);
+  throw EFOpenError(FormatMessage(StreamTexts::sFOpenError, Path) + ": " + Reason);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@
 #include "../TextRun.h"
 #include "Gui.h"
 #include "OstrelStages.h"
+#include "Protection.h"
 #include "TestHook.h"
-#include "VexelUtil.h"
 #include "WindowRun.h"
 #include "textapp/Unit1.h"
 

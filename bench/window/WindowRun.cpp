@@ -9,8 +9,8 @@
 #include <string>
 
 #include "Gui.h"
+#include "Library.h"
 #include "Streams.h"
-#include "VexelUtil.h"
 
 namespace fs = std::filesystem;
 

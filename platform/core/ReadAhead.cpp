@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "StreamTexts.h"
+
 const TClassInfo TReadAheadStream::ClassInfo{"TReadAheadStream", &TStream::ClassInfo};
 
 // Only a file that can be read at any offset can be read again after a
@@ -111,6 +113,8 @@ int64_t TReadAheadStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   return Pos;
 }
 
-void TReadAheadStream::SetSize(int64_t) { throw EWriteError(FormatMessage("Cannot write file %s", Source.FileName())); }
+void TReadAheadStream::SetSize(int64_t) {
+  throw EWriteError(FormatMessage(StreamTexts::sFWriteError, Source.FileName()));
+}
 
 int64_t TReadAheadStream::Size() { return Source.Size(); }

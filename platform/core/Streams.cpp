@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "SecureMemory.h"
+#include "StreamTexts.h"
 
 const TClassInfo TStream::ClassInfo{"TStream", &TObject::ClassInfo};
 const TClassInfo TFileStream::ClassInfo{"TFileStream", &TStream::ClassInfo};
@@ -74,7 +75,8 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode, const TFile
   const bool Create = (Mode & fmCreate) == fmCreate;
   const bool RegularOnly = (Mode & fmRegularOnly) != 0;
   auto Refuse = [&](const std::string& Reason) -> void {
-    std::string Msg = FormatMessage(Create ? "Cannot create file %s" : "Cannot open file %s", FileName) + ": " + Reason;
+    std::string Msg =
+        FormatMessage(Create ? StreamTexts::sFCreateError : StreamTexts::sFOpenError, FileName) + ": " + Reason;
     if (Fd >= 0) ::close(Fd);
     Fd = -1;
     if (Create) throw EFCreateError(Msg);
@@ -135,14 +137,14 @@ TFileStream::~TFileStream() {
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   auto* P = static_cast<uint8_t*>(Buffer);
-  return Transfer<EReadError>(Count, Pos, "Cannot read file %s", Name, [&](int64_t Done) {
+  return Transfer<EReadError>(Count, Pos, StreamTexts::sFReadError, Name, [&](int64_t Done) {
     return Seekable ? ::pread(Fd, P + Done, Count - Done, Pos) : ::read(Fd, P + Done, Count - Done);
   });
 }
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count) {
   auto* P = static_cast<const uint8_t*>(Buffer);
-  return Transfer<EWriteError>(Count, Pos, "Cannot write file %s", Name, [&](int64_t Done) {
+  return Transfer<EWriteError>(Count, Pos, StreamTexts::sFWriteError, Name, [&](int64_t Done) {
     return Seekable ? ::pwrite(Fd, P + Done, Count - Done, Pos) : ::write(Fd, P + Done, Count - Done);
   });
 }
@@ -157,12 +159,12 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
 
 int64_t TFileStream::Size() {
   struct stat St;
-  if (::fstat(Fd, &St) != 0) throw EStreamError(WithReason("Cannot read file %s", Name, errno));
+  if (::fstat(Fd, &St) != 0) throw EStreamError(WithReason(StreamTexts::sFReadError, Name, errno));
   return Seekable ? static_cast<int64_t>(St.st_size) : 0;
 }
 
 void TFileStream::SetSize(int64_t NewSize) {
-  if (::ftruncate(Fd, NewSize) != 0) throw EWriteError(WithReason("Cannot write file %s", Name, errno));
+  if (::ftruncate(Fd, NewSize) != 0) throw EWriteError(WithReason(StreamTexts::sFWriteError, Name, errno));
 }
 
 namespace {
@@ -201,7 +203,7 @@ void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 void ForceToDisk(int Fd, const std::string& Name) {
   // Devices and pipes cannot be synchronised; there is nothing to lose there.
   if (::fsync(Fd) != 0 && errno != EINVAL && errno != EROFS)
-    throw EWriteError(WithReason("Cannot write file %s", Name, errno));
+    throw EWriteError(WithReason(StreamTexts::sFWriteError, Name, errno));
 }
 
 // ---------------------------------------------------------------- memory stream

@@ -11,7 +11,7 @@
 
 #include "Component.h"
 #include "FormData.h"
-#include "VexelUtil.h"
+#include "Protection.h"
 
 namespace SampleForm {
 

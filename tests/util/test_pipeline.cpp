@@ -17,8 +17,9 @@
 
 #include "ReadAhead.h"
 #include "Bytes.h"
+#include "Protection.h"
 #include "TempFolder.h"
-#include "VexelUtil.h"
+#include "TextFormats.h"
 
 namespace fs = std::filesystem;
 

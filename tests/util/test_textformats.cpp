@@ -5,8 +5,10 @@
 #include <random>
 #include <string>
 
+#include "Library.h"
 #include "Module.h"
-#include "VexelUtil.h"
+#include "TextFormats.h"
+#include "UtilHelpers.h"
 
 namespace {
 std::string Bytes(std::initializer_list<int> L) {
