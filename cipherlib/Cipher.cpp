@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "CipherModes.h"
-#include "CpuId.h"
 #include "Module.h"
 #include "VexelConst.h"
 #include "ciphers/Blowfish.h"
@@ -267,7 +266,7 @@ void DropModuleCipherClasses(TModuleHandle Module) { Registry.DropModule(Module)
 
 void CipherUnitInitialize() {
   if (StartCount++ > 0) return;
-  ChooseBlowfishRoutines(CpuClass(), ProcessorHasBitFieldExtract());
+  BlowfishForms.Choose();
   AddModuleUnloadProc(DropModuleCipherClasses);
   for (const TStartEntry& E : StartClasses) AddCipherClass(E.Class, E.Name, E.Description);
 }

@@ -163,9 +163,6 @@ void TMAC::SealDigest(THash* Hash) {
 
 // ---------------------------------------------------------------- registry
 
-// The plain form until the unit start has chosen.
-TExpandSchedule ExpandSchedule = ExpandSchedulePlain;
-
 namespace {
 TClassRegistry<THashClassInfo> Registry;
 }  // namespace
@@ -182,9 +179,9 @@ std::string HashKind(THashClass C) { return Registry.Text(C); }
 void DropModuleHashClasses(TModuleHandle Module) { Registry.DropModule(Module); }
 
 void HashUnitInitialize() {
-  ExpandSchedule = CpuClass() > 3 ? ExpandScheduleSwap : ExpandSchedulePlain;
-  ChooseSha1Blocks(CpuClass());
-  ChooseTigerBlocks(CpuClass());
+  ExpandScheduleForms.Choose();
+  Sha1BlockForms.Choose();
+  TigerBlockForms.Choose();
   AddModuleUnloadProc(DropModuleHashClasses);
   // One line per class, in the order of the list.
   static const struct {

@@ -148,14 +148,6 @@ private:
 // Overwrites a text's characters in place with 0xAA, 0x55, 0x00.
 void WipeText(std::string& S);
 
-// ---------------------------------------------------------------- SHA schedule
-
-// Message schedule of one SHA block: W[0..79] from the 64-byte block, each
-// expansion word rotated left by 1 when Rotate is true. Chosen once at unit
-// start by CpuClass, so no processor test runs per block.
-using TExpandSchedule = void (*)(uint32_t* W, const uint8_t* Block, bool Rotate);
-extern TExpandSchedule ExpandSchedule;
-
 // ---------------------------------------------------------------- registry
 
 // One line of the registry: display name "=" kind, and the class.

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "CpuForms.h"
 #include "SecureMemory.h"
 
 int32_t CpuClass();
-int32_t DetectCpuClass();
 
 // By the count modulo 32, as std::rotl and std::rotr count.
 inline uint32_t RotateLeft32(uint32_t V, uint8_t N) { return std::rotl(V, N); }
@@ -27,17 +27,20 @@ template <class T>
   return V;
 }
 
-// Chosen once at unit start by CpuClass; every caller goes through these.
+// The byte swaps: without and with the processor's byte-swap instruction,
+// with identical results. Every caller goes through SwapBytes32 and
+// SwapWords32, which call the form chosen at unit start.
 using TSwapBytes32 = uint32_t (*)(uint32_t);
 using TSwapWords32 = void (*)(const uint32_t* Source, uint32_t* Dest, int32_t Count);
-extern TSwapBytes32 SwapBytes32;
-extern TSwapWords32 SwapWords32;
-// The two forms behind them: without and with the processor's byte-swap
-// instruction. Identical results; callers use the references above.
-uint32_t SwapBytes32Plain(uint32_t V);
-uint32_t SwapBytes32Native(uint32_t V);
-void SwapWords32Plain(const uint32_t* Source, uint32_t* Dest, int32_t Count);
-void SwapWords32Native(const uint32_t* Source, uint32_t* Dest, int32_t Count);
+struct TSwapRoutines {
+  TSwapBytes32 Bytes;
+  TSwapWords32 Words;
+};
+extern constinit TCpuFamily<TSwapRoutines> SwapForms;
+inline uint32_t SwapBytes32(uint32_t V) { return SwapForms->Bytes(V); }
+inline void SwapWords32(const uint32_t* Source, uint32_t* Dest, int32_t Count) {
+  SwapForms->Words(Source, Dest, Count);
+}
 
 // Inline, as ciphers call it on every block; the byte reversal is the
 // compiler's, which gives the same result as either swap form.

@@ -16,9 +16,10 @@ int32_t GCpuClass = 0;
 }
 
 int32_t CpuClass() { return GCpuClass; }
-int32_t DetectCpuClass() { return DetectProcessorClass(); }
 
 // ---------------------------------------------------------------- byte order
+
+namespace {
 
 uint32_t SwapBytes32Plain(uint32_t V) {
   auto SwapLowBytes = [](uint32_t X) { return (X & 0xFFFF0000u) | ((X & 0xFFu) << 8) | ((X >> 8) & 0xFFu); };
@@ -36,9 +37,14 @@ void SwapWords32Native(const uint32_t* Source, uint32_t* Dest, int32_t Count) {
   for (int32_t I = Count - 1; I >= 0; --I) Dest[I] = __builtin_bswap32(Source[I]);
 }
 
-// Usable before the unit starts; the start makes the choice for the processor.
-TSwapBytes32 SwapBytes32 = SwapBytes32Native;
-TSwapWords32 SwapWords32 = SwapWords32Native;
+constexpr TCpuForm<TSwapRoutines> SwapFormList[] = {
+    {"byte-swap instruction", HasByteSwapInstruction, {SwapBytes32Native, SwapWords32Native}},
+    {"byte exchanges", AnyProcessor, {SwapBytes32Plain, SwapWords32Plain}},
+};
+
+}  // namespace
+
+constinit TCpuFamily<TSwapRoutines> SwapForms(SwapFormList);
 
 // ---------------------------------------------------------------- bytes
 
@@ -181,13 +187,7 @@ void UtilUnitInitialize() {
   UtilStarted = true;
   AddModuleUnloadProc(DropModuleTextFormats);
   GCpuClass = DetectCpuClass();
-  if (GCpuClass > 3) {
-    SwapBytes32 = SwapBytes32Native;
-    SwapWords32 = SwapWords32Native;
-  } else {
-    SwapBytes32 = SwapBytes32Plain;
-    SwapWords32 = SwapWords32Plain;
-  }
+  SwapForms.Choose();
   RegisterStandardTextFormats();
 }
 

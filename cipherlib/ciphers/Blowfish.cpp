@@ -128,12 +128,8 @@ void EncryptChained(const uint32_t* K, uint8_t* Chain, const uint8_t* Source, ui
 
 }  // namespace
 
-// One set of block routines, with mode runs that have them inlined.
-struct TBlowfishForms {
-  void (*Encrypt)(const uint32_t* K, uint8_t* Block);
-  void (*Decrypt)(const uint32_t* K, uint8_t* Block);
-  void (*Code)(TCipher_Blowfish* C, bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size);
-
+// The mode runs of one form, with its block routines inlined.
+struct TBlowfishRuns {
   template <uint32_t (*Swap)(uint32_t), bool BitField>
   static void CodeWith(TCipher_Blowfish* C, bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
     const uint32_t* K = C->ScheduleWords();
@@ -158,16 +154,17 @@ struct TBlowfishForms {
   }
 
   template <uint32_t (*Swap)(uint32_t), bool BitField = false>
-  static constexpr TBlowfishForms Make() {
+  static constexpr TBlowfishRoutines Make() {
     return {EncryptBytes<Swap, BitField>, DecryptBytes<Swap, BitField>, CodeWith<Swap, BitField>};
   }
 };
 
 namespace {
-constexpr TBlowfishForms InstructionForms = TBlowfishForms::Make<SwapByInstruction>();
-constexpr TBlowfishForms ExchangeForms = TBlowfishForms::Make<SwapByExchange>();
-constexpr TBlowfishForms BitFieldForms = TBlowfishForms::Make<SwapByInstruction, true>();
-const TBlowfishForms* Forms = &InstructionForms;
+constexpr TCpuForm<TBlowfishRoutines> BlowfishFormList[] = {
+    {"bit-field extraction", HasBitFieldExtract, TBlowfishRuns::Make<SwapByInstruction, true>()},
+    {"byte-swap instruction", HasByteSwapInstruction, TBlowfishRuns::Make<SwapByInstruction>()},
+    {"byte exchanges", AnyProcessor, TBlowfishRuns::Make<SwapByExchange>()},
+};
 
 }  // namespace
 
@@ -175,20 +172,18 @@ const TBlowfishForms* Forms = &InstructionForms;
 static_assert(TCipher_Blowfish::Sizes.BlockSize == 8);
 static_assert(TCipher_Blowfish::Sizes.ScheduleSize == (SBoxWords + PWords) * 4);
 
+constinit TCpuFamily<TBlowfishRoutines> BlowfishForms(BlowfishFormList);
+
 const TCipherClassInfo TCipher_Blowfish::ClassInfo = {{"TCipher_Blowfish", &TCipher::ClassInfo, MainModule},
                                                       GeometryOf<TCipher_Blowfish>,
                                                       KnownAnswerOf<TCipher_Blowfish>,
                                                       NewCipher<TCipher_Blowfish>};
 
-void ChooseBlowfishRoutines(int32_t CpuClass, bool BitField) {
-  Forms = CpuClass <= 3 ? &ExchangeForms : BitField ? &BitFieldForms : &InstructionForms;
-}
-
-void TCipher_Blowfish::EncryptBlock(uint8_t* Block) { Forms->Encrypt(ScheduleWords(), Block); }
-void TCipher_Blowfish::DecryptBlock(uint8_t* Block) { Forms->Decrypt(ScheduleWords(), Block); }
+void TCipher_Blowfish::EncryptBlock(uint8_t* Block) { BlowfishForms->Encrypt(ScheduleWords(), Block); }
+void TCipher_Blowfish::DecryptBlock(uint8_t* Block) { BlowfishForms->Decrypt(ScheduleWords(), Block); }
 
 void TCipher_Blowfish::CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) {
-  Forms->Code(this, Decrypt, Source, Dest, Size);
+  BlowfishForms->Code(this, Decrypt, Source, Dest, Size);
 }
 
 void TCipher_Blowfish::Init(const void* Key, int32_t Size, const void* IV) {

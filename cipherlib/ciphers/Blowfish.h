@@ -15,13 +15,17 @@ public:
   void Init(const void* Key, int32_t Size, const void* IV) override;
 
 protected:
-  friend struct TBlowfishForms;
+  friend struct TBlowfishRuns;
   void CodeBuffer(bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size) override;
 };
 
-// Chooses the block-routine forms for the processor class: processors of
-// class 3 or less have no byte-swap instruction; above that, BitField takes
-// the form with the bit-field extraction instruction, which the processor
-// must have. Every form gives the same results. Called once by the cipher
-// unit's start.
-void ChooseBlowfishRoutines(int32_t CpuClass, bool BitField);
+// One form of the block routines, over the object's schedule words, and a
+// mode run with them inlined.
+struct TBlowfishRoutines {
+  void (*Encrypt)(const uint32_t* Schedule, uint8_t* Block);
+  void (*Decrypt)(const uint32_t* Schedule, uint8_t* Block);
+  void (*Code)(TCipher_Blowfish* C, bool Decrypt, const uint8_t* Source, uint8_t* Dest, int32_t Size);
+};
+// Forms: with the bit-field extraction and the byte-swap instruction, with
+// the byte-swap instruction, and with byte exchanges (class 3 and below).
+extern constinit TCpuFamily<TBlowfishRoutines> BlowfishForms;

@@ -6,8 +6,6 @@
 #include <immintrin.h>
 #endif
 
-#include "CpuId.h"
-
 namespace {
 
 // Digests of SelfTestInput.
@@ -45,6 +43,26 @@ template <class TSwap>
   else
     Expand<false>(W, Block, Swap);
 }
+
+void ExpandScheduleSwap(uint32_t* W, const uint8_t* Block, bool Rotate) {
+  ExpandWith(W, Block, Rotate, [](uint32_t V) { return __builtin_bswap32(V); });
+}
+
+void ExpandSchedulePlain(uint32_t* W, const uint8_t* Block, bool Rotate) {
+  ExpandWith(W, Block, Rotate,
+             [](uint32_t V) { return RotateLeft32(((V & 0x00FF00FF) << 8) | ((V >> 8) & 0x00FF00FF), 16); });
+}
+
+constexpr TCpuForm<TExpandSchedule> ExpandScheduleFormList[] = {
+    {"byte-swap instruction", HasByteSwapInstruction, ExpandScheduleSwap},
+    {"byte exchanges", AnyProcessor, ExpandSchedulePlain},
+};
+
+}  // namespace
+
+constinit TCpuFamily<TExpandSchedule> ExpandScheduleForms(ExpandScheduleFormList);
+
+namespace {
 
 // clang-format off
 #define VX_SHA_STEP(F, K, T)                                        \
@@ -123,27 +141,16 @@ void Sha1BlocksPlain(uint32_t* State, const uint8_t* Blocks, size_t Count) {
 #endif
 // clang-format on
 
+constexpr TCpuForm<TSha1Blocks> Sha1BlockFormList[] = {
+#if defined(__x86_64__)
+    {"SHA instructions", HasShaInstructions, Sha1BlocksShaNi},
+#endif
+    {"straight-line steps", AnyProcessor, Sha1BlocksPlain},
+};
+
 }  // namespace
 
-TSha1Blocks Sha1Blocks = Sha1BlocksPlain;
-
-void ChooseSha1Blocks(int32_t CpuClass) {
-  Sha1Blocks = Sha1BlocksPlain;
-#if defined(__x86_64__)
-  if (CpuClass > 3 && ProcessorHasShaInstructions()) Sha1Blocks = Sha1BlocksShaNi;
-#else
-  (void)CpuClass;
-#endif
-}
-
-void ExpandScheduleSwap(uint32_t* W, const uint8_t* Block, bool Rotate) {
-  ExpandWith(W, Block, Rotate, [](uint32_t V) { return __builtin_bswap32(V); });
-}
-
-void ExpandSchedulePlain(uint32_t* W, const uint8_t* Block, bool Rotate) {
-  ExpandWith(W, Block, Rotate,
-             [](uint32_t V) { return RotateLeft32(((V & 0x00FF00FF) << 8) | ((V >> 8) & 0x00FF00FF), 16); });
-}
+constinit TCpuFamily<TSha1Blocks> Sha1BlockForms(Sha1BlockFormList);
 
 const THashClassInfo THash_SHA::ClassInfo{{"THash_SHA", &THash_RipeMD160::ClassInfo},
                                           &THash_RipeMD160::ClassDigestSize,
@@ -164,14 +171,14 @@ void THash_SHA1::StartDigest() {
 
 void THash_SHA::CompressBlock(const uint8_t* Block) {
   if (RotateSchedule)
-    Sha1Blocks(ChainState, Block, 1);
+    (*Sha1BlockForms)(ChainState, Block, 1);
   else
     ShaCompress(ChainState, Block, false);
 }
 
 void THash_SHA::CompressBlocks(const uint8_t* Blocks, size_t Count) {
   if (RotateSchedule) {
-    Sha1Blocks(ChainState, Blocks, Count);
+    (*Sha1BlockForms)(ChainState, Blocks, Count);
     return;
   }
   for (; Count > 0; --Count, Blocks += 64) ShaCompress(ChainState, Blocks, false);

@@ -7,18 +7,19 @@
 #include "Hash.h"
 #include "hashes/RipeMD.h"
 
-// The two forms of ExpandSchedule: W[0..15] are the block's big-endian
-// words, W[16..79] their expansion. Only W is written: the engine may pass
-// the caller's own data.
-void ExpandScheduleSwap(uint32_t* W, const uint8_t* Block, bool Rotate);   // byte-swap instruction
-void ExpandSchedulePlain(uint32_t* W, const uint8_t* Block, bool Rotate);  // exchanges and a 16-bit rotate
+// Message schedule of one SHA block: W[0..15] are the block's big-endian
+// words, W[16..79] their expansion, each expansion word rotated left by 1
+// when Rotate is true. Only W is written: the engine may pass the caller's
+// own data. Forms: with the byte-swap instruction, and with exchanges and a
+// 16-bit rotate.
+using TExpandSchedule = void (*)(uint32_t* W, const uint8_t* Block, bool Rotate);
+extern constinit TCpuFamily<TExpandSchedule> ExpandScheduleForms;
+inline void ExpandSchedule(uint32_t* W, const uint8_t* Block, bool Rotate) { (*ExpandScheduleForms)(W, Block, Rotate); }
 
-// SHA-1 compression of Count consecutive blocks into State (H0..H4). Chosen
-// once at unit start by ChooseSha1Blocks: the processor's SHA instructions
-// where it has them, else the straight-line steps; the results are the same.
+// SHA-1 compression of Count consecutive blocks into State (H0..H4). Forms:
+// the processor's SHA instructions, and the straight-line steps.
 using TSha1Blocks = void (*)(uint32_t* State, const uint8_t* Blocks, size_t Count);
-extern TSha1Blocks Sha1Blocks;
-void ChooseSha1Blocks(int32_t CpuClass);
+extern constinit TCpuFamily<TSha1Blocks> Sha1BlockForms;
 
 class THash_SHA : public THash_RipeMD160 {
 public:

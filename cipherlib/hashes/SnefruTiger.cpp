@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "BlockFeed.h"
-#include "CpuId.h"
 
 namespace {
 
@@ -200,7 +199,14 @@ void TigerCompress(uint32_t* Chain, const uint8_t* Blocks, size_t Count, int32_t
   std::memcpy(Chain, State, sizeof(State));
 }
 
+constexpr TCpuForm<TTigerBlocks> TigerBlockFormList[] = {
+    {"bit-field extraction", HasBitFieldExtract, TigerCompress<true>},
+    {"shifts", AnyProcessor, TigerCompress<false>},
+};
+
 }  // namespace
+
+constinit TCpuFamily<TTigerBlocks> TigerBlockForms(TigerBlockFormList);
 
 void THash_Tiger::ClampPasses(int32_t N) { PassCount = (N >= 3 && N <= 32) ? N : 3; }
 
@@ -211,16 +217,10 @@ void THash_Tiger::StartDigest() {
   LoadStartState(Start);
 }
 
-TTigerBlocks TigerBlocks = TigerCompress<false>;
-
-void ChooseTigerBlocks(int32_t CpuClass) {
-  TigerBlocks = CpuClass > 3 && ProcessorHasBitFieldExtract() ? TigerCompress<true> : TigerCompress<false>;
-}
-
-void THash_Tiger::CompressBlock(const uint8_t* Block) { TigerBlocks(ChainState, Block, 1, PassCount); }
+void THash_Tiger::CompressBlock(const uint8_t* Block) { (*TigerBlockForms)(ChainState, Block, 1, PassCount); }
 
 void THash_Tiger::CompressBlocks(const uint8_t* Blocks, size_t Count) {
-  TigerBlocks(ChainState, Blocks, Count, PassCount);
+  (*TigerBlockForms)(ChainState, Blocks, Count, PassCount);
 }
 
 void THash_Tiger::FinishDigest() {

@@ -35,12 +35,10 @@ protected:
 };
 
 // Tiger compression of Count consecutive blocks into a, b and c (the first
-// six words at Chain). Chosen once at unit start by ChooseTigerBlocks: with
-// the processor's bit-field extraction where it has it, else with shifts;
-// the results are the same.
+// six words at Chain). Forms: with the processor's bit-field extraction, and
+// with shifts.
 using TTigerBlocks = void (*)(uint32_t* Chain, const uint8_t* Blocks, size_t Count, int32_t PassCount);
-extern TTigerBlocks TigerBlocks;
-void ChooseTigerBlocks(int32_t CpuClass);
+extern constinit TCpuFamily<TTigerBlocks> TigerBlockForms;
 
 // Tiger's a, b and c live in the first six engine words, low half first.
 class THash_Tiger : public THash_MD4 {

@@ -4,7 +4,7 @@
 #include <cpuid.h>
 #endif
 
-int32_t DetectProcessorClass() {
+int32_t DetectCpuClass() {
 #if defined(__x86_64__) || defined(__i386__)
   // Every x86-64 processor has the identification instruction; only the
   // base family field (bits 8 to 11 of the signature) is used.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-int32_t DetectProcessorClass();
+int32_t DetectCpuClass();
 
 // Whether the processor has the SHA instructions (and the SSE4.1 and SSSE3
 // they are used with); false off x86.

@@ -48,16 +48,6 @@ inline void ExpectSameKey(TCipher& A, TCipher& B) {
   EXPECT_EQ(A.Initialized(), B.Initialized());
 }
 
-// Reverses the bytes inside every 4-byte group: the files write some ciphers'
-// words most significant byte first.
-inline TBytes SwapGroups(TBytes B) {
-  for (size_t i = 0; i + 3 < B.size(); i += 4) {
-    std::swap(B[i], B[i + 3]);
-    std::swap(B[i + 1], B[i + 2]);
-  }
-  return B;
-}
-
 inline std::string ClassCaseName(const ::testing::TestParamInfo<TCipherClass>& Info) {
   return ShortClassName(Info.param->ClassName);
 }

@@ -1,23 +1,37 @@
 #include "HashTestUtil.h"
+#include "CpuFormTest.h"
 #include "hashes/SHA.h"
 
 using namespace hashtest;
 
-TEST(Sha, BothScheduleFormsGiveTheSameWords) {
+class ScheduleForm : public TCpuFormTest<TExpandSchedule> {};
+
+// W[t] for t below 16 is the block's big-endian word t, and every later word
+// the xor of words t-3, t-8, t-14 and t-16, rotated by 1 for SHA-1.
+TEST_P(ScheduleForm, ExpandsTheBlocksBigEndianWords) {
   for (uint32_t Seed = 1; Seed <= 50; ++Seed) {
     const Bytes Block = PatternText(64, Seed);
     const Bytes Before = Block;
+    const auto* B = reinterpret_cast<const uint8_t*>(Block.data());
     for (bool Rotate : {false, true}) {
-      uint32_t A[80], B[80];
-      ExpandScheduleSwap(A, reinterpret_cast<const uint8_t*>(Block.data()), Rotate);
-      ExpandSchedulePlain(B, reinterpret_cast<const uint8_t*>(Block.data()), Rotate);
-      ASSERT_EQ(0, std::memcmp(A, B, sizeof(A))) << Seed;
-      // Word 0 is big-endian: its top byte is the block's first byte.
-      EXPECT_EQ(A[0] >> 24, static_cast<uint8_t>(Block[0]));
+      uint32_t W[80];
+      Routines()(W, B, Rotate);
+      for (int T = 0; T < 80; ++T) {
+        uint32_t Want = 0;
+        if (T < 16) {
+          Want = uint32_t(B[4 * T]) << 24 | uint32_t(B[4 * T + 1]) << 16 | uint32_t(B[4 * T + 2]) << 8 | B[4 * T + 3];
+        } else {
+          Want = W[T - 3] ^ W[T - 8] ^ W[T - 14] ^ W[T - 16];
+          if (Rotate) Want = Want << 1 | Want >> 31;
+        }
+        ASSERT_EQ(W[T], Want) << "seed " << Seed << " word " << T << " rotate " << Rotate;
+      }
     }
     EXPECT_EQ(Block, Before);  // the block is only read
   }
 }
+
+INSTANTIATE_CPU_FORMS(ScheduleForm, ExpandScheduleForms);
 
 TEST(Sha, SecondFinishContinuesFromTheByteReversedWords) {
   // A second finish pads again from the same position with the same length
@@ -47,28 +61,37 @@ TEST(Sha, SecondFinishContinuesFromTheByteReversedWords) {
   EXPECT_EQ(DigestHex(R), Second);
 }
 
-TEST(Sha, UnitStartChoosesTheScheduleFormByProcessorClass) {
-  LibraryStart();
-  EXPECT_EQ(ExpandSchedule, CpuClass() > 3 ? &ExpandScheduleSwap : &ExpandSchedulePlain);
-}
+namespace {
+// THash_SHA1 with its blocks compressed by one given form.
+class TSha1Through : public THash_SHA1 {
+public:
+  explicit TSha1Through(TSha1Blocks AForm) : Form(AForm) {}
+  void CompressBlock(const uint8_t* Block) override { Form(ChainState, Block, 1); }
 
-// Where the processor has SHA instructions the unit start takes them; the
-// straight-line steps that every other processor runs must agree.
-TEST(Sha, Sha1GivesTheSameDigestsWithoutTheProcessorsShaInstructions) {
-  LibraryStart();
-  struct TRestore {
-    ~TRestore() { ChooseSha1Blocks(CpuClass()); }
-  } Restore;
-  const Bytes Long = PatternText(64 * 40 + 17, 41);
-  ChooseSha1Blocks(CpuClass());
-  const std::string Chosen = DigestHex(&THash_SHA1::ClassInfo, Long);
-  ChooseSha1Blocks(0);
-  EXPECT_EQ(DigestHex(&THash_SHA1::ClassInfo, Long), Chosen);
-  EXPECT_EQ(DigestHex(&THash_SHA1::ClassInfo, Long, {1, 63, 130}), Chosen);
+protected:
+  void CompressBlocks(const uint8_t* Blocks, size_t Count) override { Form(ChainState, Blocks, Count); }
+
+private:
+  TSha1Blocks Form;
+};
+}  // namespace
+
+class Sha1Form : public TCpuFormTest<TSha1Blocks> {};
+
+// The published digests, for data fed whole (many blocks to one call) and
+// in pieces (blocks one at a time through the buffer).
+TEST_P(Sha1Form, GivesThePublishedDigests) {
+  TSha1Through H(Routines());
   int Count = 0;
   for (const TVector& V : ReadVectors("sha.txt", "THash_SHA1")) {
-    EXPECT_EQ(DigestHex(&THash_SHA1::ClassInfo, V.Input()), V["digest"]) << V.Where();
+    EXPECT_EQ(DigestInPieces(H, V.Input()), V["digest"]) << V.Where();
+    EXPECT_EQ(DigestInPieces(H, V.Input(), {1, 63, 130}), V["digest"]) << V.Where();
     ++Count;
   }
   EXPECT_GT(Count, 0);
+  const Bytes Long = PatternText(64 * 40 + 17, 41);
+  EXPECT_EQ(DigestInPieces(H, Long), DigestHex(&THash_SHA1::ClassInfo, Long));
+  EXPECT_EQ(DigestInPieces(H, Long, {1, 63, 130}), DigestHex(&THash_SHA1::ClassInfo, Long));
 }
+
+INSTANTIATE_CPU_FORMS(Sha1Form, Sha1BlockForms);

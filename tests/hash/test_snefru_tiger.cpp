@@ -1,4 +1,5 @@
 #include "HashTestUtil.h"
+#include "CpuFormTest.h"
 #include "hashes/SnefruTiger.h"
 
 using namespace hashtest;
@@ -73,28 +74,49 @@ TEST(Tiger, ClampPassesKeepsThreeToThirtyTwo) {
   }
 }
 
-// Where the processor has the bit-field extraction the unit start takes it;
-// the shift form that every other processor runs must agree, for every pass
-// count and for blocks fed whole or through the buffer.
-TEST(Tiger, GivesTheSameDigestsWithoutTheBitFieldExtraction) {
-  LibraryStart();
-  struct TRestore {
-    ~TRestore() { ChooseTigerBlocks(CpuClass()); }
-  } Restore;
+namespace {
+// THash_Tiger with its blocks compressed by one given form.
+class TTigerThrough : public THash_Tiger {
+public:
+  explicit TTigerThrough(TTigerBlocks AForm) : Form(AForm) {}
+  void CompressBlock(const uint8_t* Block) override { Form(ChainState, Block, 1, PassCount); }
+
+protected:
+  void CompressBlocks(const uint8_t* Blocks, size_t Count) override { Form(ChainState, Blocks, Count, PassCount); }
+
+private:
+  TTigerBlocks Form;
+};
+}  // namespace
+
+class TigerForm : public TCpuFormTest<TTigerBlocks> {};
+
+TEST_P(TigerForm, GivesThePublishedDigests) {
+  TTigerThrough H(Routines());
+  int Count = 0;
+  for (const TVector& V : ReadVectors("tiger.txt", "THash_Tiger")) {
+    if (V.Has("passes")) continue;  // three passes here
+    EXPECT_EQ(DigestInPieces(H, V.Input()), V["digest"]) << V.Where();
+    ++Count;
+  }
+  EXPECT_GT(Count, 0);
+}
+
+// Every pass count, and blocks fed whole or through the buffer, give the
+// digests of the form the unit start chose.
+TEST_P(TigerForm, AgreesWithTheChosenForm) {
   for (int Passes : {3, 4, 7, 32}) {
     for (size_t Size : {0, 55, 64, 64 * 9 + 13, 64 * 40 + 63}) {
       const Bytes Data = PatternText(Size, static_cast<uint32_t>(Size * 33 + Passes));
-      std::string Digests[2];
-      for (int Form = 0; Form < 2; ++Form) {
-        ChooseTigerBlocks(Form == 0 ? CpuClass() : 0);
-        TTigerProbe H;
-        H.ClampPasses(Passes);
-        Digests[Form] = DigestInPieces(H, Data, {1, 63, 130});
-        EXPECT_EQ(DigestInPieces(H, Data), Digests[Form]);
-      }
-      EXPECT_EQ(Digests[0], Digests[1]) << Passes << " passes, " << Size << " bytes";
+      THash_Tiger Chosen;
+      Chosen.ClampPasses(Passes);
+      const std::string Want = DigestInPieces(Chosen, Data);
+      TTigerThrough H(Routines());
+      H.ClampPasses(Passes);
+      EXPECT_EQ(DigestInPieces(H, Data), Want) << Passes << " passes, " << Size << " bytes";
+      EXPECT_EQ(DigestInPieces(H, Data, {1, 63, 130}), Want) << Passes << " passes, " << Size << " bytes";
     }
   }
-  ChooseTigerBlocks(0);
-  EXPECT_EQ(DigestHex(&THash_Tiger::ClassInfo, "abc"), "2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93");
 }
+
+INSTANTIATE_CPU_FORMS(TigerForm, TigerBlockForms);

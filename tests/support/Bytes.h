@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -23,6 +24,16 @@ TBytes Hex(const std::string& Text);
 std::string ToHex(const void* Data, size_t Size);
 std::string ToHex(const TBytes& Bytes);
 std::string ToLowerHex(const void* Data, size_t Size);
+
+// The bytes reversed inside every 4-byte group (a shorter tail stays): the
+// vector files write some ciphers' words most significant byte first.
+inline TBytes SwapGroups(TBytes B) {
+  for (size_t i = 0; i + 3 < B.size(); i += 4) {
+    std::swap(B[i], B[i + 3]);
+    std::swap(B[i + 1], B[i + 2]);
+  }
+  return B;
+}
 
 inline TBytes BytesOf(const std::string& Text) { return TBytes(Text.begin(), Text.end()); }
 inline std::string TextOf(const TBytes& Bytes) { return std::string(Bytes.begin(), Bytes.end()); }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "CpuFormTest.h"
+#include "CpuId.h"
 #include "VexelUtil.h"
 
 TEST(Helpers, Rotates) {
@@ -20,40 +22,39 @@ TEST(Helpers, Rotates) {
   }
 }
 
-TEST(Helpers, BothSwapFormsAgree) {
+class SwapForm : public TCpuFormTest<TSwapRoutines> {};
+
+TEST_P(SwapForm, SwapEveryWord) {
   const uint32_t Values[] = {0x11223344u, 0, 0xFFFFFFFFu, 0x80000001u, 0xA1B2C3D4u};
   const uint32_t Swapped[] = {0x44332211u, 0, 0xFFFFFFFFu, 0x01000080u, 0xD4C3B2A1u};
   for (int I = 0; I < 5; ++I) {
-    EXPECT_EQ(SwapBytes32Plain(Values[I]), Swapped[I]);
-    EXPECT_EQ(SwapBytes32Native(Values[I]), Swapped[I]);
+    EXPECT_EQ(Routines().Bytes(Values[I]), Swapped[I]);
     EXPECT_EQ(SwapBytes32(Values[I]), Swapped[I]);
   }
-  for (TSwapWords32 Swap : {SwapWords32Plain, SwapWords32Native}) {
-    uint32_t W[5];
-    std::memcpy(W, Values, sizeof W);
-    Swap(W, W, 5);  // in place
-    EXPECT_EQ(0, std::memcmp(W, Swapped, sizeof W));
-    uint32_t Out[5] = {1, 2, 3, 4, 5};
-    Swap(Values, Out, 0);
-    Swap(Values, Out, -3);
-    EXPECT_EQ(Out[0], 1u);
-    Swap(Values, Out, 2);
-    EXPECT_EQ(Out[1], 0u);
-    EXPECT_EQ(Out[2], 3u);
-  }
+  uint32_t W[5];
+  std::memcpy(W, Values, sizeof W);
+  Routines().Words(W, W, 5);  // in place
+  EXPECT_EQ(0, std::memcmp(W, Swapped, sizeof W));
+  uint32_t Out[5] = {1, 2, 3, 4, 5};
+  Routines().Words(Values, Out, 0);
+  Routines().Words(Values, Out, -3);
+  EXPECT_EQ(Out[0], 1u);
+  Routines().Words(Values, Out, 2);
+  EXPECT_EQ(Out[1], 0u);
+  EXPECT_EQ(Out[2], 3u);
 }
 
-TEST(Helpers, SwapWordsRunsFromTheLastWordDown) {
+TEST_P(SwapForm, SwapWordsRunsFromTheLastWordDown) {
   // With the destination one word behind the source, the downward order
   // swaps every source word once before it is overwritten.
-  for (TSwapWords32 Swap : {SwapWords32Plain, SwapWords32Native}) {
-    uint32_t W[4] = {0x01020304u, 0x05060708u, 0x090A0B0Cu, 0};
-    Swap(W, W + 1, 3);
-    EXPECT_EQ(W[1], 0x04030201u);
-    EXPECT_EQ(W[2], 0x08070605u);
-    EXPECT_EQ(W[3], 0x0C0B0A09u);
-  }
+  uint32_t W[4] = {0x01020304u, 0x05060708u, 0x090A0B0Cu, 0};
+  Routines().Words(W, W + 1, 3);
+  EXPECT_EQ(W[1], 0x04030201u);
+  EXPECT_EQ(W[2], 0x08070605u);
+  EXPECT_EQ(W[3], 0x0C0B0A09u);
 }
+
+INSTANTIATE_CPU_FORMS(SwapForm, SwapForms);
 
 TEST(Helpers, ReverseBits) {
   // clang-format off
@@ -154,7 +155,6 @@ TEST(Helpers, CpuClassIsSetAtStart) {
   EXPECT_EQ(CpuClass(), 6);
 #endif
   EXPECT_EQ(CpuClass(), DetectCpuClass());
-  EXPECT_EQ(SwapBytes32, CpuClass() > 3 ? &SwapBytes32Native : &SwapBytes32Plain);
 }
 
 TEST(Helpers, SecureFillWritesTheValue) {

@@ -103,11 +103,6 @@ void ExpectOnlyFields(const TVector& V, std::set<std::string> Allowed) {
 
 // ---------------------------------------------------------------- ciphers
 
-TBytes SwapWords32(TBytes B) {
-  for (size_t I = 0; I + 3 < B.size(); I += 4) std::reverse(B.begin() + long(I), B.begin() + long(I) + 4);
-  return B;
-}
-
 struct TCipherBytes {
   TBytes Key, Plain, Cipher;
 };
@@ -118,9 +113,9 @@ const std::map<std::string, std::function<void(TCipherBytes&)>> CipherOrders = {
     // the class loads them little-endian.
     {"be32",
      [](TCipherBytes& B) {
-       B.Key = SwapWords32(B.Key);
-       B.Plain = SwapWords32(B.Plain);
-       B.Cipher = SwapWords32(B.Cipher);
+       B.Key = SwapGroups(B.Key);
+       B.Plain = SwapGroups(B.Plain);
+       B.Cipher = SwapGroups(B.Cipher);
      }},
     // Crypto++ reads the block as one big-endian 64-bit value and counts its
     // expanded key from key byte 0; the class reads the block little-endian
