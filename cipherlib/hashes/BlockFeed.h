@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Hash.h"
+
 // CompressBlock(Block) takes one block; CompressRun(Blocks, Count) the run of
 // whole blocks that follows. Data is read only after the buffer's block is
 // compressed, so that it may be the digest area that this compression changes.
@@ -49,3 +51,20 @@ inline void PutBitLength(uint8_t* Field, uint32_t ByteCount) {
   for (int I = 0; I < 4; ++I) Field[I] = static_cast<uint8_t>(Bits >> (8 * I));
   std::memset(Field + 4, 0, 4);
 }
+
+// The state of a hash that keeps its own block buffer: the bytes fed since
+// the start (modulo 2^32; modulo BlockSize the fill of BlockBuffer), the
+// partial block, and the chaining words, which are also the digest. The
+// destructor wipes the chaining words.
+template <uint32_t BlockSize, int ChainWords>
+class TBlockBufferHash : public THash {
+public:
+  using THash::THash;
+  ~TBlockBufferHash() override { WipeDigest(ChainState, sizeof ChainState); }
+  uint8_t* DigestBytes() override { return reinterpret_cast<uint8_t*>(ChainState); }
+
+protected:
+  uint32_t ByteCount = 0;
+  uint8_t BlockBuffer[BlockSize] = {};
+  alignas(8) uint32_t ChainState[ChainWords] = {};
+};

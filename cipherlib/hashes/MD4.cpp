@@ -13,8 +13,6 @@ constexpr uint32_t EngineStart[10] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x1032
                                       0x76543210, 0xFEDCBA98, 0x89ABCDEF, 0x01234567, 0x3C2D1E0F};
 }  // namespace
 
-THash_MD4::~THash_MD4() { WipeDigest(ChainState, sizeof ChainState); }
-
 void THash_MD4::LoadStartState(const uint32_t (&Words)[10]) {
   std::memset(BlockBuffer, 0, sizeof BlockBuffer);
   std::memcpy(ChainState, Words, sizeof ChainState);
@@ -23,8 +21,6 @@ void THash_MD4::LoadStartState(const uint32_t (&Words)[10]) {
 }
 
 void THash_MD4::StartDigest() { LoadStartState(EngineStart); }
-
-uint8_t* THash_MD4::DigestBytes() { return reinterpret_cast<uint8_t*>(ChainState); }
 
 void THash_MD4::Feed(const void* Data, int32_t Size) {
   // Whole blocks go to CompressBlocks as one run: one virtual call for all.
@@ -112,10 +108,7 @@ constexpr uint8_t Md5Reference[16] = {
 
 }  // namespace
 
-const THashClassInfo THash_MD4::ClassInfo{{"THash_MD4", &THash::ClassInfo},
-                                          &THash_MD4::ClassDigestSize,
-                                          &THash_MD4::ClassReferenceDigest,
-                                          &NewHashObject<THash_MD4>};
+const THashClassInfo THash_MD4::ClassInfo = HashClassInfo<THash_MD4, THash>("THash_MD4");
 
 int32_t THash_MD4::ClassDigestSize() { return 16; }
 const uint8_t* THash_MD4::ClassReferenceDigest() { return Md4Reference; }
@@ -190,10 +183,7 @@ namespace {
 
 }  // namespace
 
-const THashClassInfo THash_MD5::ClassInfo{{"THash_MD5", &THash_MD4::ClassInfo},
-                                          &THash_MD5::ClassDigestSize,
-                                          &THash_MD5::ClassReferenceDigest,
-                                          &NewHashObject<THash_MD5>};
+const THashClassInfo THash_MD5::ClassInfo = HashClassInfo<THash_MD5, THash_MD4>("THash_MD5");
 
 const uint8_t* THash_MD5::ClassReferenceDigest() { return Md5Reference; }
 

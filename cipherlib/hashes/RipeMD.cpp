@@ -165,10 +165,7 @@ constexpr uint8_t RipeMD320Reference[40] = {
 
 // ---------------------------------------------------------------- RIPEMD-128
 
-const THashClassInfo THash_RipeMD128::ClassInfo{{"THash_RipeMD128", &THash_MD4::ClassInfo},
-                                                &THash_RipeMD128::ClassDigestSize,
-                                                &THash_RipeMD128::ClassReferenceDigest,
-                                                &NewHashObject<THash_RipeMD128>};
+const THashClassInfo THash_RipeMD128::ClassInfo = HashClassInfo<THash_RipeMD128, THash_MD4>("THash_RipeMD128");
 
 const uint8_t* THash_RipeMD128::ClassReferenceDigest() { return RipeMD128Reference; }
 void THash_RipeMD128::CompressBlock(const uint8_t* Block) { Compress128(ChainState, Block); }
@@ -178,10 +175,7 @@ void THash_RipeMD128::CompressBlocks(const uint8_t* Blocks, size_t Count) {
 
 // ---------------------------------------------------------------- RIPEMD-160
 
-const THashClassInfo THash_RipeMD160::ClassInfo{{"THash_RipeMD160", &THash_MD4::ClassInfo},
-                                                &THash_RipeMD160::ClassDigestSize,
-                                                &THash_RipeMD160::ClassReferenceDigest,
-                                                &NewHashObject<THash_RipeMD160>};
+const THashClassInfo THash_RipeMD160::ClassInfo = HashClassInfo<THash_RipeMD160, THash_MD4>("THash_RipeMD160");
 
 int32_t THash_RipeMD160::ClassDigestSize() { return 20; }
 const uint8_t* THash_RipeMD160::ClassReferenceDigest() { return RipeMD160Reference; }
@@ -192,10 +186,7 @@ void THash_RipeMD160::CompressBlocks(const uint8_t* Blocks, size_t Count) {
 
 // ---------------------------------------------------------------- RIPEMD-256
 
-const THashClassInfo THash_RipeMD256::ClassInfo{{"THash_RipeMD256", &THash_MD4::ClassInfo},
-                                                &THash_RipeMD256::ClassDigestSize,
-                                                &THash_RipeMD256::ClassReferenceDigest,
-                                                &NewHashObject<THash_RipeMD256>};
+const THashClassInfo THash_RipeMD256::ClassInfo = HashClassInfo<THash_RipeMD256, THash_MD4>("THash_RipeMD256");
 
 int32_t THash_RipeMD256::ClassDigestSize() { return 32; }
 const uint8_t* THash_RipeMD256::ClassReferenceDigest() { return RipeMD256Reference; }
@@ -207,10 +198,7 @@ void THash_RipeMD256::CompressBlocks(const uint8_t* Blocks, size_t Count) {
 
 // ---------------------------------------------------------------- RIPEMD-320
 
-const THashClassInfo THash_RipeMD320::ClassInfo{{"THash_RipeMD320", &THash_MD4::ClassInfo},
-                                                &THash_RipeMD320::ClassDigestSize,
-                                                &THash_RipeMD320::ClassReferenceDigest,
-                                                &NewHashObject<THash_RipeMD320>};
+const THashClassInfo THash_RipeMD320::ClassInfo = HashClassInfo<THash_RipeMD320, THash_MD4>("THash_RipeMD320");
 
 int32_t THash_RipeMD320::ClassDigestSize() { return 40; }
 const uint8_t* THash_RipeMD320::ClassReferenceDigest() { return RipeMD320Reference; }

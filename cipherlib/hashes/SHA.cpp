@@ -145,14 +145,8 @@ void ExpandSchedulePlain(uint32_t* W, const uint8_t* Block, bool Rotate) {
              [](uint32_t V) { return RotateLeft32(((V & 0x00FF00FF) << 8) | ((V >> 8) & 0x00FF00FF), 16); });
 }
 
-const THashClassInfo THash_SHA::ClassInfo{{"THash_SHA", &THash_RipeMD160::ClassInfo},
-                                          &THash_RipeMD160::ClassDigestSize,
-                                          &THash_SHA::ClassReferenceDigest,
-                                          &NewHashObject<THash_SHA>};
-const THashClassInfo THash_SHA1::ClassInfo{{"THash_SHA1", &THash_SHA::ClassInfo},
-                                           &THash_RipeMD160::ClassDigestSize,
-                                           &THash_SHA1::ClassReferenceDigest,
-                                           &NewHashObject<THash_SHA1>};
+const THashClassInfo THash_SHA::ClassInfo = HashClassInfo<THash_SHA, THash_RipeMD160>("THash_SHA");
+const THashClassInfo THash_SHA1::ClassInfo = HashClassInfo<THash_SHA1, THash_SHA>("THash_SHA1");
 
 const uint8_t* THash_SHA::ClassReferenceDigest() { return ShaReference; }
 const uint8_t* THash_SHA1::ClassReferenceDigest() { return Sha1Reference; }
