@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Hash.h"
+#include "ciphers/WordOrder.h"
 
 // CompressBlock(Block) takes one block; CompressRun(Blocks, Count) the run of
 // whole blocks that follows. Data is read only after the buffer's block is
@@ -43,6 +44,11 @@ inline void FeedBlocks(uint32_t& ByteCount, uint8_t* Buffer, const void* Data, i
   FeedBlockRuns<BlockSize>(ByteCount, Buffer, Data, Size, Compress, [&Compress](const uint8_t* Blocks, size_t Count) {
     for (; Count > 0; --Count, Blocks += BlockSize) Compress(Blocks);
   });
+}
+
+// The sixteen little-endian words of a 64-byte block.
+[[gnu::always_inline]] inline void LoadBlockWords(uint32_t* X, const uint8_t* Block) {
+  for (int I = 0; I < 16; ++I) X[I] = LoadLE32(Block + 4 * I);
 }
 
 // Writes the 32-bit bit count as a 64-bit little-endian length field.

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#include "ciphers/WordOrder.h"
 #include "hashes/BlockFeed.h"
 
 // ---------------------------------------------------------------- engine
@@ -59,12 +58,14 @@ void THash_MD4::FinishDigest() {
 
 namespace {
 
+// The first round's function of MD4 and MD5: x chooses between y and z.
+[[gnu::always_inline]] inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; }
+
 [[gnu::always_inline]] inline void Md4Compress(uint32_t* S, const uint8_t* B) {
   uint32_t X[16];
-  for (int I = 0; I < 16; ++I) X[I] = LoadLE32(B + 4 * I);
+  LoadBlockWords(X, B);
   uint32_t A = S[0], Bw = S[1], C = S[2], D = S[3];
 
-  auto F = [](uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; };
   // The majority as a sum of disjoint terms; the one that waits for the
   // newest word x joins last, one AND after it.
   auto G = [](uint32_t x, uint32_t y, uint32_t z) { return (y & z) + (x & (y ^ z)); };
@@ -130,10 +131,9 @@ namespace {
 
 [[gnu::always_inline]] inline void Md5Compress(uint32_t* S, const uint8_t* B) {
   uint32_t X[16];
-  for (int I = 0; I < 16; ++I) X[I] = LoadLE32(B + 4 * I);
+  LoadBlockWords(X, B);
   uint32_t A = S[0], Bw = S[1], C = S[2], D = S[3];
 
-  auto F = [](uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; };
   // The two terms have disjoint bits, so + is |; as a sum, the term that
   // waits for the newest word x joins last.
   auto G = [](uint32_t x, uint32_t y, uint32_t z) { return (y & ~z) + (x & z); };

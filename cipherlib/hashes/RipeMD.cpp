@@ -3,7 +3,7 @@
 #include <bit>
 #include <utility>
 
-#include "ciphers/WordOrder.h"
+#include "hashes/BlockFeed.h"
 
 namespace {
 
@@ -90,13 +90,9 @@ template <int N, bool Trade, int R = 0>
   if constexpr (R + 1 < N) Rounds<N, Trade, R + 1>(L, Rt, X);
 }
 
-[[gnu::always_inline]] inline void LoadWords(uint32_t* X, const uint8_t* Block) {
-  for (int I = 0; I < 16; ++I) X[I] = LoadLE32(Block + 4 * I);
-}
-
 [[gnu::always_inline]] inline void Compress128(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
-  LoadWords(X, Block);
+  LoadBlockWords(X, Block);
   uint32_t L[4] = {H[0], H[1], H[2], H[3]}, R[4] = {H[0], H[1], H[2], H[3]};
   Rounds<4, false>(L, R, X);
   const uint32_t T = H[1] + L[2] + R[3];
@@ -108,7 +104,7 @@ template <int N, bool Trade, int R = 0>
 
 [[gnu::always_inline]] inline void Compress160(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
-  LoadWords(X, Block);
+  LoadBlockWords(X, Block);
   uint32_t L[5] = {H[0], H[1], H[2], H[3], H[4]}, R[5] = {H[0], H[1], H[2], H[3], H[4]};
   Rounds<5, false>(L, R, X);
   const uint32_t T = H[1] + L[2] + R[3];
@@ -123,7 +119,7 @@ template <int N, bool Trade, int R = 0>
 template <int N>
 [[gnu::always_inline]] inline void CompressTraded(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
-  LoadWords(X, Block);
+  LoadBlockWords(X, Block);
   uint32_t L[N], R[N];
   for (int I = 0; I < N; ++I) {
     L[I] = H[I];
