@@ -17,12 +17,8 @@
 
 // ---------------------------------------------------------------- THash
 
-const THashClassInfo THash::ClassInfo{
-    {"THash", &TProtection::ClassInfo}, &THash::ClassDigestSize, &THash::ClassReferenceDigest, &NewHashObject<THash>};
-const THashClassInfo TChecksum::ClassInfo{{"TChecksum", &THash::ClassInfo},
-                                          &TChecksum::ClassDigestSize,
-                                          &TChecksum::ClassReferenceDigest,
-                                          &NewHashObject<TChecksum>};
+const THashClassInfo THash::ClassInfo = HashClassInfo<THash, TProtection>("THash");
+const THashClassInfo TChecksum::ClassInfo = HashClassInfo<TChecksum, THash>("TChecksum");
 
 int32_t THash::ClassDigestSize() { return 0; }
 const uint8_t* THash::ClassReferenceDigest() { return SelfTestInput(); }

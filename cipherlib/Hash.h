@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ClassRegistry.h"
@@ -27,6 +28,13 @@ THash* NewHashObject(TProtection* AProtection) {
   return new T(AProtection);
 }
 
+// The descriptor of hash class T under Parent. Where T keeps its parent's
+// digest size or reference digest, the parent's function is the one named.
+template <class T, class Parent>
+constexpr THashClassInfo HashClassInfo(std::string_view Name) {
+  return {{Name, &Parent::ClassInfo}, &T::ClassDigestSize, &T::ClassReferenceDigest, &NewHashObject<T>};
+}
+
 // A hash class is declared as
 //
 //   class THash_X : public TParent {
@@ -38,8 +46,7 @@ THash* NewHashObject(TProtection* AProtection) {
 //     static const uint8_t* ClassReferenceDigest();
 //     ...
 //   };
-//   const THashClassInfo THash_X::ClassInfo{{"THash_X", &TParent::ClassInfo},
-//       &THash_X::ClassDigestSize, &THash_X::ClassReferenceDigest, &NewHashObject<THash_X>};
+//   const THashClassInfo THash_X::ClassInfo = HashClassInfo<THash_X, TParent>("THash_X");
 //
 // The class that holds a digest state wipes it in its destructor (WipeDigest).
 
@@ -55,12 +62,10 @@ THash* NewHashObject(TProtection* AProtection) {
     static int32_t ClassDigestSize();                        \
     static const uint8_t* ClassReferenceDigest();            \
   };
-#define VX_SIZED_HASH_CLASS_INFO(Family, Bits, Parent)                                               \
-  const THashClassInfo THash_##Family##Bits::ClassInfo{{"THash_" #Family #Bits, &Parent::ClassInfo}, \
-                                                       &THash_##Family##Bits::ClassDigestSize,       \
-                                                       &THash_##Family##Bits::ClassReferenceDigest,  \
-                                                       &NewHashObject<THash_##Family##Bits>};        \
-  int32_t THash_##Family##Bits::ClassDigestSize() { return Bits / 8; }                               \
+#define VX_SIZED_HASH_CLASS_INFO(Family, Bits, Parent)                     \
+  const THashClassInfo THash_##Family##Bits::ClassInfo =                   \
+      HashClassInfo<THash_##Family##Bits, Parent>("THash_" #Family #Bits); \
+  int32_t THash_##Family##Bits::ClassDigestSize() { return Bits / 8; }     \
   const uint8_t* THash_##Family##Bits::ClassReferenceDigest() { return Reference##Bits; }
 class THash : public TProtection {
 public:

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Hash.h"
+#include "ciphers/WordOrder.h"
+
 // CompressBlock(Block) takes one block; CompressRun(Blocks, Count) the run of
 // whole blocks that follows. Data is read only after the buffer's block is
 // compressed, so that it may be the digest area that this compression changes.
@@ -43,9 +46,31 @@ inline void FeedBlocks(uint32_t& ByteCount, uint8_t* Buffer, const void* Data, i
   });
 }
 
+// The sixteen little-endian words of a 64-byte block.
+[[gnu::always_inline]] inline void LoadBlockWords(uint32_t* X, const uint8_t* Block) {
+  for (int I = 0; I < 16; ++I) X[I] = LoadLE32(Block + 4 * I);
+}
+
 // Writes the 32-bit bit count as a 64-bit little-endian length field.
 inline void PutBitLength(uint8_t* Field, uint32_t ByteCount) {
   const uint32_t Bits = ByteCount * 8;
   for (int I = 0; I < 4; ++I) Field[I] = static_cast<uint8_t>(Bits >> (8 * I));
   std::memset(Field + 4, 0, 4);
 }
+
+// The state of a hash that keeps its own block buffer: the bytes fed since
+// the start (modulo 2^32; modulo BlockSize the fill of BlockBuffer), the
+// partial block, and the chaining words, which are also the digest. The
+// destructor wipes the chaining words.
+template <uint32_t BlockSize, int ChainWords>
+class TBlockBufferHash : public THash {
+public:
+  using THash::THash;
+  ~TBlockBufferHash() override { WipeDigest(ChainState, sizeof ChainState); }
+  uint8_t* DigestBytes() override { return reinterpret_cast<uint8_t*>(ChainState); }
+
+protected:
+  uint32_t ByteCount = 0;
+  uint8_t BlockBuffer[BlockSize] = {};
+  alignas(8) uint32_t ChainState[ChainWords] = {};
+};

@@ -25,44 +25,20 @@ const uint8_t Crc32Reference[4] = {0x8A, 0x7E, 0x26, 0x91};
 
 }  // namespace
 
-const THashClassInfo THash_XOR16::ClassInfo{{"THash_XOR16", &TChecksum::ClassInfo},
-                                            &THash_XOR16::ClassDigestSize,
-                                            &THash_XOR16::ClassReferenceDigest,
-                                            &NewHashObject<THash_XOR16>};
-const THashClassInfo THash_XOR32::ClassInfo{{"THash_XOR32", &TChecksum::ClassInfo},
-                                            &THash_XOR32::ClassDigestSize,
-                                            &THash_XOR32::ClassReferenceDigest,
-                                            &NewHashObject<THash_XOR32>};
-const THashClassInfo THash_CRC16_CCITT::ClassInfo{{"THash_CRC16_CCITT", &THash_XOR16::ClassInfo},
-                                                  &THash_XOR16::ClassDigestSize,
-                                                  &THash_CRC16_CCITT::ClassReferenceDigest,
-                                                  &NewHashObject<THash_CRC16_CCITT>};
-const THashClassInfo Thash_CRC16_Standard::ClassInfo{{"Thash_CRC16_Standard", &THash_XOR16::ClassInfo},
-                                                     &THash_XOR16::ClassDigestSize,
-                                                     &Thash_CRC16_Standard::ClassReferenceDigest,
-                                                     &NewHashObject<Thash_CRC16_Standard>};
-const THashClassInfo THash_CRC32::ClassInfo{{"THash_CRC32", &THash_XOR32::ClassInfo},
-                                            &THash_XOR32::ClassDigestSize,
-                                            &THash_CRC32::ClassReferenceDigest,
-                                            &NewHashObject<THash_CRC32>};
+const THashClassInfo THash_XOR16::ClassInfo = HashClassInfo<THash_XOR16, TChecksum>("THash_XOR16");
+const THashClassInfo THash_XOR32::ClassInfo = HashClassInfo<THash_XOR32, TChecksum>("THash_XOR32");
+const THashClassInfo THash_CRC16_CCITT::ClassInfo = HashClassInfo<THash_CRC16_CCITT, THash_XOR16>("THash_CRC16_CCITT");
+const THashClassInfo Thash_CRC16_Standard::ClassInfo =
+    HashClassInfo<Thash_CRC16_Standard, THash_XOR16>("Thash_CRC16_Standard");
+const THashClassInfo THash_CRC32::ClassInfo = HashClassInfo<THash_CRC32, THash_XOR32>("THash_CRC32");
 
-int32_t THash_XOR16::ClassDigestSize() { return 2; }
-int32_t THash_XOR32::ClassDigestSize() { return 4; }
 const uint8_t* THash_XOR16::ClassReferenceDigest() { return Xor16Reference; }
 const uint8_t* THash_XOR32::ClassReferenceDigest() { return Xor32Reference; }
 const uint8_t* THash_CRC16_CCITT::ClassReferenceDigest() { return CcittReference; }
 const uint8_t* Thash_CRC16_Standard::ClassReferenceDigest() { return Crc16Reference; }
 const uint8_t* THash_CRC32::ClassReferenceDigest() { return Crc32Reference; }
 
-THash_XOR16::~THash_XOR16() { WipeDigest(&SumValue, sizeof SumValue); }
-THash_XOR32::~THash_XOR32() { WipeDigest(&SumValue, sizeof SumValue); }
-
 // ---------------------------------------------------------------- XOR-16
-
-void THash_XOR16::StartDigest() {
-  SumValue = 0;
-  ApplyProtectionHook(true);
-}
 
 void THash_XOR16::Feed(const void* Data, int32_t Size) {
   if (!Data || Size <= 0) return;
@@ -76,11 +52,6 @@ void THash_XOR16::Feed(const void* Data, int32_t Size) {
 }
 
 // ---------------------------------------------------------------- XOR-32
-
-void THash_XOR32::StartDigest() {
-  SumValue = 0;
-  ApplyProtectionHook(true);
-}
 
 void THash_XOR32::Feed(const void* Data, int32_t Size) {
   if (!Data || Size <= 0) return;

@@ -5,41 +5,45 @@
 
 #include "Hash.h"
 
-// The running sum is also the digest: its bytes, least significant first.
-class THash_XOR16 : public TChecksum {
+// The running sum, started at zero, is also the digest: its bytes, least
+// significant first.
+template <class TSum>
+class TSumChecksum : public TChecksum {
 public:
-  static const THashClassInfo ClassInfo;
-  TClass ClassType() const override { return &ClassInfo; }
   using TChecksum::TChecksum;
-  ~THash_XOR16() override;
-  static int32_t ClassDigestSize();
-  static const uint8_t* ClassReferenceDigest();
+  ~TSumChecksum() override { WipeDigest(&SumValue, sizeof SumValue); }
+  static int32_t ClassDigestSize() { return sizeof(TSum); }
 
-  void StartDigest() override;
-  void Feed(const void* Data, int32_t Size) override;
+  void StartDigest() override {
+    SumValue = 0;
+    ApplyProtectionHook(true);
+  }
   uint8_t* DigestBytes() override { return reinterpret_cast<uint8_t*>(&SumValue); }
 
 protected:
-  uint16_t SumValue = 0;
+  TSum SumValue = 0;
 };
 
-class THash_XOR32 : public TChecksum {
+class THash_XOR16 : public TSumChecksum<uint16_t> {
 public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  using TChecksum::TChecksum;
-  ~THash_XOR32() override;
-  static int32_t ClassDigestSize();
+  using TSumChecksum::TSumChecksum;
   static const uint8_t* ClassReferenceDigest();
 
-  void StartDigest() override;
+  void Feed(const void* Data, int32_t Size) override;
+};
+
+class THash_XOR32 : public TSumChecksum<uint32_t> {
+public:
+  static const THashClassInfo ClassInfo;
+  TClass ClassType() const override { return &ClassInfo; }
+  using TSumChecksum::TSumChecksum;
+  static const uint8_t* ClassReferenceDigest();
+
   // An odd-sized call folds in its first two bytes unrotated and then sums
   // the words from byte 1; a lone byte stands with a zero high byte.
   void Feed(const void* Data, int32_t Size) override;
-  uint8_t* DigestBytes() override { return reinterpret_cast<uint8_t*>(&SumValue); }
-
-protected:
-  uint32_t SumValue = 0;
 };
 
 // Augmented shift-register CRC with the polynomial 0x1021, started at 0xFFFF.

@@ -95,10 +95,7 @@ template <int Passes>
 
 }  // namespace
 
-const THashClassInfo THash_Haval256::ClassInfo{{"THash_Haval256", &THash::ClassInfo},
-                                               &THash_Haval256::ClassDigestSize,
-                                               &THash_Haval256::ClassReferenceDigest,
-                                               &NewHashObject<THash_Haval256>};
+const THashClassInfo THash_Haval256::ClassInfo = HashClassInfo<THash_Haval256, THash>("THash_Haval256");
 int32_t THash_Haval256::ClassDigestSize() { return 32; }
 const uint8_t* THash_Haval256::ClassReferenceDigest() { return Reference256; }
 
@@ -106,8 +103,6 @@ VX_SIZED_HASH_CLASS_INFO(Haval, 224, THash_Haval256)
 VX_SIZED_HASH_CLASS_INFO(Haval, 192, THash_Haval256)
 VX_SIZED_HASH_CLASS_INFO(Haval, 160, THash_Haval256)
 VX_SIZED_HASH_CLASS_INFO(Haval, 128, THash_Haval256)
-
-THash_Haval256::~THash_Haval256() { WipeDigest(ChainState, sizeof ChainState); }
 
 void THash_Haval256::CompressBlock3(const uint8_t* Block) { Compress<3>(ChainState, Block); }
 void THash_Haval256::CompressBlock4(const uint8_t* Block) { Compress<4>(ChainState, Block); }

@@ -4,20 +4,19 @@
 #include <cstdint>
 
 #include "Hash.h"
+#include "hashes/BlockFeed.h"
 
-class THash_Haval256 : public THash {
+class THash_Haval256 : public TBlockBufferHash<128, 8> {
 public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  using THash::THash;
-  ~THash_Haval256() override;
+  using TBlockBufferHash::TBlockBufferHash;
   static int32_t ClassDigestSize();
   static const uint8_t* ClassReferenceDigest();
 
   void StartDigest() override;
   void Feed(const void* Data, int32_t Size) override;
   void FinishDigest() override;
-  uint8_t* DigestBytes() override { return reinterpret_cast<uint8_t*>(ChainState); }
 
   // 3..5 is kept for every later run; anything else picks the count by digest size.
   void ChoosePasses(int32_t N);
@@ -27,9 +26,6 @@ public:
   void CompressBlock5(const uint8_t* Block);
 
 protected:
-  uint32_t ByteCount = 0;
-  uint8_t BlockBuffer[128] = {};
-  uint32_t ChainState[8] = {};
   int32_t PassCount = 0;
   void (THash_Haval256::*CompressRoutine)(const uint8_t* Block) = nullptr;
 

@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#include "ciphers/WordOrder.h"
 #include "hashes/BlockFeed.h"
 
 // ---------------------------------------------------------------- engine
@@ -13,8 +12,6 @@ constexpr uint32_t EngineStart[10] = {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x1032
                                       0x76543210, 0xFEDCBA98, 0x89ABCDEF, 0x01234567, 0x3C2D1E0F};
 }  // namespace
 
-THash_MD4::~THash_MD4() { WipeDigest(ChainState, sizeof ChainState); }
-
 void THash_MD4::LoadStartState(const uint32_t (&Words)[10]) {
   std::memset(BlockBuffer, 0, sizeof BlockBuffer);
   std::memcpy(ChainState, Words, sizeof ChainState);
@@ -23,8 +20,6 @@ void THash_MD4::LoadStartState(const uint32_t (&Words)[10]) {
 }
 
 void THash_MD4::StartDigest() { LoadStartState(EngineStart); }
-
-uint8_t* THash_MD4::DigestBytes() { return reinterpret_cast<uint8_t*>(ChainState); }
 
 void THash_MD4::Feed(const void* Data, int32_t Size) {
   // Whole blocks go to CompressBlocks as one run: one virtual call for all.
@@ -63,12 +58,14 @@ void THash_MD4::FinishDigest() {
 
 namespace {
 
+// The first round's function of MD4 and MD5: x chooses between y and z.
+[[gnu::always_inline]] inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; }
+
 [[gnu::always_inline]] inline void Md4Compress(uint32_t* S, const uint8_t* B) {
   uint32_t X[16];
-  for (int I = 0; I < 16; ++I) X[I] = LoadLE32(B + 4 * I);
+  LoadBlockWords(X, B);
   uint32_t A = S[0], Bw = S[1], C = S[2], D = S[3];
 
-  auto F = [](uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; };
   // The majority as a sum of disjoint terms; the one that waits for the
   // newest word x joins last, one AND after it.
   auto G = [](uint32_t x, uint32_t y, uint32_t z) { return (y & z) + (x & (y ^ z)); };
@@ -112,10 +109,7 @@ constexpr uint8_t Md5Reference[16] = {
 
 }  // namespace
 
-const THashClassInfo THash_MD4::ClassInfo{{"THash_MD4", &THash::ClassInfo},
-                                          &THash_MD4::ClassDigestSize,
-                                          &THash_MD4::ClassReferenceDigest,
-                                          &NewHashObject<THash_MD4>};
+const THashClassInfo THash_MD4::ClassInfo = HashClassInfo<THash_MD4, THash>("THash_MD4");
 
 int32_t THash_MD4::ClassDigestSize() { return 16; }
 const uint8_t* THash_MD4::ClassReferenceDigest() { return Md4Reference; }
@@ -137,10 +131,9 @@ namespace {
 
 [[gnu::always_inline]] inline void Md5Compress(uint32_t* S, const uint8_t* B) {
   uint32_t X[16];
-  for (int I = 0; I < 16; ++I) X[I] = LoadLE32(B + 4 * I);
+  LoadBlockWords(X, B);
   uint32_t A = S[0], Bw = S[1], C = S[2], D = S[3];
 
-  auto F = [](uint32_t x, uint32_t y, uint32_t z) { return ((y ^ z) & x) ^ z; };
   // The two terms have disjoint bits, so + is |; as a sum, the term that
   // waits for the newest word x joins last.
   auto G = [](uint32_t x, uint32_t y, uint32_t z) { return (y & ~z) + (x & z); };
@@ -190,10 +183,7 @@ namespace {
 
 }  // namespace
 
-const THashClassInfo THash_MD5::ClassInfo{{"THash_MD5", &THash_MD4::ClassInfo},
-                                          &THash_MD5::ClassDigestSize,
-                                          &THash_MD5::ClassReferenceDigest,
-                                          &NewHashObject<THash_MD5>};
+const THashClassInfo THash_MD5::ClassInfo = HashClassInfo<THash_MD5, THash_MD4>("THash_MD5");
 
 const uint8_t* THash_MD5::ClassReferenceDigest() { return Md5Reference; }
 

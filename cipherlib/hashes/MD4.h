@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Hash.h"
+#include "hashes/BlockFeed.h"
 
 // MD4, and the engine of every hash that works on 64-byte blocks with a byte
 // count and an 8-byte length field at the end of the last block.
@@ -25,12 +26,11 @@
 // CompressBlocks with the same compression in a loop. It may load its own
 // start words through LoadStartState, finish through PadLastBlock with its
 // own marker or length order, and add fields behind ChainState.
-class THash_MD4 : public THash {
+class THash_MD4 : public TBlockBufferHash<64, 10> {
 public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  using THash::THash;
-  ~THash_MD4() override;
+  using TBlockBufferHash::TBlockBufferHash;
 
   static int32_t ClassDigestSize();
   static const uint8_t* ClassReferenceDigest();
@@ -38,7 +38,6 @@ public:
   void StartDigest() override;
   void Feed(const void* Data, int32_t Size) override;
   void FinishDigest() override;
-  uint8_t* DigestBytes() override;
 
   // Mixes one 64-byte block into ChainState.
   virtual void CompressBlock(const uint8_t* Block);
@@ -55,10 +54,6 @@ protected:
   // (8 * ByteCount modulo 2^32 as 64 bits) at bytes 56..63, compression and
   // a zeroed BlockBuffer.
   void PadLastBlock(uint8_t Marker, bool BigEndianLength);
-
-  uint32_t ByteCount = 0;
-  uint8_t BlockBuffer[64] = {};
-  alignas(8) uint32_t ChainState[10] = {};
 };
 
 class THash_MD5 : public THash_MD4 {

@@ -3,7 +3,7 @@
 #include <bit>
 #include <utility>
 
-#include "ciphers/WordOrder.h"
+#include "hashes/BlockFeed.h"
 
 namespace {
 
@@ -90,13 +90,9 @@ template <int N, bool Trade, int R = 0>
   if constexpr (R + 1 < N) Rounds<N, Trade, R + 1>(L, Rt, X);
 }
 
-[[gnu::always_inline]] inline void LoadWords(uint32_t* X, const uint8_t* Block) {
-  for (int I = 0; I < 16; ++I) X[I] = LoadLE32(Block + 4 * I);
-}
-
 [[gnu::always_inline]] inline void Compress128(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
-  LoadWords(X, Block);
+  LoadBlockWords(X, Block);
   uint32_t L[4] = {H[0], H[1], H[2], H[3]}, R[4] = {H[0], H[1], H[2], H[3]};
   Rounds<4, false>(L, R, X);
   const uint32_t T = H[1] + L[2] + R[3];
@@ -108,7 +104,7 @@ template <int N, bool Trade, int R = 0>
 
 [[gnu::always_inline]] inline void Compress160(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
-  LoadWords(X, Block);
+  LoadBlockWords(X, Block);
   uint32_t L[5] = {H[0], H[1], H[2], H[3], H[4]}, R[5] = {H[0], H[1], H[2], H[3], H[4]};
   Rounds<5, false>(L, R, X);
   const uint32_t T = H[1] + L[2] + R[3];
@@ -123,7 +119,7 @@ template <int N, bool Trade, int R = 0>
 template <int N>
 [[gnu::always_inline]] inline void CompressTraded(uint32_t* H, const uint8_t* Block) {
   uint32_t X[16];
-  LoadWords(X, Block);
+  LoadBlockWords(X, Block);
   uint32_t L[N], R[N];
   for (int I = 0; I < N; ++I) {
     L[I] = H[I];
@@ -165,10 +161,7 @@ constexpr uint8_t RipeMD320Reference[40] = {
 
 // ---------------------------------------------------------------- RIPEMD-128
 
-const THashClassInfo THash_RipeMD128::ClassInfo{{"THash_RipeMD128", &THash_MD4::ClassInfo},
-                                                &THash_RipeMD128::ClassDigestSize,
-                                                &THash_RipeMD128::ClassReferenceDigest,
-                                                &NewHashObject<THash_RipeMD128>};
+const THashClassInfo THash_RipeMD128::ClassInfo = HashClassInfo<THash_RipeMD128, THash_MD4>("THash_RipeMD128");
 
 const uint8_t* THash_RipeMD128::ClassReferenceDigest() { return RipeMD128Reference; }
 void THash_RipeMD128::CompressBlock(const uint8_t* Block) { Compress128(ChainState, Block); }
@@ -178,10 +171,7 @@ void THash_RipeMD128::CompressBlocks(const uint8_t* Blocks, size_t Count) {
 
 // ---------------------------------------------------------------- RIPEMD-160
 
-const THashClassInfo THash_RipeMD160::ClassInfo{{"THash_RipeMD160", &THash_MD4::ClassInfo},
-                                                &THash_RipeMD160::ClassDigestSize,
-                                                &THash_RipeMD160::ClassReferenceDigest,
-                                                &NewHashObject<THash_RipeMD160>};
+const THashClassInfo THash_RipeMD160::ClassInfo = HashClassInfo<THash_RipeMD160, THash_MD4>("THash_RipeMD160");
 
 int32_t THash_RipeMD160::ClassDigestSize() { return 20; }
 const uint8_t* THash_RipeMD160::ClassReferenceDigest() { return RipeMD160Reference; }
@@ -192,10 +182,7 @@ void THash_RipeMD160::CompressBlocks(const uint8_t* Blocks, size_t Count) {
 
 // ---------------------------------------------------------------- RIPEMD-256
 
-const THashClassInfo THash_RipeMD256::ClassInfo{{"THash_RipeMD256", &THash_MD4::ClassInfo},
-                                                &THash_RipeMD256::ClassDigestSize,
-                                                &THash_RipeMD256::ClassReferenceDigest,
-                                                &NewHashObject<THash_RipeMD256>};
+const THashClassInfo THash_RipeMD256::ClassInfo = HashClassInfo<THash_RipeMD256, THash_MD4>("THash_RipeMD256");
 
 int32_t THash_RipeMD256::ClassDigestSize() { return 32; }
 const uint8_t* THash_RipeMD256::ClassReferenceDigest() { return RipeMD256Reference; }
@@ -207,10 +194,7 @@ void THash_RipeMD256::CompressBlocks(const uint8_t* Blocks, size_t Count) {
 
 // ---------------------------------------------------------------- RIPEMD-320
 
-const THashClassInfo THash_RipeMD320::ClassInfo{{"THash_RipeMD320", &THash_MD4::ClassInfo},
-                                                &THash_RipeMD320::ClassDigestSize,
-                                                &THash_RipeMD320::ClassReferenceDigest,
-                                                &NewHashObject<THash_RipeMD320>};
+const THashClassInfo THash_RipeMD320::ClassInfo = HashClassInfo<THash_RipeMD320, THash_MD4>("THash_RipeMD320");
 
 int32_t THash_RipeMD320::ClassDigestSize() { return 40; }
 const uint8_t* THash_RipeMD320::ClassReferenceDigest() { return RipeMD320Reference; }

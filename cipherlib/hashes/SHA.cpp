@@ -152,14 +152,8 @@ constexpr TCpuForm<TSha1Blocks> Sha1BlockFormList[] = {
 
 constinit TCpuFamily<TSha1Blocks> Sha1BlockForms(Sha1BlockFormList);
 
-const THashClassInfo THash_SHA::ClassInfo{{"THash_SHA", &THash_RipeMD160::ClassInfo},
-                                          &THash_RipeMD160::ClassDigestSize,
-                                          &THash_SHA::ClassReferenceDigest,
-                                          &NewHashObject<THash_SHA>};
-const THashClassInfo THash_SHA1::ClassInfo{{"THash_SHA1", &THash_SHA::ClassInfo},
-                                           &THash_RipeMD160::ClassDigestSize,
-                                           &THash_SHA1::ClassReferenceDigest,
-                                           &NewHashObject<THash_SHA1>};
+const THashClassInfo THash_SHA::ClassInfo = HashClassInfo<THash_SHA, THash_RipeMD160>("THash_SHA");
+const THashClassInfo THash_SHA1::ClassInfo = HashClassInfo<THash_SHA1, THash_SHA>("THash_SHA1");
 
 const uint8_t* THash_SHA::ClassReferenceDigest() { return ShaReference; }
 const uint8_t* THash_SHA1::ClassReferenceDigest() { return Sha1Reference; }

@@ -38,10 +38,7 @@ const uint8_t Reference128[16] = {
 
 }  // namespace
 
-const THashClassInfo THash_Sapphire320::ClassInfo{{"THash_Sapphire320", &THash::ClassInfo},
-                                                  &THash_Sapphire320::ClassDigestSize,
-                                                  &THash_Sapphire320::ClassReferenceDigest,
-                                                  &NewHashObject<THash_Sapphire320>};
+const THashClassInfo THash_Sapphire320::ClassInfo = HashClassInfo<THash_Sapphire320, THash>("THash_Sapphire320");
 int32_t THash_Sapphire320::ClassDigestSize() { return 40; }
 const uint8_t* THash_Sapphire320::ClassReferenceDigest() { return Reference320; }
 

@@ -27,21 +27,13 @@ const uint64_t TigerSBoxes[4][256] = {
 
 }  // namespace
 
-const THashClassInfo THash_Snefru::ClassInfo{{"THash_Snefru", &THash::ClassInfo},
-                                             &THash_Snefru::ClassDigestSize,
-                                             &THash_Snefru::ClassReferenceDigest,
-                                             &NewHashObject<THash_Snefru>};
-const THashClassInfo THash_Tiger::ClassInfo{{"THash_Tiger", &THash_MD4::ClassInfo},
-                                            &THash_Tiger::ClassDigestSize,
-                                            &THash_Tiger::ClassReferenceDigest,
-                                            &NewHashObject<THash_Tiger>};
+const THashClassInfo THash_Snefru::ClassInfo = HashClassInfo<THash_Snefru, THash>("THash_Snefru");
+const THashClassInfo THash_Tiger::ClassInfo = HashClassInfo<THash_Tiger, THash_MD4>("THash_Tiger");
 
 int32_t THash_Snefru::ClassDigestSize() { return 32; }
 const uint8_t* THash_Snefru::ClassReferenceDigest() { return SnefruReference; }
 int32_t THash_Tiger::ClassDigestSize() { return 24; }
 const uint8_t* THash_Tiger::ClassReferenceDigest() { return TigerReference; }
-
-THash_Snefru::~THash_Snefru() { WipeDigest(ChainState, sizeof ChainState); }
 
 // ---------------------------------------------------------------- Snefru
 

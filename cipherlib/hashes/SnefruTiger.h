@@ -6,32 +6,29 @@
 #include <cstdint>
 
 #include "Hash.h"
+#include "hashes/BlockFeed.h"
 #include "hashes/MD4.h"
 
 // Differs from published Snefru-256: block words are read little-endian, the
 // feed-forward takes the transformed chaining words, and the length shares
-// the last block with up to 23 data bytes.
-class THash_Snefru : public THash {
+// the last block with up to 23 data bytes. The chaining words are the
+// chaining value, then the block being compressed.
+class THash_Snefru : public TBlockBufferHash<32, 16> {
 public:
   static const THashClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
-  using THash::THash;
-  ~THash_Snefru() override;
+  using TBlockBufferHash::TBlockBufferHash;
   static int32_t ClassDigestSize();
   static const uint8_t* ClassReferenceDigest();
 
   void StartDigest() override;
   void Feed(const void* Data, int32_t Size) override;
   void FinishDigest() override;
-  uint8_t* DigestBytes() override { return reinterpret_cast<uint8_t*>(ChainState); }
 
   void CompressSnefruBlock(const uint8_t* Block);
 
 protected:
   int32_t PassCount = 0;
-  uint32_t ByteCount = 0;
-  uint32_t ChainState[16] = {};  // chaining value, then the block being compressed
-  uint8_t BlockBuffer[32] = {};
 };
 
 // Tiger compression of Count consecutive blocks into a, b and c (the first

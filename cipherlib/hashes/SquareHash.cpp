@@ -12,14 +12,9 @@ const uint8_t SquareReference[16] = {
 };
 }  // namespace
 
-const THashClassInfo THash_Square::ClassInfo{{"THash_Square", &THash::ClassInfo},
-                                             &THash_Square::ClassDigestSize,
-                                             &THash_Square::ClassReferenceDigest,
-                                             &NewHashObject<THash_Square>};
+const THashClassInfo THash_Square::ClassInfo = HashClassInfo<THash_Square, THash>("THash_Square");
 int32_t THash_Square::ClassDigestSize() { return 16; }
 const uint8_t* THash_Square::ClassReferenceDigest() { return SquareReference; }
-
-THash_Square::~THash_Square() { WipeDigest(ChainState, sizeof ChainState); }
 
 void THash_Square::StartDigest() {
   std::memset(BlockBuffer, 0, sizeof(BlockBuffer));
