@@ -25,8 +25,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-bool IsEncryptedName(const std::string& P) { return GetExtension(P) == "Encrypted"; }
-
 // Only a regular file counts: a folder, a pipe, a device or a link is no
 // file to code (coding a link would replace the link and leave its target
 // plain).
