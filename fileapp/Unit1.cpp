@@ -201,6 +201,14 @@ void TForm1::SetChoosing(bool Enabled) {
   SelectDirectory1->SetEnabled(Enabled);
 }
 
+// What a run has coded so far, for its status line.
+struct TForm1::TRunTally {
+  bool Encrypt;
+  size_t Total;
+  std::string LeftOutNote;  // a run that left something out never reads as complete
+  size_t Done = 0;          // files coded, not files visited
+};
+
 void TForm1::Button1Click(TObject*) {
   std::unique_ptr<TForm2> Form2(new TForm2(this));
   RunStartTime = std::chrono::steady_clock::now();
@@ -233,50 +241,59 @@ void TForm1::Button1Click(TObject*) {
         TMsgIcon::Warning);
   PrepareRun(Encrypt);
 
+  TRunTally Run{Encrypt, Total, ChoiceLeftOut.empty() ? "" : "; " + LeftOutCount(ChoiceLeftOut) + " left out"};
+  CodeWorkList(Run);
+  FinishRun(Run);
+}
+
+void TForm1::ShowTally(const TRunTally& Run) {
+  StatusBar1->Panels(1)->SetText((Run.Encrypt ? "Encrypted " : "Decrypted ") + Count(Run.Done) + " of " +
+                                 Count(Run.Total) + " file(s)" + Run.LeftOutNote);
+}
+
+void TForm1::CodeWorkList(TRunTally& Run) {
   // The lamp is lit while the run codes, and only then.
-  LblEncryption->SetCaption(Encrypt ? "Working..." : "Decrypting");
+  LblEncryption->SetCaption(Run.Encrypt ? "Working..." : "Decrypting");
   LblEncryption->SetChecked(true);
-  size_t Done = 0;  // files coded, not files visited
-  // A run that left something out never reads as complete.
-  const std::string LeftOutNote = ChoiceLeftOut.empty() ? "" : "; " + LeftOutCount(ChoiceLeftOut) + " left out";
-  const auto Summary = [&] {
-    StatusBar1->Panels(1)->SetText((Encrypt ? "Encrypted " : "Decrypted ") + Count(Done) + " of " + Count(Total) +
-                                   " file(s)" + LeftOutNote);
-  };
   try {
-    for (size_t I = 0; I < Total; ++I) {
-      const std::string P = FileList[I];
-      StatusBar1->Panels(1)->SetText((Encrypt ? "Encrypting file(s) " : "Decrypting file(s) ") + Count(I + 1) + " of " +
-                                     Count(Total));
-      ProgressBar1->SetHint(StripPath(P));
-      ProgressBar1->SetText(StripPath(P));
-      if (Encrypt) {
-        try {
-          EncryptOneFile(P);
-        } catch (const EPlainFileKept&) {
-          ++Done;  // its encrypted file is complete; the failure stops the run
-          throw;
-        }
-        ++Done;
-      } else if (DecryptOneFile(P)) {
-        ++Done;
-      }
-    }
+    for (size_t I = 0; I < Run.Total; ++I) CodeListEntry(Run, I);
   } catch (...) {
-    Summary();  // an encryption failure stops the run here
+    ShowTally(Run);  // an encryption failure stops the run here
     Label2->SetCaption("Encryption stopped");
     throw;
   }
-  Summary();
+}
+
+void TForm1::CodeListEntry(TRunTally& Run, size_t I) {
+  const std::string P = FileList[I];
+  StatusBar1->Panels(1)->SetText((Run.Encrypt ? "Encrypting file(s) " : "Decrypting file(s) ") + Count(I + 1) + " of " +
+                                 Count(Run.Total));
+  ProgressBar1->SetHint(StripPath(P));
+  ProgressBar1->SetText(StripPath(P));
+  if (!Run.Encrypt) {
+    if (DecryptOneFile(P)) ++Run.Done;
+    return;
+  }
+  try {
+    EncryptOneFile(P);
+  } catch (const EPlainFileKept&) {
+    ++Run.Done;  // its encrypted file is complete; the failure stops the run
+    throw;
+  }
+  ++Run.Done;
+}
+
+void TForm1::FinishRun(const TRunTally& Run) {
+  ShowTally(Run);
   // A file that failed or was skipped leaves "Starting Decryption..." behind.
-  if (Done < Total)
-    Label2->SetCaption(Count(Total - Done) + " file(s) not decrypted");
+  if (Run.Done < Run.Total)
+    Label2->SetCaption(Count(Run.Total - Run.Done) + " file(s) not decrypted");
   else if (!ChoiceLeftOut.empty())
     Label2->SetCaption(LeftOutCount(ChoiceLeftOut) + " left out");
   else
-    Label2->SetCaption(Encrypt ? "Encryption Completed..." : "Decryption Completed...");
+    Label2->SetCaption(Run.Encrypt ? "Encryption Completed..." : "Decryption Completed...");
   ShowNotWorking();
-  if (!ChoiceLeftOut.empty()) ShowMessageBox(LeftOutMessage(ChoiceLeftOut, Encrypt), TMsgIcon::Warning);
+  if (!ChoiceLeftOut.empty()) ShowMessageBox(LeftOutMessage(ChoiceLeftOut, Run.Encrypt), TMsgIcon::Warning);
   if (!Decrypted.empty()) OfferToDeleteEncrypted();
 }
 

@@ -106,6 +106,13 @@ private:
   // choose so; answers false, as the file was not decrypted.
   bool KeptPlainFile(const std::string& P, const TPlainFound* Found);
   void OfferToDeleteEncrypted();
+  // The steps of a run once its keys are in: the loop over the work list,
+  // one entry of it, and the summary with what the run still has to say.
+  struct TRunTally;
+  void CodeWorkList(TRunTally& Run);
+  void CodeListEntry(TRunTally& Run, size_t I);
+  void ShowTally(const TRunTally& Run);
+  void FinishRun(const TRunTally& Run);
 
   // Lets the window process its messages, at most about 60 times a second:
   // after every 4096-byte chunk and every small file that would cost more
