@@ -12,9 +12,9 @@
 #include "Unit2.h"
 #include "Unit3.h"
 
-extern const char* const Unit1Form;
-
 namespace Brenvik {
+
+extern const char* const Unit1Form;  // the form data, built in
 
 std::vector<std::string> FileList;
 uint8_t EncryptMode = 0;

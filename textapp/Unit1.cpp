@@ -5,9 +5,9 @@
 #include "Unit2.h"
 #include "Unit3.h"
 
-extern const char* const OstrelForm1Data;
-
 namespace Ostrel {
+
+extern const char* const Unit1Form;  // the form data, built in
 
 KeySettings::TKeySettings Keys;
 TForm1* Form1 = nullptr;
@@ -29,7 +29,7 @@ static const TMethodList& Form1Methods() {
 }
 const TComponentClassInfo TForm1::ClassInfo{{{"TForm1", &TForm::ClassInfo}, nullptr}, nullptr, &Form1Methods};
 
-TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) { LoadForm(OstrelForm1Data); }
+TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) { LoadForm(Unit1Form); }
 
 void TForm1::BindComponents() {
   Panel1 = Field<TPanel>("Panel1");
