@@ -54,24 +54,21 @@ struct TForm1::TFolderChoice {
 static const TMethodList& Form1Methods() {
   static const TMethodList M = {
       MethodEntry<TNotifyEvent>("FormCreate", &TForm1::FormCreate),
-      MethodEntry<TCloseEvent>("FormClose", &TForm1::FormClose),
       MethodEntry<TNotifyEvent>("OpenFileChange", &TForm1::OpenFileChange),
       MethodEntry<TNotifyEvent>("SelectFile1Click", &TForm1::SelectFile1Click),
       MethodEntry<TNotifyEvent>("SelectDirectory1Click", &TForm1::SelectDirectory1Click),
       MethodEntry<TNotifyEvent>("Button1Click", &TForm1::Button1Click),
       MethodEntry<TProgressEvent>("CipherManager1Progress", &TForm1::CipherManager1Progress),
-      MethodEntry<TNotifyEvent>("Exit1Click", &TForm1::Exit1Click),
-      MethodEntry<TNotifyEvent>("About1Click", &TForm1::About1Click),
-      MethodEntry<TNotifyEvent>("UseGeneralKeys1Click", &TForm1::UseGeneralKeys1Click),
-      MethodEntry<TNotifyEvent>("SetGeneralKeys1Click", &TForm1::SetGeneralKeys1Click),
   };
   return M;
 }
-const TComponentClassInfo TForm1::ClassInfo{{{"TForm1", &TForm::ClassInfo}, nullptr}, nullptr, &Form1Methods};
+const TComponentClassInfo TForm1::ClassInfo{
+    {{"TForm1", &AppCommon::TMainWindow::ClassInfo}, nullptr}, nullptr, &Form1Methods};
 
-TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) { LoadForm(Unit1Form); }
+TForm1::TForm1(TComponent* AOwner) : TMainWindow(AOwner, Keys) { LoadForm(Unit1Form); }
 
 void TForm1::BindComponents() {
+  TMainWindow::BindComponents();
   Panel2 = Field<TPanel>("Panel2");
   Bevel1 = Field<TBevel>("Bevel1");
   Label1 = Field<TLabel>("Label1");
@@ -83,48 +80,25 @@ void TForm1::BindComponents() {
   ProgressBar1 = Field<TProgressBar>("ProgressBar1");
   StatusBar1 = Field<TStatusBar>("StatusBar1");
   MainMenu = Field<TMainMenu>("MainMenu");
-  File1 = Field<TMenuItem>("File1");
   SelectFiles1 = Field<TMenuItem>("SelectFiles1");
   SelectFile1 = Field<TMenuItem>("SelectFile1");
   N3 = Field<TMenuItem>("N3");
   SelectDirectory1 = Field<TMenuItem>("SelectDirectory1");
   Start1 = Field<TMenuItem>("Start1");
   N2 = Field<TMenuItem>("N2");
-  Exit1 = Field<TMenuItem>("Exit1");
-  Options1 = Field<TMenuItem>("Options1");
-  UseGeneralKeys1 = Field<TMenuItem>("UseGeneralKeys1");
-  UseSpecialKeys1 = Field<TMenuItem>("UseSpecialKeys1");
   N1 = Field<TMenuItem>("N1");
-  SetGeneralKeys1 = Field<TMenuItem>("SetGeneralKeys1");
-  Help1 = Field<TMenuItem>("Help1");
-  About1 = Field<TMenuItem>("About1");
-  CipherManager1 = Field<TCipherManager>("CipherManager1");
-  CipherManager2 = Field<TCipherManager>("CipherManager2");
-  IniCtrl = Field<TLMDIniCtrl>("IniCtrl");
-  AboutDlg = Field<TLMDAboutDlg>("AboutDlg");
   BrowseDlg = Field<TLMDBrowseDlg>("BrowseDlg");
   FindFile1 = Field<TFindFile>("FindFile1");
 }
 
-void TForm1::FormCreate(TObject*) {
+void TForm1::FormCreate(TObject* Sender) {
   FileList.clear();
-  KeySettings::ReadAtCreate(Keys, *IniCtrl, *UseGeneralKeys1, *UseSpecialKeys1);
+  TMainWindow::FormCreate(Sender);
 }
 
-void TForm1::FormClose(TObject*, TCloseAction&) { KeySettings::WriteAtClose(Keys, *IniCtrl); }
-
-void TForm1::UseGeneralKeys1Click(TObject*) { KeySettings::ToggleKeySource(Keys, *UseGeneralKeys1, *UseSpecialKeys1); }
-
-void TForm1::SetGeneralKeys1Click(TObject*) { EditGeneralKeys(); }
-
-bool TForm1::EditGeneralKeys() {
-  std::unique_ptr<TForm3> Form3(new TForm3(this));
-  return KeySettings::EditGeneralKeys(*Form3, Keys, *IniCtrl);
+std::unique_ptr<KeySettings::TGeneralKeysForm> TForm1::NewGeneralKeysForm() {
+  return std::unique_ptr<KeySettings::TGeneralKeysForm>(new TForm3(this));
 }
-
-void TForm1::Exit1Click(TObject*) { Close(); }
-
-void TForm1::About1Click(TObject*) { AboutDlg->Execute(); }
 
 void TForm1::SetReady(bool Encrypt, const std::string& ButtonCaption) {
   EncryptMode = Encrypt ? 1 : 0;
@@ -295,15 +269,6 @@ void TForm1::FinishRun(const TRunTally& Run) {
   ShowNotWorking();
   if (!ChoiceLeftOut.empty()) ShowMessageBox(LeftOutMessage(ChoiceLeftOut, Run.Encrypt), TMsgIcon::Warning);
   if (!Decrypted.empty()) OfferToDeleteEncrypted();
-}
-
-// Keys the two stages. Empty general keys for an encryption open their
-// dialog, and once they are saved the run goes on with them.
-KeySettings::TKeysOutcome TForm1::PrepareKeys(TForm2& Prompt, bool Encrypt) {
-  return KeySettings::PrepareKeys(
-      Keys, Prompt, Encrypt,
-      [this](int Stage, const std::string& Key) { (Stage == 1 ? CipherManager1 : CipherManager2)->PrepareKey(Key); },
-      [this] { return EditGeneralKeys(); });
 }
 
 void TForm1::ShowNotWorking() {
