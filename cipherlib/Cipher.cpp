@@ -105,8 +105,7 @@ void TCipher::ChangeState(int Bit, bool On) {
 }
 
 void TCipher::StartKeySetup(int32_t& Size) {
-  ChangeState(InitializedBit, false);
-  ClearState();
+  ClearState();  // also marks the cipher not initialised
   Size = std::clamp(Size, int32_t(0), FMaxKeySize);
 }
 

@@ -517,9 +517,15 @@ void TRunFiles::Add(const TFileRef& P) {
   if (::fstatat(P.Folder->Fd(), P.Name.c_str(), &St, AT_SYMLINK_NOFOLLOW) == 0) Ids.insert({St.st_dev, St.st_ino});
 }
 
-std::string EncryptedName(const std::string& PlainName) { return PlainName + ".Encrypted"; }
+namespace {
+constexpr char EncryptedExtension[] = "Encrypted";
+}  // namespace
+
+std::string EncryptedName(const std::string& PlainName) { return PlainName + "." + EncryptedExtension; }
 
 std::string DecryptedName(const std::string& EncryptedName) { return StripExtension(EncryptedName); }
+
+bool IsEncryptedName(const std::string& Path) { return GetExtension(Path) == EncryptedExtension; }
 
 std::string DecryptOntoItselfReason(const std::string& Path) {
   const std::string Name = StripPath(Path), Plain = DecryptedName(Name);
@@ -669,7 +675,7 @@ TLeftOutList EncryptFolder(const std::string& Folder, const TFileStage& First, c
   RemoveLeftovers(Tree, Finder.Leftovers());
   std::vector<std::string> Plain;
   for (const std::string& P : Finder.FoundList())
-    if (GetExtension(P) != "Encrypted") Plain.push_back(P);
+    if (!IsEncryptedName(P)) Plain.push_back(P);
   const TRunFiles RunFiles = RunFilesOf(Plain, [&](const std::string& P) { return Tree.Resolve(P); });
   for (const std::string& P : Plain) EncryptFileSafely(Tree.Resolve(P), First, Second, &RunFiles);
   return Finder.LeftOut();

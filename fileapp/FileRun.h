@@ -68,6 +68,9 @@ using TFileStage = std::function<void(TFileStream& Source, TFileStream& Dest)>;
 // writes (the name without its last extension).
 std::string EncryptedName(const std::string& PlainName);
 std::string DecryptedName(const std::string& EncryptedName);
+// Whether Path is taken for an encrypted file: its last extension is
+// "Encrypted" (so is a name without a dot that reads "Encrypted").
+bool IsEncryptedName(const std::string& Path);
 // Why decrypting the file named Path would write onto itself or onto a
 // folder ("Encrypted", ".Encrypted", "..Encrypted", "...Encrypted"), as in
 // "its decrypted name would be ..."; empty when it would not.

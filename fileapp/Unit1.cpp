@@ -12,9 +12,9 @@
 #include "Unit2.h"
 #include "Unit3.h"
 
-extern const char* const Unit1Form;
-
 namespace Brenvik {
+
+extern const char* const Unit1Form;  // the form data, built in
 
 std::vector<std::string> FileList;
 uint8_t EncryptMode = 0;
@@ -24,8 +24,6 @@ KeySettings::TKeySettings Keys;
 TForm1* Form1 = nullptr;
 
 namespace {
-
-bool IsEncryptedName(const std::string& P) { return GetExtension(P) == "Encrypted"; }
 
 // Only a regular file counts: a folder, a pipe, a device or a link is no
 // file to code (coding a link would replace the link and leave its target
@@ -56,24 +54,21 @@ struct TForm1::TFolderChoice {
 static const TMethodList& Form1Methods() {
   static const TMethodList M = {
       MethodEntry<TNotifyEvent>("FormCreate", &TForm1::FormCreate),
-      MethodEntry<TCloseEvent>("FormClose", &TForm1::FormClose),
       MethodEntry<TNotifyEvent>("OpenFileChange", &TForm1::OpenFileChange),
       MethodEntry<TNotifyEvent>("SelectFile1Click", &TForm1::SelectFile1Click),
       MethodEntry<TNotifyEvent>("SelectDirectory1Click", &TForm1::SelectDirectory1Click),
       MethodEntry<TNotifyEvent>("Button1Click", &TForm1::Button1Click),
       MethodEntry<TProgressEvent>("CipherManager1Progress", &TForm1::CipherManager1Progress),
-      MethodEntry<TNotifyEvent>("Exit1Click", &TForm1::Exit1Click),
-      MethodEntry<TNotifyEvent>("About1Click", &TForm1::About1Click),
-      MethodEntry<TNotifyEvent>("UseGeneralKeys1Click", &TForm1::UseGeneralKeys1Click),
-      MethodEntry<TNotifyEvent>("SetGeneralKeys1Click", &TForm1::SetGeneralKeys1Click),
   };
   return M;
 }
-const TComponentClassInfo TForm1::ClassInfo{{{"TForm1", &TForm::ClassInfo}, nullptr}, nullptr, &Form1Methods};
+const TComponentClassInfo TForm1::ClassInfo{
+    {{"TForm1", &AppCommon::TMainWindow::ClassInfo}, nullptr}, nullptr, &Form1Methods};
 
-TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) { LoadForm(Unit1Form); }
+TForm1::TForm1(TComponent* AOwner) : TMainWindow(AOwner, Keys) { LoadForm(Unit1Form); }
 
 void TForm1::BindComponents() {
+  TMainWindow::BindComponents();
   Panel2 = Field<TPanel>("Panel2");
   Bevel1 = Field<TBevel>("Bevel1");
   Label1 = Field<TLabel>("Label1");
@@ -85,48 +80,25 @@ void TForm1::BindComponents() {
   ProgressBar1 = Field<TProgressBar>("ProgressBar1");
   StatusBar1 = Field<TStatusBar>("StatusBar1");
   MainMenu = Field<TMainMenu>("MainMenu");
-  File1 = Field<TMenuItem>("File1");
   SelectFiles1 = Field<TMenuItem>("SelectFiles1");
   SelectFile1 = Field<TMenuItem>("SelectFile1");
   N3 = Field<TMenuItem>("N3");
   SelectDirectory1 = Field<TMenuItem>("SelectDirectory1");
   Start1 = Field<TMenuItem>("Start1");
   N2 = Field<TMenuItem>("N2");
-  Exit1 = Field<TMenuItem>("Exit1");
-  Options1 = Field<TMenuItem>("Options1");
-  UseGeneralKeys1 = Field<TMenuItem>("UseGeneralKeys1");
-  UseSpecialKeys1 = Field<TMenuItem>("UseSpecialKeys1");
   N1 = Field<TMenuItem>("N1");
-  SetGeneralKeys1 = Field<TMenuItem>("SetGeneralKeys1");
-  Help1 = Field<TMenuItem>("Help1");
-  About1 = Field<TMenuItem>("About1");
-  CipherManager1 = Field<TCipherManager>("CipherManager1");
-  CipherManager2 = Field<TCipherManager>("CipherManager2");
-  IniCtrl = Field<TLMDIniCtrl>("IniCtrl");
-  AboutDlg = Field<TLMDAboutDlg>("AboutDlg");
   BrowseDlg = Field<TLMDBrowseDlg>("BrowseDlg");
   FindFile1 = Field<TFindFile>("FindFile1");
 }
 
-void TForm1::FormCreate(TObject*) {
+void TForm1::FormCreate(TObject* Sender) {
   FileList.clear();
-  KeySettings::ReadAtCreate(Keys, *IniCtrl, *UseGeneralKeys1, *UseSpecialKeys1);
+  TMainWindow::FormCreate(Sender);
 }
 
-void TForm1::FormClose(TObject*, TCloseAction&) { KeySettings::WriteAtClose(Keys, *IniCtrl); }
-
-void TForm1::UseGeneralKeys1Click(TObject*) { KeySettings::ToggleKeySource(Keys, *UseGeneralKeys1, *UseSpecialKeys1); }
-
-void TForm1::SetGeneralKeys1Click(TObject*) { EditGeneralKeys(); }
-
-bool TForm1::EditGeneralKeys() {
-  std::unique_ptr<TForm3> Form3(new TForm3(this));
-  return KeySettings::EditGeneralKeys(*Form3, Keys, *IniCtrl);
+std::unique_ptr<KeySettings::TGeneralKeysForm> TForm1::NewGeneralKeysForm() {
+  return std::unique_ptr<KeySettings::TGeneralKeysForm>(new TForm3(this));
 }
-
-void TForm1::Exit1Click(TObject*) { Close(); }
-
-void TForm1::About1Click(TObject*) { AboutDlg->Execute(); }
 
 void TForm1::SetReady(bool Encrypt, const std::string& ButtonCaption) {
   EncryptMode = Encrypt ? 1 : 0;
@@ -203,6 +175,14 @@ void TForm1::SetChoosing(bool Enabled) {
   SelectDirectory1->SetEnabled(Enabled);
 }
 
+// What a run has coded so far, for its status line.
+struct TForm1::TRunTally {
+  bool Encrypt;
+  size_t Total;
+  std::string LeftOutNote;  // a run that left something out never reads as complete
+  size_t Done = 0;          // files coded, not files visited
+};
+
 void TForm1::Button1Click(TObject*) {
   std::unique_ptr<TForm2> Form2(new TForm2(this));
   RunStartTime = std::chrono::steady_clock::now();
@@ -235,60 +215,60 @@ void TForm1::Button1Click(TObject*) {
         TMsgIcon::Warning);
   PrepareRun(Encrypt);
 
+  TRunTally Run{Encrypt, Total, ChoiceLeftOut.empty() ? "" : "; " + LeftOutCount(ChoiceLeftOut) + " left out"};
+  CodeWorkList(Run);
+  FinishRun(Run);
+}
+
+void TForm1::ShowTally(const TRunTally& Run) {
+  StatusBar1->Panels(1)->SetText((Run.Encrypt ? "Encrypted " : "Decrypted ") + Count(Run.Done) + " of " +
+                                 Count(Run.Total) + " file(s)" + Run.LeftOutNote);
+}
+
+void TForm1::CodeWorkList(TRunTally& Run) {
   // The lamp is lit while the run codes, and only then.
-  LblEncryption->SetCaption(Encrypt ? "Working..." : "Decrypting");
+  LblEncryption->SetCaption(Run.Encrypt ? "Working..." : "Decrypting");
   LblEncryption->SetChecked(true);
-  size_t Done = 0;  // files coded, not files visited
-  // A run that left something out never reads as complete.
-  const std::string LeftOutNote = ChoiceLeftOut.empty() ? "" : "; " + LeftOutCount(ChoiceLeftOut) + " left out";
-  const auto Summary = [&] {
-    StatusBar1->Panels(1)->SetText((Encrypt ? "Encrypted " : "Decrypted ") + Count(Done) + " of " + Count(Total) +
-                                   " file(s)" + LeftOutNote);
-  };
   try {
-    for (size_t I = 0; I < Total; ++I) {
-      const std::string P = FileList[I];
-      StatusBar1->Panels(1)->SetText((Encrypt ? "Encrypting file(s) " : "Decrypting file(s) ") + Count(I + 1) + " of " +
-                                     Count(Total));
-      ProgressBar1->SetHint(StripPath(P));
-      ProgressBar1->SetText(StripPath(P));
-      if (Encrypt) {
-        try {
-          EncryptOneFile(P);
-        } catch (const EPlainFileKept&) {
-          ++Done;  // its encrypted file is complete; the failure stops the run
-          throw;
-        }
-        ++Done;
-      } else if (DecryptOneFile(P)) {
-        ++Done;
-      }
-    }
+    for (size_t I = 0; I < Run.Total; ++I) CodeListEntry(Run, I);
   } catch (...) {
-    Summary();  // an encryption failure stops the run here
+    ShowTally(Run);  // an encryption failure stops the run here
     Label2->SetCaption("Encryption stopped");
     throw;
   }
-  Summary();
+}
+
+void TForm1::CodeListEntry(TRunTally& Run, size_t I) {
+  const std::string P = FileList[I];
+  StatusBar1->Panels(1)->SetText((Run.Encrypt ? "Encrypting file(s) " : "Decrypting file(s) ") + Count(I + 1) + " of " +
+                                 Count(Run.Total));
+  ProgressBar1->SetHint(StripPath(P));
+  ProgressBar1->SetText(StripPath(P));
+  if (!Run.Encrypt) {
+    if (DecryptOneFile(P)) ++Run.Done;
+    return;
+  }
+  try {
+    EncryptOneFile(P);
+  } catch (const EPlainFileKept&) {
+    ++Run.Done;  // its encrypted file is complete; the failure stops the run
+    throw;
+  }
+  ++Run.Done;
+}
+
+void TForm1::FinishRun(const TRunTally& Run) {
+  ShowTally(Run);
   // A file that failed or was skipped leaves "Starting Decryption..." behind.
-  if (Done < Total)
-    Label2->SetCaption(Count(Total - Done) + " file(s) not decrypted");
+  if (Run.Done < Run.Total)
+    Label2->SetCaption(Count(Run.Total - Run.Done) + " file(s) not decrypted");
   else if (!ChoiceLeftOut.empty())
     Label2->SetCaption(LeftOutCount(ChoiceLeftOut) + " left out");
   else
-    Label2->SetCaption(Encrypt ? "Encryption Completed..." : "Decryption Completed...");
+    Label2->SetCaption(Run.Encrypt ? "Encryption Completed..." : "Decryption Completed...");
   ShowNotWorking();
-  if (!ChoiceLeftOut.empty()) ShowMessageBox(LeftOutMessage(ChoiceLeftOut, Encrypt), TMsgIcon::Warning);
+  if (!ChoiceLeftOut.empty()) ShowMessageBox(LeftOutMessage(ChoiceLeftOut, Run.Encrypt), TMsgIcon::Warning);
   if (!Decrypted.empty()) OfferToDeleteEncrypted();
-}
-
-// Keys the two stages. Empty general keys for an encryption open their
-// dialog, and once they are saved the run goes on with them.
-KeySettings::TKeysOutcome TForm1::PrepareKeys(TForm2& Prompt, bool Encrypt) {
-  return KeySettings::PrepareKeys(
-      Keys, Prompt, Encrypt,
-      [this](int Stage, const std::string& Key) { (Stage == 1 ? CipherManager1 : CipherManager2)->PrepareKey(Key); },
-      [this] { return EditGeneralKeys(); });
 }
 
 void TForm1::ShowNotWorking() {

@@ -9,11 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Gui.h"
-#include "HCMngr.h"
-#include "IniCtrl.h"
 #include "FileRun.h"
-#include "KeySettings.h"
+#include "MainWindow.h"
 #include "findfile.h"
 
 namespace Brenvik {
@@ -28,9 +25,7 @@ extern KeySettings::TKeySettings Keys;  // UseGeneralKey, GeneralKey1, GeneralKe
 // Elapsed time as "HH:MM:SS" within one day (25 hours show as 01:00:00).
 std::string FormatDuration(std::chrono::seconds Elapsed);
 
-class TForm2;
-
-class TForm1 : public TForm {
+class TForm1 : public AppCommon::TMainWindow {
 public:
   static const TComponentClassInfo ClassInfo;
   TClass ClassType() const override { return &ClassInfo; }
@@ -47,30 +42,18 @@ public:
   TProgressBar* ProgressBar1 = nullptr;
   TStatusBar* StatusBar1 = nullptr;
   TMainMenu* MainMenu = nullptr;
-  TMenuItem *File1 = nullptr, *SelectFiles1 = nullptr, *SelectFile1 = nullptr, *N3 = nullptr,
-            *SelectDirectory1 = nullptr, *Start1 = nullptr, *N2 = nullptr, *Exit1 = nullptr;
-  TMenuItem *Options1 = nullptr, *UseGeneralKeys1 = nullptr, *UseSpecialKeys1 = nullptr, *N1 = nullptr,
-            *SetGeneralKeys1 = nullptr;
-  TMenuItem *Help1 = nullptr, *About1 = nullptr;
-  TCipherManager* CipherManager1 = nullptr;
-  TCipherManager* CipherManager2 = nullptr;
-  TLMDIniCtrl* IniCtrl = nullptr;
-  TLMDAboutDlg* AboutDlg = nullptr;
+  TMenuItem *SelectFiles1 = nullptr, *SelectFile1 = nullptr, *N3 = nullptr, *SelectDirectory1 = nullptr,
+            *Start1 = nullptr, *N2 = nullptr, *N1 = nullptr;
   TLMDBrowseDlg* BrowseDlg = nullptr;
   TFindFile* FindFile1 = nullptr;
 
-  // Published handlers.
+  // Published handlers (with those of TMainWindow).
   void FormCreate(TObject* Sender);
-  void FormClose(TObject* Sender, TCloseAction& Action);
   void OpenFileChange(TObject* Sender);
   void SelectFile1Click(TObject* Sender);
   void SelectDirectory1Click(TObject* Sender);
   void Button1Click(TObject* Sender);
   void CipherManager1Progress(TObject* Sender, int64_t Current, int64_t Maximal);
-  void Exit1Click(TObject* Sender);
-  void About1Click(TObject* Sender);
-  void UseGeneralKeys1Click(TObject* Sender);
-  void SetGeneralKeys1Click(TObject* Sender);
 
   // Code one file of the work list; DecryptOneFile answers whether it
   // decrypted the file (a failure has been shown; a plain file the user
@@ -80,6 +63,7 @@ public:
 
 protected:
   void BindComponents() override;
+  std::unique_ptr<KeySettings::TGeneralKeysForm> NewGeneralKeysForm() override;
 
 private:
   struct TFolderChoice;
@@ -88,9 +72,6 @@ private:
   void SetFileBoxQuietly(const std::string& Text);
   void SetReady(bool Encrypt, const std::string& ButtonCaption);
   void SetChoosing(bool Enabled);
-  KeySettings::TKeysOutcome PrepareKeys(TForm2& Prompt, bool Encrypt);
-  // The general-keys dialog; true when the keys were saved.
-  bool EditGeneralKeys();
   void ShowNotWorking();
   // Back to idle, or, for a run refused before it began, to the choice made.
   void EndRun(bool KeepChoice);
@@ -106,6 +87,13 @@ private:
   // choose so; answers false, as the file was not decrypted.
   bool KeptPlainFile(const std::string& P, const TPlainFound* Found);
   void OfferToDeleteEncrypted();
+  // The steps of a run once its keys are in: the loop over the work list,
+  // one entry of it, and the summary with what the run still has to say.
+  struct TRunTally;
+  void CodeWorkList(TRunTally& Run);
+  void CodeListEntry(TRunTally& Run, size_t I);
+  void ShowTally(const TRunTally& Run);
+  void FinishRun(const TRunTally& Run);
 
   // Lets the window process its messages, at most about 60 times a second:
   // after every 4096-byte chunk and every small file that would cost more

@@ -1,8 +1,8 @@
 #include "Unit2.h"
 
-extern const char* const Unit2Form;
-
 namespace Brenvik {
+
+extern const char* const Unit2Form;  // the form data, built in
 
 const TComponentClassInfo TForm2::ClassInfo{{{"TForm2", &KeySettings::TKeyEntryForm::ClassInfo}, nullptr}, nullptr};
 

@@ -1,8 +1,8 @@
 #include "Unit3.h"
 
-extern const char* const Unit3Form;
-
 namespace Brenvik {
+
+extern const char* const Unit3Form;  // the form data, built in
 
 const TComponentClassInfo TForm3::ClassInfo{{{"TForm3", &KeySettings::TGeneralKeysForm::ClassInfo}, nullptr}, nullptr};
 

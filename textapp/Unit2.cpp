@@ -1,11 +1,11 @@
 #include "Unit2.h"
 
-extern const char* const OstrelForm2Data;
-
 namespace Ostrel {
+
+extern const char* const Unit2Form;  // the form data, built in
 
 const TComponentClassInfo TForm2::ClassInfo{{{"TForm2", &KeySettings::TKeyEntryForm::ClassInfo}, nullptr}, nullptr};
 
-TForm2::TForm2(TComponent* AOwner) : TKeyEntryForm(AOwner) { LoadForm(OstrelForm2Data); }
+TForm2::TForm2(TComponent* AOwner) : TKeyEntryForm(AOwner) { LoadForm(Unit2Form); }
 
 }  // namespace Ostrel

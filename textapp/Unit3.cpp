@@ -1,11 +1,11 @@
 #include "Unit3.h"
 
-extern const char* const OstrelForm3Data;
-
 namespace Ostrel {
+
+extern const char* const Unit3Form;  // the form data, built in
 
 const TComponentClassInfo TForm3::ClassInfo{{{"TForm3", &KeySettings::TGeneralKeysForm::ClassInfo}, nullptr}, nullptr};
 
-TForm3::TForm3(TComponent* AOwner) : TGeneralKeysForm(AOwner) { LoadForm(OstrelForm3Data); }
+TForm3::TForm3(TComponent* AOwner) : TGeneralKeysForm(AOwner) { LoadForm(Unit3Form); }
 
 }  // namespace Ostrel

@@ -222,7 +222,6 @@ public:
   // Called once form data has been read and every reference resolved.
   virtual void Loaded();
   bool Loading() const { return FLoading; }
-  bool Destroying() const { return FDestroying; }
 
   // The handler name bound to an event property (empty when none); kept for
   // the writer. EventProperty maintains it.
@@ -240,7 +239,6 @@ private:
   std::vector<TComponent*> FFreeNotifies;
   std::vector<std::pair<std::string, std::string>> FEventNames;
   bool FLoading = false;
-  bool FDestroying = false;
 };
 
 // ---------------------------------------------------------------- property builders

@@ -219,7 +219,6 @@ public:
   void Run();
   // Ends the message loop once the running handlers have returned.
   void Terminate();
-  bool Terminated() const { return FTerminated; }
   // Lets the window system deliver what is pending (painting, input).
   void ProcessMessages();
 

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "Common.h"
+#include "FileRun.h"
 #include "TempFolder.h"
 #include "FormData.h"
 #include "Folders.h"
@@ -40,6 +41,21 @@ TEST(PathHelpers, CutAtTheLastSeparator) {
     EXPECT_EQ(StripPath(C.S), C.Path) << C.S;
     EXPECT_EQ(GetExtension(C.S), C.Extension) << C.S;
     EXPECT_EQ(StripExtension(C.S), C.WithoutExtension) << C.S;
+  }
+}
+
+// The choice of a file, the folder choices and the folder run all tell an
+// encrypted file by this one test; the encrypted name always passes it.
+TEST(PathHelpers, EncryptedNamesByTheirLastExtension) {
+  const std::pair<std::string, bool> Cases[] = {
+      {"/a/b.txt.Encrypted", true}, {"b.Encrypted", true},      {"Encrypted", true},
+      {"/a/Encrypted", false},      {"/a/b.encrypted", false},  {"/a/b.Encrypted.txt", false},
+      {"/a.Encrypted/b", false},    {"/a/b.Encrypted ", false}, {"", false},
+  };
+  for (const auto& [Name, Encrypted] : Cases) EXPECT_EQ(IsEncryptedName(Name), Encrypted) << Name;
+  for (const std::string Plain : {"/a/b.txt", "/a/b", "", "x.Encrypted"}) {
+    EXPECT_TRUE(IsEncryptedName(EncryptedName(Plain))) << Plain;
+    EXPECT_EQ(DecryptedName(EncryptedName(Plain)), Plain);
   }
 }
 
