@@ -1,6 +1,6 @@
-#include "KeySettings.h"
+#include "appcommon/KeySettings.h"
 
-#include "SecureMemory.h"
+#include "platform/core/SecureMemory.h"
 
 namespace KeySettings {
 

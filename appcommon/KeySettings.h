@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "Gui.h"
-#include "IniCtrl.h"
+#include "platform/gui/Gui.h"
+#include "platform/settings/IniCtrl.h"
 
 namespace KeySettings {
 

@@ -1,4 +1,4 @@
-#include "MainWindow.h"
+#include "appcommon/MainWindow.h"
 
 namespace AppCommon {
 

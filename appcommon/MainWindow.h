@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "Gui.h"
-#include "HCMngr.h"
-#include "IniCtrl.h"
-#include "KeySettings.h"
+#include "platform/gui/Gui.h"
+#include "cipherlib/HCMngr.h"
+#include "platform/settings/IniCtrl.h"
+#include "appcommon/KeySettings.h"
 
 namespace AppCommon {
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "Cipher.h"
-#include "Hash.h"
-#include "FileRun.h"
-#include "Peers.h"
-#include "Streams.h"
-#include "TextRun.h"
+#include "cipherlib/Cipher.h"
+#include "cipherlib/Hash.h"
+#include "bench/FileRunBench.h"
+#include "bench/Peers.h"
+#include "platform/core/Streams.h"
+#include "bench/TextRun.h"
 
 namespace {
 

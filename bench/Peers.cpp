@@ -1,4 +1,4 @@
-#include "Peers.h"
+#include "bench/Peers.h"
 
 #include <memory>
 #include <stdexcept>

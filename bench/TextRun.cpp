@@ -1,4 +1,4 @@
-#include "TextRun.h"
+#include "bench/TextRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildRun.h"
+#include "bench/ChildRun.h"
 
 namespace {
 

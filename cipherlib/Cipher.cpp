@@ -1,4 +1,4 @@
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 #include <algorithm>
 #include <array>
@@ -6,20 +6,20 @@
 #include <memory>
 #include <mutex>
 
-#include "CipherModes.h"
-#include "Module.h"
-#include "VexelConst.h"
-#include "ciphers/Blowfish.h"
-#include "ciphers/Gost.h"
-#include "ciphers/IDEA.h"
-#include "ciphers/Q128.h"
-#include "ciphers/SAFER.h"
-#include "ciphers/SCOP.h"
-#include "ciphers/Shark.h"
-#include "ciphers/Square.h"
-#include "ciphers/TEA.h"
-#include "ciphers/ThreeWay.h"
-#include "ciphers/Twofish.h"
+#include "cipherlib/CipherModes.h"
+#include "platform/core/Module.h"
+#include "cipherlib/VexelConst.h"
+#include "cipherlib/ciphers/Blowfish.h"
+#include "cipherlib/ciphers/Gost.h"
+#include "cipherlib/ciphers/IDEA.h"
+#include "cipherlib/ciphers/Q128.h"
+#include "cipherlib/ciphers/SAFER.h"
+#include "cipherlib/ciphers/SCOP.h"
+#include "cipherlib/ciphers/Shark.h"
+#include "cipherlib/ciphers/Square.h"
+#include "cipherlib/ciphers/TEA.h"
+#include "cipherlib/ciphers/ThreeWay.h"
+#include "cipherlib/ciphers/Twofish.h"
 
 // ---------------------------------------------------------------- class level
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ClassRegistry.h"
-#include "Hash.h"
-#include "Protection.h"
-#include "UtilHelpers.h"
+#include "cipherlib/ClassRegistry.h"
+#include "cipherlib/Hash.h"
+#include "cipherlib/Protection.h"
+#include "cipherlib/UtilHelpers.h"
 
 // clang-format off
 enum TCipherMode : uint8_t {

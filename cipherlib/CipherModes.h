@@ -10,8 +10,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "Cipher.h"
-#include "UtilHelpers.h"
+#include "cipherlib/Cipher.h"
+#include "cipherlib/UtilHelpers.h"
 
 namespace CipherModes {
 

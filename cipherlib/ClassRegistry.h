@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Library.h"
-#include "TextFormats.h"
-#include "UtilHelpers.h"
+#include "cipherlib/Library.h"
+#include "cipherlib/TextFormats.h"
+#include "cipherlib/UtilHelpers.h"
 
 template <class TInfo>
 struct TClassListEntry {

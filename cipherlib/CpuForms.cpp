@@ -1,7 +1,7 @@
-#include "CpuForms.h"
+#include "cipherlib/CpuForms.h"
 
-#include "CpuId.h"
-#include "UtilHelpers.h"
+#include "platform/core/CpuId.h"
+#include "cipherlib/UtilHelpers.h"
 
 bool HasByteSwapInstruction() { return CpuClass() > 3; }
 bool HasShaInstructions() { return HasByteSwapInstruction() && ProcessorHasShaInstructions(); }

@@ -1,7 +1,7 @@
-#include "HCMngr.h"
+#include "cipherlib/HCMngr.h"
 
-#include "FormData.h"
-#include "VexelConst.h"
+#include "platform/core/FormData.h"
+#include "cipherlib/VexelConst.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Cipher.h"
-#include "Component.h"
-#include "Hash.h"
+#include "cipherlib/Cipher.h"
+#include "platform/core/Component.h"
+#include "cipherlib/Hash.h"
 
 class THashManager : public TComponent {
 public:

@@ -1,19 +1,19 @@
-#include "Hash.h"
+#include "cipherlib/Hash.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
 
-#include "Module.h"
-#include "hashes/Checksum.h"
-#include "hashes/Haval.h"
-#include "hashes/MD4.h"
-#include "hashes/RipeMD.h"
-#include "hashes/SHA.h"
-#include "hashes/Sapphire.h"
-#include "hashes/SnefruTiger.h"
-#include "hashes/SquareHash.h"
+#include "platform/core/Module.h"
+#include "cipherlib/hashes/Checksum.h"
+#include "cipherlib/hashes/Haval.h"
+#include "cipherlib/hashes/MD4.h"
+#include "cipherlib/hashes/RipeMD.h"
+#include "cipherlib/hashes/SHA.h"
+#include "cipherlib/hashes/Sapphire.h"
+#include "cipherlib/hashes/SnefruTiger.h"
+#include "cipherlib/hashes/SquareHash.h"
 
 // ---------------------------------------------------------------- THash
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ClassRegistry.h"
-#include "Protection.h"
-#include "UtilHelpers.h"
+#include "cipherlib/ClassRegistry.h"
+#include "cipherlib/Protection.h"
+#include "cipherlib/UtilHelpers.h"
 
 class THash;
 

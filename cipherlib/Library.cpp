@@ -5,15 +5,15 @@
 // it first, so every program and test that touches a registry finds a started
 // library without doing anything. LibraryStop runs the ends in reverse order,
 // once, either when a program calls it or at process exit.
-#include "Library.h"
+#include "cipherlib/Library.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 
-#include "Cipher.h"
-#include "Hash.h"
-#include "UtilHelpers.h"
+#include "cipherlib/Cipher.h"
+#include "cipherlib/Hash.h"
+#include "cipherlib/UtilHelpers.h"
 
 namespace {
 std::atomic<bool> Done{false};

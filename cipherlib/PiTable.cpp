@@ -1,4 +1,4 @@
-#include "PiTable.h"
+#include "cipherlib/PiTable.h"
 
 // Must equal tables/pi_words.txt; a test checks it.
 // clang-format off

@@ -1,6 +1,6 @@
 // The protection base: attaching, forwarding and the coding pipeline for
 // buffers, streams, files and texts.
-#include "Protection.h"
+#include "cipherlib/Protection.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,12 +11,12 @@
 
 #include <sys/stat.h>
 
-#include "ReadAhead.h"
-#include "SecureMemory.h"
-#include "TextFormats.h"
-#include "UtilHelpers.h"
-#include "VexelConst.h"
-#include "WriteBehind.h"
+#include "platform/core/ReadAhead.h"
+#include "platform/core/SecureMemory.h"
+#include "cipherlib/TextFormats.h"
+#include "cipherlib/UtilHelpers.h"
+#include "cipherlib/VexelConst.h"
+#include "platform/core/WriteBehind.h"
 
 TProgressEvent ProgressHandler;
 

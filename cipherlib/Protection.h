@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "Object.h"
-#include "Streams.h"
+#include "platform/core/Object.h"
+#include "platform/core/Streams.h"
 
 enum TProcessAction : uint8_t { acEncode = 0, acDecode = 1, acObscure = 2, acMeasure = 3, acErase = 4 };
 using TProcessActions = uint8_t;  // bit n stands for action n

@@ -1,4 +1,4 @@
-#include "SquareTables.h"
+#include "cipherlib/SquareTables.h"
 
 #include <bit>
 

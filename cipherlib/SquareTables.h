@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "UtilHelpers.h"
-#include "ciphers/FieldMul.h"
+#include "cipherlib/UtilHelpers.h"
+#include "cipherlib/ciphers/FieldMul.h"
 
 // Product in GF(2^8) modulo x^8+x^7+x^6+x^5+x^4+x^2+1.
 constexpr uint8_t SquareMul(uint8_t A, uint8_t B) { return FieldMul<0xF5>(A, B); }

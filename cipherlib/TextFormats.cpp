@@ -1,15 +1,15 @@
 // The six text formats of byte data and their registry.
-#include "TextFormats.h"
+#include "cipherlib/TextFormats.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "Library.h"
-#include "UtilHelpers.h"
-#include "VexelConst.h"
-#include "ciphers/WordOrder.h"
+#include "cipherlib/Library.h"
+#include "cipherlib/UtilHelpers.h"
+#include "cipherlib/VexelConst.h"
+#include "cipherlib/ciphers/WordOrder.h"
 
 namespace {
 

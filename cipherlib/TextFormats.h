@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Object.h"
+#include "platform/core/Object.h"
 
 class EStringFormat : public Exception {
   using Exception::Exception;

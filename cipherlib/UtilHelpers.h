@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "CpuForms.h"
-#include "SecureMemory.h"
+#include "cipherlib/CpuForms.h"
+#include "platform/core/SecureMemory.h"
 
 int32_t CpuClass();
 

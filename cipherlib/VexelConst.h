@@ -1,7 +1,7 @@
 // Message texts of the library, exactly as the system shows them.
 #pragma once
 
-#include "StreamTexts.h"
+#include "platform/core/StreamTexts.h"
 
 namespace VexelConst {
 inline constexpr const char* sProtectionCircular = "Circular Protection detected, Protection Object is invalid.";

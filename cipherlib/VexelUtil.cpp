@@ -1,4 +1,4 @@
-#include "UtilHelpers.h"
+#include "cipherlib/UtilHelpers.h"
 
 #include <time.h>
 
@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstring>
 
-#include "CpuId.h"
-#include "Module.h"
-#include "TextFormats.h"
-#include "ciphers/WordOrder.h"
+#include "platform/core/CpuId.h"
+#include "platform/core/Module.h"
+#include "cipherlib/TextFormats.h"
+#include "cipherlib/ciphers/WordOrder.h"
 
 namespace {
 int32_t GCpuClass = 0;
@@ -127,7 +127,7 @@ uint32_t ClockSeed() {
 
 // ---------------------------------------------------------------- CRC
 
-#include "CrcTables.inc"
+#include "cipherlib/CrcTables.inc"
 
 uint16_t Crc16Update(uint16_t Crc, const void* Data, int32_t Len) {
   if (!Data || Len <= 0) return Crc;

@@ -4,7 +4,7 @@
 // includes that one's header.
 #pragma once
 
-#include "Library.h"
-#include "Protection.h"
-#include "TextFormats.h"
-#include "UtilHelpers.h"
+#include "cipherlib/Library.h"
+#include "cipherlib/Protection.h"
+#include "cipherlib/TextFormats.h"
+#include "cipherlib/UtilHelpers.h"

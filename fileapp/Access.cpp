@@ -1,4 +1,4 @@
-#include "Access.h"
+#include "fileapp/Access.h"
 
 #include <acl/libacl.h>
 #include <sys/acl.h>

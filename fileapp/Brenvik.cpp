@@ -1,9 +1,9 @@
 // The program Brenvik: starts the library, opens the main window and runs
 // until it has closed.
-#include "Gui.h"
-#include "Library.h"
-#include "Streams.h"
-#include "Unit1.h"
+#include "platform/gui/Gui.h"
+#include "cipherlib/Library.h"
+#include "platform/core/Streams.h"
+#include "fileapp/Unit1.h"
 
 int main() {
   IgnoreFileSizeSignal();

@@ -1,4 +1,4 @@
-#include "FileRun.h"
+#include "fileapp/FileRun.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -16,10 +16,10 @@
 #include <string_view>
 #include <thread>
 
-#include "Access.h"
-#include "Common.h"
-#include "StreamTexts.h"
-#include "findfile.h"
+#include "fileapp/Access.h"
+#include "fileapp/PathNames.h"
+#include "platform/core/StreamTexts.h"
+#include "fileapp/findfile.h"
 
 namespace Brenvik {
 

@@ -41,9 +41,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Folders.h"
-#include "findfile.h"
-#include "Streams.h"
+#include "fileapp/Folders.h"
+#include "fileapp/findfile.h"
+#include "platform/core/Streams.h"
 
 namespace Brenvik {
 

@@ -1,4 +1,4 @@
-#include "Folders.h"
+#include "fileapp/Folders.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "StreamTexts.h"
-#include "Streams.h"
+#include "platform/core/StreamTexts.h"
+#include "platform/core/Streams.h"
 
 namespace Brenvik {
 

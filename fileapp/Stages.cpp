@@ -1,6 +1,6 @@
-#include "Stages.h"
+#include "fileapp/Stages.h"
 
-#include "HCMngr.h"
+#include "cipherlib/HCMngr.h"
 
 namespace Brenvik {
 

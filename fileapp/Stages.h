@@ -5,7 +5,7 @@
 // forcing the output to the disk to the run.
 #pragma once
 
-#include "FileRun.h"
+#include "fileapp/FileRun.h"
 
 class TCipherManager;
 

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "fileapp/Unit1.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "Common.h"
-#include "FileRun.h"
-#include "Stages.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "fileapp/PathNames.h"
+#include "fileapp/FileRun.h"
+#include "fileapp/Stages.h"
+#include "fileapp/Unit2.h"
+#include "fileapp/Unit3.h"
 
 namespace Brenvik {
 

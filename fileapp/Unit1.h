@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "FileRun.h"
-#include "MainWindow.h"
-#include "findfile.h"
+#include "fileapp/FileRun.h"
+#include "appcommon/MainWindow.h"
+#include "fileapp/findfile.h"
 
 namespace Brenvik {
 

@@ -1,4 +1,4 @@
-#include "Unit2.h"
+#include "fileapp/Unit2.h"
 
 namespace Brenvik {
 

@@ -1,7 +1,7 @@
 // The key-entry dialog of a run.
 #pragma once
 
-#include "KeySettings.h"
+#include "appcommon/KeySettings.h"
 
 namespace Brenvik {
 

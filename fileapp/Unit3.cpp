@@ -1,4 +1,4 @@
-#include "Unit3.h"
+#include "fileapp/Unit3.h"
 
 namespace Brenvik {
 

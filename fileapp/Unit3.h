@@ -1,7 +1,7 @@
 // The general-keys dialog.
 #pragma once
 
-#include "KeySettings.h"
+#include "appcommon/KeySettings.h"
 
 namespace Brenvik {
 

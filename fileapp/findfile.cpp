@@ -1,4 +1,4 @@
-#include "findfile.h"
+#include "fileapp/findfile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "FileRun.h"
-#include "Streams.h"
+#include "fileapp/FileRun.h"
+#include "platform/core/Streams.h"
 
 namespace Brenvik {
 

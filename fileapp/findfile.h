@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
-#include "Folders.h"
+#include "platform/core/Component.h"
+#include "fileapp/Folders.h"
 
 namespace Brenvik {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FormData.h"
-#include "HCMngr.h"
-#include "SampleForm.h"
+#include "platform/core/FormData.h"
+#include "cipherlib/HCMngr.h"
+#include "tests/support/SampleForm.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "TextFormats.h"
+#include "cipherlib/TextFormats.h"
 
 namespace {
 const int32_t Ids[] = {1, 16, 1016, 4196, 21845, 22616, -1, 0, 7, 2};

@@ -1,9 +1,9 @@
 // The program Ostrel: starts the library, opens the main window and runs
 // until it has closed.
-#include "Gui.h"
-#include "Library.h"
-#include "Streams.h"
-#include "Unit1.h"
+#include "platform/gui/Gui.h"
+#include "cipherlib/Library.h"
+#include "platform/core/Streams.h"
+#include "textapp/Unit1.h"
 
 int main() {
   IgnoreFileSizeSignal();

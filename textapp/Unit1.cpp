@@ -1,9 +1,9 @@
-#include "Unit1.h"
+#include "textapp/Unit1.h"
 
 #include <memory>
 
-#include "Unit2.h"
-#include "Unit3.h"
+#include "textapp/Unit2.h"
+#include "textapp/Unit3.h"
 
 namespace Ostrel {
 

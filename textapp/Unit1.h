@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "MainWindow.h"
+#include "appcommon/MainWindow.h"
 
 namespace Ostrel {
 

@@ -1,4 +1,4 @@
-#include "Unit2.h"
+#include "textapp/Unit2.h"
 
 namespace Ostrel {
 

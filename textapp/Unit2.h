@@ -1,7 +1,7 @@
 // The key-entry dialog of an encryption or decryption with special keys.
 #pragma once
 
-#include "KeySettings.h"
+#include "appcommon/KeySettings.h"
 
 namespace Ostrel {
 

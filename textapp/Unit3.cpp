@@ -1,4 +1,4 @@
-#include "Unit3.h"
+#include "textapp/Unit3.h"
 
 namespace Ostrel {
 

@@ -9,11 +9,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "../ChildRun.h"
-#include "../FileRun.h"
-#include "Gui.h"
-#include "TestHook.h"
-#include "WindowRun.h"
+#include "bench/ChildRun.h"
+#include "bench/FileRunBench.h"
+#include "platform/gui/Gui.h"
+#include "platform/gui/TestHook.h"
+#include "bench/window/WindowRun.h"
 #include "fileapp/Unit1.h"
 
 namespace {

@@ -25,12 +25,12 @@
 #include <string>
 #include <thread>
 
-#include "../TextRun.h"
-#include "Gui.h"
-#include "OstrelStages.h"
-#include "Protection.h"
-#include "TestHook.h"
-#include "WindowRun.h"
+#include "bench/TextRun.h"
+#include "platform/gui/Gui.h"
+#include "tests/ostrel/OstrelStages.h"
+#include "cipherlib/Protection.h"
+#include "platform/gui/TestHook.h"
+#include "bench/window/WindowRun.h"
 #include "textapp/Unit1.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "WindowRun.h"
+#include "bench/window/WindowRun.h"
 
 #include <QWidget>
 
@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "Gui.h"
-#include "Library.h"
-#include "Streams.h"
+#include "platform/gui/Gui.h"
+#include "cipherlib/Library.h"
+#include "platform/core/Streams.h"
 
 namespace fs = std::filesystem;
 

@@ -1,10 +1,10 @@
-#include "Blowfish.h"
+#include "cipherlib/ciphers/Blowfish.h"
 
 #include <bit>
 #include <cstring>
 
-#include "CipherModes.h"
-#include "PiTable.h"
+#include "cipherlib/CipherModes.h"
+#include "cipherlib/PiTable.h"
 
 // Schedule layout: S-boxes S0..S3 (256 words each), then the P-array (18 words).
 namespace {

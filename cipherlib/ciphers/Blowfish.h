@@ -1,7 +1,7 @@
 // Blowfish: 64-bit block, 16 rounds, keys of up to 56 bytes.
 #pragma once
 
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 class TCipher_Blowfish : public TCipher {
 public:

@@ -1,11 +1,11 @@
-#include "ciphers/Gost.h"
+#include "cipherlib/ciphers/Gost.h"
 
 #include <bit>
 #include <cstring>
 #include <utility>
 
-#include "CipherModes.h"
-#include "ciphers/WordOrder.h"
+#include "cipherlib/CipherModes.h"
+#include "cipherlib/ciphers/WordOrder.h"
 
 namespace {
 

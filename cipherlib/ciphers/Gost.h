@@ -2,7 +2,7 @@
 // with the S-boxes of the GOST R 34.11-94 test parameter set.
 #pragma once
 
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 class TCipher_Gost : public TBlockCipher<TCipher_Gost> {
 public:

@@ -1,7 +1,7 @@
-#include "ciphers/IDEA.h"
+#include "cipherlib/ciphers/IDEA.h"
 
-#include "CipherModes.h"
-#include "ciphers/WordOrder.h"
+#include "cipherlib/CipherModes.h"
+#include "cipherlib/ciphers/WordOrder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // on big-endian 16-bit words.
 #pragma once
 
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 class TCipher_IDEA : public TBlockCipher<TCipher_IDEA> {
 public:

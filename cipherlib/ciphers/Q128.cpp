@@ -1,9 +1,9 @@
-#include "Q128.h"
+#include "cipherlib/ciphers/Q128.h"
 
 #include <cstring>
 
-#include "CipherModes.h"
-#include "WordOrder.h"
+#include "cipherlib/CipherModes.h"
+#include "cipherlib/ciphers/WordOrder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 class TCipher_Q128 : public TBlockCipher<TCipher_Q128> {
 public:

@@ -3,7 +3,7 @@
 // six descendants fix the key size and the variant.
 #pragma once
 
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 class TCipher_SAFER : public TBlockCipher<TCipher_SAFER> {
 public:

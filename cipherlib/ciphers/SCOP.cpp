@@ -1,9 +1,9 @@
-#include "ciphers/SCOP.h"
+#include "cipherlib/ciphers/SCOP.h"
 
 #include <cstring>
 
-#include "CipherModes.h"
-#include "ciphers/WordOrder.h"
+#include "cipherlib/CipherModes.h"
+#include "cipherlib/ciphers/WordOrder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // 128 bytes, so that it runs through the block interface.
 #pragma once
 
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 class TCipher_SCOP : public TBlockCipher<TCipher_SCOP> {
 public:

@@ -2,7 +2,7 @@
 // the Square substitution.
 #pragma once
 
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 class TCipher_Shark : public TBlockCipher<TCipher_Shark> {
 public:

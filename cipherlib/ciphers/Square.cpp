@@ -1,10 +1,10 @@
-#include "ciphers/Square.h"
+#include "cipherlib/ciphers/Square.h"
 
 #include <cstring>
 
-#include "CipherModes.h"
-#include "SquareTables.h"
-#include "ciphers/WordOrder.h"
+#include "cipherlib/CipherModes.h"
+#include "cipherlib/SquareTables.h"
+#include "cipherlib/ciphers/WordOrder.h"
 
 namespace {
 

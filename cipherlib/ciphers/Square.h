@@ -1,7 +1,7 @@
 // Square: 128-bit block, 128-bit key, 8 rounds on four little-endian words.
 #pragma once
 
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 class TCipher_Square : public TBlockCipher<TCipher_Square> {
 public:

@@ -2,7 +2,7 @@
 // halves loaded as little-endian words.
 #pragma once
 
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 class TCipher_TEA : public TBlockCipher<TCipher_TEA> {
 public:

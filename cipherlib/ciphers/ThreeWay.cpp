@@ -1,12 +1,12 @@
-#include "ciphers/ThreeWay.h"
+#include "cipherlib/ciphers/ThreeWay.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "CipherModes.h"
-#include "ciphers/WordOrder.h"
+#include "cipherlib/CipherModes.h"
+#include "cipherlib/ciphers/WordOrder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // 3-Way: 96-bit block, 96-bit key, 11 rounds on three little-endian words.
 #pragma once
 
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 class TCipher_3Way : public TBlockCipher<TCipher_3Way> {
 public:

@@ -1,11 +1,11 @@
-#include "ciphers/Twofish.h"
+#include "cipherlib/ciphers/Twofish.h"
 
 #include <bit>
 #include <cstring>
 
-#include "CipherModes.h"
-#include "ciphers/FieldMul.h"
-#include "ciphers/WordOrder.h"
+#include "cipherlib/CipherModes.h"
+#include "cipherlib/ciphers/FieldMul.h"
+#include "cipherlib/ciphers/WordOrder.h"
 
 namespace {
 

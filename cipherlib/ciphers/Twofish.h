@@ -2,7 +2,7 @@
 // little-endian words.
 #pragma once
 
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 class TCipher_Twofish : public TBlockCipher<TCipher_Twofish> {
 public:

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Hash.h"
-#include "ciphers/WordOrder.h"
+#include "cipherlib/Hash.h"
+#include "cipherlib/ciphers/WordOrder.h"
 
 // CompressBlock(Block) takes one block; CompressRun(Blocks, Count) the run of
 // whole blocks that follows. Data is read only after the buffer's block is

@@ -1,4 +1,4 @@
-#include "Checksum.h"
+#include "cipherlib/hashes/Checksum.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "Hash.h"
+#include "cipherlib/Hash.h"
 
 // The running sum, started at zero, is also the digest: its bytes, least
 // significant first.

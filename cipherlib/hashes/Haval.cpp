@@ -1,10 +1,10 @@
-#include "Haval.h"
+#include "cipherlib/hashes/Haval.h"
 
 #include <cstring>
 #include <utility>
 
-#include "BlockFeed.h"
-#include "PiTable.h"
+#include "cipherlib/hashes/BlockFeed.h"
+#include "cipherlib/PiTable.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "Hash.h"
-#include "hashes/BlockFeed.h"
+#include "cipherlib/Hash.h"
+#include "cipherlib/hashes/BlockFeed.h"
 
 class THash_Haval256 : public TBlockBufferHash<128, 8> {
 public:

@@ -1,9 +1,9 @@
-#include "hashes/MD4.h"
+#include "cipherlib/hashes/MD4.h"
 
 #include <bit>
 #include <cstring>
 
-#include "hashes/BlockFeed.h"
+#include "cipherlib/hashes/BlockFeed.h"
 
 // ---------------------------------------------------------------- engine
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Hash.h"
-#include "hashes/BlockFeed.h"
+#include "cipherlib/Hash.h"
+#include "cipherlib/hashes/BlockFeed.h"
 
 // MD4, and the engine of every hash that works on 64-byte blocks with a byte
 // count and an 8-byte length field at the end of the last block.

@@ -1,9 +1,9 @@
-#include "hashes/RipeMD.h"
+#include "cipherlib/hashes/RipeMD.h"
 
 #include <bit>
 #include <utility>
 
-#include "hashes/BlockFeed.h"
+#include "cipherlib/hashes/BlockFeed.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // RIPEMD-128, -160, -256 and -320 on the 64-byte block engine.
 #pragma once
 
-#include "hashes/MD4.h"
+#include "cipherlib/hashes/MD4.h"
 
 // Start words and digest size 16 are the engine's.
 class THash_RipeMD128 : public THash_MD4 {

@@ -1,4 +1,4 @@
-#include "SHA.h"
+#include "cipherlib/hashes/SHA.h"
 
 #include <cstring>
 

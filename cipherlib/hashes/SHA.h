@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Hash.h"
-#include "hashes/RipeMD.h"
+#include "cipherlib/Hash.h"
+#include "cipherlib/hashes/RipeMD.h"
 
 // Message schedule of one SHA block: W[0..15] are the block's big-endian
 // words, W[16..79] their expansion, each expansion word rotated left by 1

@@ -1,8 +1,8 @@
-#include "Sapphire.h"
+#include "cipherlib/hashes/Sapphire.h"
 
 #include <cstring>
 
-#include "BlockFeed.h"
+#include "cipherlib/hashes/BlockFeed.h"
 
 namespace {
 

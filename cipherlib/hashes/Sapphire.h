@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Hash.h"
+#include "cipherlib/Hash.h"
 
 class THash_Sapphire320 : public THash {
 public:

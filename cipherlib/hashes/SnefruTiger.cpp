@@ -1,8 +1,8 @@
-#include "SnefruTiger.h"
+#include "cipherlib/hashes/SnefruTiger.h"
 
 #include <cstring>
 
-#include "BlockFeed.h"
+#include "cipherlib/hashes/BlockFeed.h"
 
 namespace {
 
@@ -18,11 +18,11 @@ const uint8_t TigerReference[24] = {
 
 // Pass a takes S-boxes 2a and 2a + 1.
 const uint32_t SnefruSBoxes[16][256] = {
-#include "SnefruSBoxes.inc"
+#include "cipherlib/hashes/SnefruSBoxes.inc"
 };
 
 const uint64_t TigerSBoxes[4][256] = {
-#include "TigerSBoxes.inc"
+#include "cipherlib/hashes/TigerSBoxes.inc"
 };
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Hash.h"
-#include "hashes/BlockFeed.h"
-#include "hashes/MD4.h"
+#include "cipherlib/Hash.h"
+#include "cipherlib/hashes/BlockFeed.h"
+#include "cipherlib/hashes/MD4.h"
 
 // Differs from published Snefru-256: block words are read little-endian, the
 // feed-forward takes the transformed chaining words, and the length shares

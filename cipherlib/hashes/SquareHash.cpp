@@ -1,9 +1,9 @@
-#include "SquareHash.h"
+#include "cipherlib/hashes/SquareHash.h"
 
 #include <cstring>
 
-#include "BlockFeed.h"
-#include "SquareTables.h"
+#include "cipherlib/hashes/BlockFeed.h"
+#include "cipherlib/SquareTables.h"
 
 namespace {
 // Digest of SelfTestInput.

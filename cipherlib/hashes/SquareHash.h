@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "Hash.h"
-#include "hashes/BlockFeed.h"
+#include "cipherlib/Hash.h"
+#include "cipherlib/hashes/BlockFeed.h"
 
 class THash_Square : public TBlockBufferHash<16, 4> {
 public:

@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-#include "Streams.h"
+#include "platform/core/Streams.h"
 
 template <class TBlock, int Count>
 class TBlockStream : public TStream {

@@ -1,4 +1,4 @@
-#include "Component.h"
+#include "platform/core/Component.h"
 
 #include <algorithm>
 #include <cctype>

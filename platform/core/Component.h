@@ -38,7 +38,7 @@
 #include <utility>
 #include <vector>
 
-#include "Object.h"
+#include "platform/core/Object.h"
 
 class TPersistent;
 class TComponent;

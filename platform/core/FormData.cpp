@@ -1,9 +1,9 @@
-#include "FormData.h"
+#include "platform/core/FormData.h"
 
 #include <algorithm>
 #include <set>
 
-#include "FormDataParser.h"
+#include "platform/core/FormDataParser.h"
 
 namespace {
 std::string JoinPath(const std::vector<std::string>& Path) {

@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-#include "Component.h"
+#include "platform/core/Component.h"
 
 // Bad form data; the message starts with "line N: ".
 class EFormDataError : public Exception {

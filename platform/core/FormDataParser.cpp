@@ -1,4 +1,4 @@
-#include "FormDataParser.h"
+#include "platform/core/FormDataParser.h"
 
 #include <cctype>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "FormData.h"
+#include "platform/core/FormData.h"
 
 struct TFormValue {
   enum TKind { String, Integer, Ident, Set, List } Kind = String;

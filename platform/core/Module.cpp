@@ -1,4 +1,4 @@
-#include "Module.h"
+#include "platform/core/Module.h"
 
 #include <algorithm>
 #include <mutex>

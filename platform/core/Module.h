@@ -2,7 +2,7 @@
 // being unloaded, so that registries can drop the classes it holds.
 #pragma once
 
-#include "Object.h"
+#include "platform/core/Object.h"
 
 using TModuleUnloadProc = void (*)(TModuleHandle Module);
 

@@ -1,11 +1,11 @@
-#include "ReadAhead.h"
+#include "platform/core/ReadAhead.h"
 
 #include <fcntl.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "StreamTexts.h"
+#include "platform/core/StreamTexts.h"
 
 const TClassInfo TReadAheadStream::ClassInfo{"TReadAheadStream", &TStream::ClassInfo};
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "BlockStream.h"
+#include "platform/core/BlockStream.h"
 
 struct TReadAheadBlock : TFileBlock {
   bool Failed = false;  // the read of this block raised

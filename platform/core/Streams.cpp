@@ -1,4 +1,4 @@
-#include "Streams.h"
+#include "platform/core/Streams.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,8 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "SecureMemory.h"
-#include "StreamTexts.h"
+#include "platform/core/SecureMemory.h"
+#include "platform/core/StreamTexts.h"
 
 const TClassInfo TStream::ClassInfo{"TStream", &TObject::ClassInfo};
 const TClassInfo TFileStream::ClassInfo{"TFileStream", &TStream::ClassInfo};

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Object.h"
+#include "platform/core/Object.h"
 
 enum class TSeekOrigin { Beginning, Current, End };
 

@@ -1,4 +1,4 @@
-#include "WriteBehind.h"
+#include "platform/core/WriteBehind.h"
 
 #include <fcntl.h>
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "BlockStream.h"
+#include "platform/core/BlockStream.h"
 
 class TWriteBehindStream : public TBlockStream<TFileBlock, 4> {
 public:

@@ -1,4 +1,4 @@
-#include "Controls.h"
+#include "platform/gui/Controls.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "Forms.h"
-#include "GuiInternal.h"
-#include "Menus.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/GuiInternal.h"
+#include "platform/gui/Menus.h"
 
 using namespace GuiInternal;
 

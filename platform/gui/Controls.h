@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
+#include "platform/core/Component.h"
 
 class QWidget;
 class QFont;

@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "platform/gui/Dialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,9 +21,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Forms.h"
-#include "GuiInternal.h"
-#include "TestHook.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/GuiInternal.h"
+#include "platform/gui/TestHook.h"
 
 using namespace GuiInternal;
 

@@ -1,4 +1,4 @@
-#include "Forms.h"
+#include "platform/gui/Forms.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "Dialogs.h"
-#include "FormData.h"
-#include "GuiInternal.h"
-#include "Gui.h"
-#include "TestHook.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/core/FormData.h"
+#include "platform/gui/GuiInternal.h"
+#include "platform/gui/Gui.h"
+#include "platform/gui/TestHook.h"
 
 using namespace GuiInternal;
 

@@ -49,8 +49,8 @@
 #include <functional>
 #include <string>
 
-#include "Controls.h"
-#include "Menus.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Menus.h"
 
 class QMenuBar;
 

@@ -1,6 +1,6 @@
-#include "Gui.h"
+#include "platform/gui/Gui.h"
 
-#include "IniCtrl.h"
+#include "platform/settings/IniCtrl.h"
 
 void RegisterGuiClasses() {
   static const bool Done = [] {

@@ -12,12 +12,12 @@
 //   }
 #pragma once
 
-#include "Controls.h"
-#include "Memo.h"
-#include "Dialogs.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "Packs.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Memo.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/Packs.h"
 
 // Registers every class of the layer for form data; safe to call again.
 // Making any control or form does it too.

@@ -1,4 +1,4 @@
-#include "Memo.h"
+#include "platform/gui/Memo.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "GuiInternal.h"
-#include "Menus.h"
+#include "platform/gui/GuiInternal.h"
+#include "platform/gui/Menus.h"
 
 using namespace GuiInternal;
 

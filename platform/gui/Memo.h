@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
+#include "platform/gui/Controls.h"
 
 class QString;
 class QTextCursor;

@@ -1,9 +1,9 @@
-#include "Menus.h"
+#include "platform/gui/Menus.h"
 
 #include <QAction>
 #include <QMenu>
 
-#include "GuiInternal.h"
+#include "platform/gui/GuiInternal.h"
 
 using namespace GuiInternal;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
+#include "platform/core/Component.h"
 
 class QAction;
 class QMenu;

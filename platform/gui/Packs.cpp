@@ -1,12 +1,12 @@
-#include "Packs.h"
+#include "platform/gui/Packs.h"
 
 #include <QLineEdit>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 
-#include "Dialogs.h"
-#include "GuiInternal.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/GuiInternal.h"
 
 using namespace GuiInternal;
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "Controls.h"
+#include "platform/gui/Controls.h"
 
 // A round lamp with its caption at the right. Checked lights it (ColorOn),
 // otherwise it shows ColorOff; Flashing makes a lit lamp blink.

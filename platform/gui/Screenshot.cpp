@@ -6,10 +6,10 @@
 #include <QMenuBar>
 #include <QPainter>
 
-#include "Forms.h"
-#include "GuiInternal.h"
-#include "Menus.h"
-#include "TestHook.h"
+#include "platform/gui/Forms.h"
+#include "platform/gui/GuiInternal.h"
+#include "platform/gui/Menus.h"
+#include "platform/gui/TestHook.h"
 
 using namespace GuiInternal;
 

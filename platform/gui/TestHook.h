@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs.h"
+#include "platform/gui/Dialogs.h"
 
 class TForm;
 class TButton;

@@ -1,4 +1,4 @@
-#include "DataProtection.h"
+#include "platform/settings/DataProtection.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "UserFolders.h"
+#include "platform/settings/UserFolders.h"
 
 namespace DataProtection {
 

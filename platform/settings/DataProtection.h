@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Object.h"
+#include "platform/core/Object.h"
 
 namespace DataProtection {
 

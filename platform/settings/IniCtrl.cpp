@@ -1,7 +1,7 @@
-#include "IniCtrl.h"
+#include "platform/settings/IniCtrl.h"
 
-#include "DataProtection.h"
-#include "Registry.h"
+#include "platform/settings/DataProtection.h"
+#include "platform/settings/Registry.h"
 
 namespace {
 constexpr const char* sInvalidDataType = "Invalid data type for '%s'";

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
-#include "Registry.h"
+#include "platform/core/Component.h"
+#include "platform/settings/Registry.h"
 
 class ESettingsError : public Exception {
   using Exception::Exception;

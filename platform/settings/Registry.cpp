@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "platform/settings/Registry.h"
 
 #include <sqlite3.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <functional>
 
-#include "UserFolders.h"
+#include "platform/settings/UserFolders.h"
 
 namespace Registry {
 

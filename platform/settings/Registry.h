@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Object.h"
+#include "platform/core/Object.h"
 
 namespace Registry {
 

@@ -1,4 +1,4 @@
-#include "UserFolders.h"
+#include "platform/settings/UserFolders.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Object.h"
+#include "platform/core/Object.h"
 
 namespace UserFolders {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "FileRun.h"
-#include "TempFolder.h"
+#include "fileapp/FileRun.h"
+#include "tests/support/TempFolder.h"
 
 namespace BrenvikTest {
 

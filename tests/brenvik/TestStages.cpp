@@ -1,6 +1,6 @@
-#include "TestStages.h"
+#include "tests/brenvik/TestStages.h"
 
-#include "HCMngr.h"
+#include "cipherlib/HCMngr.h"
 
 namespace BrenvikTest {
 

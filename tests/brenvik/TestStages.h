@@ -2,7 +2,7 @@
 // helper and its test code files with them.
 #pragma once
 
-#include "Stages.h"
+#include "fileapp/Stages.h"
 
 namespace BrenvikTest {
 

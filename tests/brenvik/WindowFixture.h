@@ -5,10 +5,10 @@
 #include <map>
 #include <string>
 
-#include "ProgramWindow.h"
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "tests/support/ProgramWindow.h"
+#include "fileapp/Unit1.h"
+#include "fileapp/Unit2.h"
+#include "fileapp/Unit3.h"
 
 namespace BrenvikTest {
 

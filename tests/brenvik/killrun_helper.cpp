@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "FileRun.h"
-#include "TestStages.h"
+#include "fileapp/FileRun.h"
+#include "tests/brenvik/TestStages.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

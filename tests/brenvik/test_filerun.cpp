@@ -31,16 +31,16 @@
 #include <system_error>
 #include <thread>
 
-#include "Access.h"
-#include "Common.h"
-#include "FileRun.h"
-#include "HCMngr.h"
-#include "Object.h"
-#include "RunSeams.h"
-#include "TestStages.h"
-#include "Bytes.h"
-#include "TempFolder.h"
-#include "findfile.h"
+#include "fileapp/Access.h"
+#include "fileapp/PathNames.h"
+#include "fileapp/FileRun.h"
+#include "cipherlib/HCMngr.h"
+#include "platform/core/Object.h"
+#include "tests/brenvik/RunSeams.h"
+#include "tests/brenvik/TestStages.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TempFolder.h"
+#include "fileapp/findfile.h"
 
 using namespace Brenvik;
 using namespace BrenvikTest;

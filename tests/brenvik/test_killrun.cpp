@@ -12,9 +12,9 @@
 #include <map>
 #include <thread>
 
-#include "FileRun.h"
-#include "TestStages.h"
-#include "TempFolder.h"
+#include "fileapp/FileRun.h"
+#include "tests/brenvik/TestStages.h"
+#include "tests/support/TempFolder.h"
 
 using namespace Brenvik;
 using namespace BrenvikTest;

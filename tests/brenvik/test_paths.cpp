@@ -8,12 +8,12 @@
 #include <map>
 #include <set>
 
-#include "Common.h"
-#include "FileRun.h"
-#include "TempFolder.h"
-#include "FormData.h"
-#include "Folders.h"
-#include "findfile.h"
+#include "fileapp/PathNames.h"
+#include "fileapp/FileRun.h"
+#include "tests/support/TempFolder.h"
+#include "platform/core/FormData.h"
+#include "fileapp/Folders.h"
+#include "fileapp/findfile.h"
 
 using namespace Brenvik;
 using namespace TestSupport;

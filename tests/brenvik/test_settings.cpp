@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <map>
 
-#include "DataProtection.h"
-#include "KeySettings.h"
-#include "Registry.h"
-#include "TempFolder.h"
-#include "TestHook.h"
+#include "platform/settings/DataProtection.h"
+#include "appcommon/KeySettings.h"
+#include "platform/settings/Registry.h"
+#include "tests/support/TempFolder.h"
+#include "platform/gui/TestHook.h"
 
 using namespace KeySettings;
 using namespace TestSupport;

@@ -12,11 +12,11 @@
 #include <map>
 #include <set>
 
-#include "Common.h"
-#include "HCMngr.h"
-#include "RunSeams.h"
-#include "Stages.h"
-#include "WindowFixture.h"
+#include "fileapp/PathNames.h"
+#include "cipherlib/HCMngr.h"
+#include "tests/brenvik/RunSeams.h"
+#include "fileapp/Stages.h"
+#include "tests/brenvik/WindowFixture.h"
 
 using namespace Brenvik;
 using namespace BrenvikTest;

@@ -1,9 +1,9 @@
 // The settings as the main window reads and writes them, the key-source
 // items and the general-keys dialog.
-#include "DataProtection.h"
-#include "Registry.h"
-#include "Stages.h"
-#include "WindowFixture.h"
+#include "platform/settings/DataProtection.h"
+#include "platform/settings/Registry.h"
+#include "fileapp/Stages.h"
+#include "tests/brenvik/WindowFixture.h"
 
 using namespace Brenvik;
 using namespace BrenvikTest;

@@ -13,11 +13,11 @@
 #include <map>
 #include <set>
 
-#include "Common.h"
-#include "Bytes.h"
-#include "Stages.h"
-#include "RealDialogs.h"
-#include "WindowFixture.h"
+#include "fileapp/PathNames.h"
+#include "tests/support/Bytes.h"
+#include "fileapp/Stages.h"
+#include "tests/support/RealDialogs.h"
+#include "tests/brenvik/WindowFixture.h"
 
 using namespace Brenvik;
 using namespace BrenvikTest;

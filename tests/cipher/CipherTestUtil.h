@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "Bytes.h"
-#include "Cipher.h"
-#include "CipherClasses.h"
-#include "VectorFile.h"
+#include "tests/support/Bytes.h"
+#include "cipherlib/Cipher.h"
+#include "tests/support/CipherClasses.h"
+#include "tests/support/VectorFile.h"
 
 using namespace TestSupport;
 

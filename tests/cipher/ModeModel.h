@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "CipherTestUtil.h"
+#include "tests/cipher/CipherTestUtil.h"
 
 class TModeModel {
 public:

@@ -1,8 +1,8 @@
 #include <memory>
 
-#include "CipherTestUtil.h"
-#include "CpuFormTest.h"
-#include "ciphers/Blowfish.h"
+#include "tests/cipher/CipherTestUtil.h"
+#include "tests/support/CpuFormTest.h"
+#include "cipherlib/ciphers/Blowfish.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <random>
 
-#include "ModeModel.h"
-#include "Streams.h"
+#include "tests/cipher/ModeModel.h"
+#include "platform/core/Streams.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "CipherTestUtil.h"
-#include "ciphers/IDEA.h"
+#include "tests/cipher/CipherTestUtil.h"
+#include "cipherlib/ciphers/IDEA.h"
 
 TEST(IDEA, MultiplyTreatsZeroAs65536) {
   // clang-format off

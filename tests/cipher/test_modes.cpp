@@ -1,9 +1,9 @@
 // The modes of every cipher class against a model written straight from
 // their equations (ModeModel.h), and the rules of single modes.
-#include "ModeModel.h"
-#include "Streams.h"
-#include "ciphers/Blowfish.h"
-#include "ciphers/Q128.h"
+#include "tests/cipher/ModeModel.h"
+#include "platform/core/Streams.h"
+#include "cipherlib/ciphers/Blowfish.h"
+#include "cipherlib/ciphers/Q128.h"
 
 namespace {
 

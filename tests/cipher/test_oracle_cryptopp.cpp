@@ -15,16 +15,16 @@
 #include <functional>
 #include <random>
 
-#include "CipherTestUtil.h"
-#include "ciphers/Blowfish.h"
-#include "ciphers/Gost.h"
-#include "ciphers/IDEA.h"
-#include "ciphers/SAFER.h"
-#include "ciphers/Shark.h"
-#include "ciphers/Square.h"
-#include "ciphers/TEA.h"
-#include "ciphers/ThreeWay.h"
-#include "ciphers/Twofish.h"
+#include "tests/cipher/CipherTestUtil.h"
+#include "cipherlib/ciphers/Blowfish.h"
+#include "cipherlib/ciphers/Gost.h"
+#include "cipherlib/ciphers/IDEA.h"
+#include "cipherlib/ciphers/SAFER.h"
+#include "cipherlib/ciphers/Shark.h"
+#include "cipherlib/ciphers/Square.h"
+#include "cipherlib/ciphers/TEA.h"
+#include "cipherlib/ciphers/ThreeWay.h"
+#include "cipherlib/ciphers/Twofish.h"
 
 namespace {
 

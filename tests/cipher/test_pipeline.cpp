@@ -2,9 +2,9 @@
 // its blocks; what every class does there is in test_modes.cpp.
 #include <gtest/gtest.h>
 
-#include "CipherTestUtil.h"
-#include "Streams.h"
-#include "ciphers/ThreeWay.h"
+#include "tests/cipher/CipherTestUtil.h"
+#include "platform/core/Streams.h"
+#include "cipherlib/ciphers/ThreeWay.h"
 
 namespace {
 

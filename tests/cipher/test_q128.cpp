@@ -1,7 +1,7 @@
 #include <set>
 
-#include "CipherTestUtil.h"
-#include "ciphers/Q128.h"
+#include "tests/cipher/CipherTestUtil.h"
+#include "cipherlib/ciphers/Q128.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <algorithm>
 
-#include "CipherTestUtil.h"
-#include "ciphers/Blowfish.h"
-#include "ciphers/Q128.h"
-#include "ciphers/SAFER.h"
-#include "ciphers/TEA.h"
+#include "tests/cipher/CipherTestUtil.h"
+#include "cipherlib/ciphers/Blowfish.h"
+#include "cipherlib/ciphers/Q128.h"
+#include "cipherlib/ciphers/SAFER.h"
+#include "cipherlib/ciphers/TEA.h"
 
 namespace {
 

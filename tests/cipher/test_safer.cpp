@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "CipherTestUtil.h"
-#include "ciphers/SAFER.h"
+#include "tests/cipher/CipherTestUtil.h"
+#include "cipherlib/ciphers/SAFER.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "CipherTestUtil.h"
-#include "ciphers/Shark.h"
-#include "ciphers/Square.h"
+#include "tests/cipher/CipherTestUtil.h"
+#include "cipherlib/ciphers/Shark.h"
+#include "cipherlib/ciphers/Square.h"
 
 TEST(Shark, InverseDiffusionUndoesDiffusion) {
   // A single byte picks out one column of F: byte 0 (most significant) and byte 7.

@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "SquareTables.h"
-#include "CipherTestUtil.h"
-#include "ciphers/WordOrder.h"
+#include "cipherlib/SquareTables.h"
+#include "tests/cipher/CipherTestUtil.h"
+#include "cipherlib/ciphers/WordOrder.h"
 
 TEST(SquareTables, SubstitutionAndInverse) {
   const uint8_t Start[8] = {0xB1, 0xCE, 0xC3, 0x95, 0x5A, 0xAD, 0xE7, 0x02};

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "CipherTestUtil.h"
-#include "ciphers/SCOP.h"
-#include "ciphers/TEA.h"
+#include "tests/cipher/CipherTestUtil.h"
+#include "cipherlib/ciphers/SCOP.h"
+#include "cipherlib/ciphers/TEA.h"
 
 TEST(TEA, ClampRounds) {
   TCipher_TEA C;

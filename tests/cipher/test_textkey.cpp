@@ -1,6 +1,6 @@
-#include "CipherTestUtil.h"
-#include "ciphers/Blowfish.h"
-#include "ciphers/Q128.h"
+#include "tests/cipher/CipherTestUtil.h"
+#include "cipherlib/ciphers/Blowfish.h"
+#include "cipherlib/ciphers/Q128.h"
 
 namespace {
 

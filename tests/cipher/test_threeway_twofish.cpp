@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "CipherTestUtil.h"
-#include "ciphers/ThreeWay.h"
+#include "tests/cipher/CipherTestUtil.h"
+#include "cipherlib/ciphers/ThreeWay.h"
 
 TEST(ThreeWay, ZeroKeyAndWordsOneOneOne) {
   auto P = Keyed(&TCipher_3Way::ClassInfo, {});

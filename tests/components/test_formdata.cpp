@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
-#include "FormData.h"
-#include "SampleForm.h"
+#include "platform/core/Component.h"
+#include "platform/core/FormData.h"
+#include "tests/support/SampleForm.h"
 
 namespace {
 

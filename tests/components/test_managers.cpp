@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "FormData.h"
-#include "HCMngr.h"
-#include "Bytes.h"
-#include "TempFolder.h"
+#include "platform/core/FormData.h"
+#include "cipherlib/HCMngr.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Object.h"
+#include "platform/core/Object.h"
 
 namespace {
 struct TBase : TObject {

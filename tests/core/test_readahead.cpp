@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ReadAhead.h"
-#include "Bytes.h"
-#include "TempFolder.h"
+#include "platform/core/ReadAhead.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

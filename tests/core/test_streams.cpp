@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Module.h"
-#include "TempFolder.h"
-#include "Streams.h"
+#include "platform/core/Module.h"
+#include "tests/support/TempFolder.h"
+#include "platform/core/Streams.h"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "WriteBehind.h"
-#include "Bytes.h"
-#include "TempFolder.h"
+#include "platform/core/WriteBehind.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

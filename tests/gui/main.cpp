@@ -1,3 +1,3 @@
-#include "Offscreen.h"
+#include "tests/support/Offscreen.h"
 
 int main(int argc, char** argv) { return TestSupport::RunOffscreenTests(argc, argv, "Sample"); }

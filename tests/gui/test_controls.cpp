@@ -29,9 +29,9 @@
 #include <functional>
 #include <memory>
 
-#include "RealDialogs.h"
-#include "SampleForm.h"
-#include "TestHook.h"
+#include "tests/support/RealDialogs.h"
+#include "tests/gui/SampleWindow.h"
+#include "platform/gui/TestHook.h"
 
 using TestSupport::InNextModal;
 using TestSupport::MouseClick;

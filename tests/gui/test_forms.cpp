@@ -13,10 +13,10 @@
 
 #include <memory>
 
-#include "FormData.h"
-#include "RealDialogs.h"
-#include "SampleForm.h"
-#include "TestHook.h"
+#include "platform/core/FormData.h"
+#include "tests/support/RealDialogs.h"
+#include "tests/gui/SampleWindow.h"
+#include "platform/gui/TestHook.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "SampleForm.h"
+#include "tests/gui/SampleWindow.h"
 
 namespace {
 struct MemoTest : ::testing::Test {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "SampleForm.h"
+#include "tests/gui/SampleWindow.h"
 
 TEST(UnscriptedDialogTest, FailsTheTestAtOnceAndIsClosedAsByTheUser) {
   TKeyDialog Key(nullptr);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "Bytes.h"
-#include "Hash.h"
-#include "VectorFile.h"
+#include "tests/support/Bytes.h"
+#include "cipherlib/Hash.h"
+#include "tests/support/VectorFile.h"
 
 using namespace TestSupport;
 

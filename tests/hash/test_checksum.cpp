@@ -1,5 +1,5 @@
-#include "HashTestUtil.h"
-#include "hashes/Checksum.h"
+#include "tests/hash/HashTestUtil.h"
+#include "cipherlib/hashes/Checksum.h"
 
 using namespace hashtest;
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <new>
 
-#include "HashTestUtil.h"
-#include "hashes/MD4.h"
-#include "Streams.h"
-#include "hashes/RipeMD.h"
-#include "hashes/SquareHash.h"
+#include "tests/hash/HashTestUtil.h"
+#include "cipherlib/hashes/MD4.h"
+#include "platform/core/Streams.h"
+#include "cipherlib/hashes/RipeMD.h"
+#include "cipherlib/hashes/SquareHash.h"
 
 using namespace hashtest;
 

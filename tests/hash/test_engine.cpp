@@ -10,9 +10,9 @@
 
 #include <sys/mman.h>
 
-#include "HashTestUtil.h"
-#include "hashes/MD4.h"
-#include "hashes/RipeMD.h"
+#include "tests/hash/HashTestUtil.h"
+#include "cipherlib/hashes/MD4.h"
+#include "cipherlib/hashes/RipeMD.h"
 
 using namespace hashtest;
 

@@ -5,15 +5,15 @@
 #include <new>
 #include <random>
 
-#include "HashTestUtil.h"
-#include "hashes/Checksum.h"
-#include "hashes/Haval.h"
-#include "hashes/MD4.h"
-#include "hashes/RipeMD.h"
-#include "hashes/SHA.h"
-#include "hashes/Sapphire.h"
-#include "hashes/SnefruTiger.h"
-#include "hashes/SquareHash.h"
+#include "tests/hash/HashTestUtil.h"
+#include "cipherlib/hashes/Checksum.h"
+#include "cipherlib/hashes/Haval.h"
+#include "cipherlib/hashes/MD4.h"
+#include "cipherlib/hashes/RipeMD.h"
+#include "cipherlib/hashes/SHA.h"
+#include "cipherlib/hashes/Sapphire.h"
+#include "cipherlib/hashes/SnefruTiger.h"
+#include "cipherlib/hashes/SquareHash.h"
 
 using namespace hashtest;
 

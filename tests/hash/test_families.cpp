@@ -1,12 +1,12 @@
 // What the classes with a byte count and a block buffer share: the length
 // field of their finish, and a finish that restarts nothing.
-#include "HashTestUtil.h"
-#include "hashes/Checksum.h"
-#include "hashes/Haval.h"
-#include "hashes/SHA.h"
-#include "hashes/Sapphire.h"
-#include "hashes/SnefruTiger.h"
-#include "hashes/SquareHash.h"
+#include "tests/hash/HashTestUtil.h"
+#include "cipherlib/hashes/Checksum.h"
+#include "cipherlib/hashes/Haval.h"
+#include "cipherlib/hashes/SHA.h"
+#include "cipherlib/hashes/Sapphire.h"
+#include "cipherlib/hashes/SnefruTiger.h"
+#include "cipherlib/hashes/SquareHash.h"
 
 using namespace hashtest;
 

@@ -1,5 +1,5 @@
-#include "HashTestUtil.h"
-#include "hashes/Haval.h"
+#include "tests/hash/HashTestUtil.h"
+#include "cipherlib/hashes/Haval.h"
 
 using namespace hashtest;
 

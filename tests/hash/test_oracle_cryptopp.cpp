@@ -9,12 +9,12 @@
 #include <cryptopp/tiger.h>
 #include <gtest/gtest.h>
 
-#include "HashTestUtil.h"
-#include "hashes/Checksum.h"
-#include "hashes/MD4.h"
-#include "hashes/RipeMD.h"
-#include "hashes/SHA.h"
-#include "hashes/SnefruTiger.h"
+#include "tests/hash/HashTestUtil.h"
+#include "cipherlib/hashes/Checksum.h"
+#include "cipherlib/hashes/MD4.h"
+#include "cipherlib/hashes/RipeMD.h"
+#include "cipherlib/hashes/SHA.h"
+#include "cipherlib/hashes/SnefruTiger.h"
 
 using namespace hashtest;
 

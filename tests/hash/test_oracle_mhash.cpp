@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "HashTestUtil.h"
-#include "hashes/Haval.h"
+#include "tests/hash/HashTestUtil.h"
+#include "cipherlib/hashes/Haval.h"
 
 using namespace hashtest;
 

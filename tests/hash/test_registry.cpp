@@ -2,11 +2,11 @@
 // re-registration and module unload.
 #include <gtest/gtest.h>
 
-#include "Module.h"
-#include "hashes/Checksum.h"
-#include "hashes/MD4.h"
-#include "hashes/RipeMD.h"
-#include "hashes/SHA.h"
+#include "platform/core/Module.h"
+#include "cipherlib/hashes/Checksum.h"
+#include "cipherlib/hashes/MD4.h"
+#include "cipherlib/hashes/RipeMD.h"
+#include "cipherlib/hashes/SHA.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "HashTestUtil.h"
-#include "hashes/Sapphire.h"
+#include "tests/hash/HashTestUtil.h"
+#include "cipherlib/hashes/Sapphire.h"
 
 using namespace hashtest;
 

@@ -1,6 +1,6 @@
-#include "HashTestUtil.h"
-#include "CpuFormTest.h"
-#include "hashes/SHA.h"
+#include "tests/hash/HashTestUtil.h"
+#include "tests/support/CpuFormTest.h"
+#include "cipherlib/hashes/SHA.h"
 
 using namespace hashtest;
 

@@ -1,6 +1,6 @@
-#include "HashTestUtil.h"
-#include "CpuFormTest.h"
-#include "hashes/SnefruTiger.h"
+#include "tests/hash/HashTestUtil.h"
+#include "tests/support/CpuFormTest.h"
+#include "cipherlib/hashes/SnefruTiger.h"
 
 using namespace hashtest;
 

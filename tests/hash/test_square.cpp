@@ -1,5 +1,5 @@
-#include "HashTestUtil.h"
-#include "hashes/SquareHash.h"
+#include "tests/hash/HashTestUtil.h"
+#include "cipherlib/hashes/SquareHash.h"
 
 using namespace hashtest;
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "OstrelStages.h"
-#include "ProgramWindow.h"
+#include "tests/ostrel/OstrelStages.h"
+#include "tests/support/ProgramWindow.h"
 #include "textapp/Unit1.h"
 #include "textapp/Unit2.h"
 

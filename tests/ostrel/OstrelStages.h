@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Cipher.h"
+#include "cipherlib/Cipher.h"
 
 namespace OstrelStages {
 

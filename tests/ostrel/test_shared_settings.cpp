@@ -1,9 +1,9 @@
 // The settings both programs share through the same registry values: keys
 // and key source left by one are those of the other, and Ostrel keeps no key
 // of its own.
-#include "DataProtection.h"
-#include "OstrelFixture.h"
-#include "Registry.h"
+#include "platform/settings/DataProtection.h"
+#include "tests/ostrel/OstrelFixture.h"
+#include "platform/settings/Registry.h"
 #include "textapp/Unit3.h"
 #include "fileapp/Unit1.h"
 #include "fileapp/Unit3.h"

@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
-#include "OstrelFixture.h"
+#include "tests/ostrel/OstrelFixture.h"
 
 using namespace Ostrel;
 using namespace OstrelTest;

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QMenuBar>
 
-#include "OstrelFixture.h"
+#include "tests/ostrel/OstrelFixture.h"
 #include "textapp/Unit3.h"
 
 using namespace Ostrel;

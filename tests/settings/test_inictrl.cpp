@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "DataProtection.h"
-#include "IniCtrl.h"
-#include "Registry.h"
-#include "TempFolder.h"
+#include "platform/settings/DataProtection.h"
+#include "platform/settings/IniCtrl.h"
+#include "platform/settings/Registry.h"
+#include "tests/support/TempFolder.h"
 
 using namespace TestSupport;
 

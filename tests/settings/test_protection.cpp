@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "DataProtection.h"
-#include "Registry.h"
-#include "TempFolder.h"
+#include "platform/settings/DataProtection.h"
+#include "platform/settings/Registry.h"
+#include "tests/support/TempFolder.h"
 
 using namespace TestSupport;
 

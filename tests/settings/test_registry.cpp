@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "Registry.h"
-#include "TempFolder.h"
+#include "platform/settings/Registry.h"
+#include "tests/support/TempFolder.h"
 
 using namespace TestSupport;
 

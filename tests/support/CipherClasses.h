@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "Cipher.h"
-#include "ciphers/SAFER.h"
+#include "cipherlib/Cipher.h"
+#include "cipherlib/ciphers/SAFER.h"
 
 namespace TestSupport {
 

@@ -13,9 +13,9 @@
 #include <ostream>
 #include <string>
 
-#include "CpuForms.h"
-#include "Library.h"
-#include "UtilHelpers.h"
+#include "cipherlib/CpuForms.h"
+#include "cipherlib/Library.h"
+#include "cipherlib/UtilHelpers.h"
 
 template <class TRoutines>
 class TCpuFormTest : public ::testing::TestWithParam<TCpuForm<TRoutines>> {

@@ -1,4 +1,4 @@
-#include "ModalGuard.h"
+#include "tests/support/ModalGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "TestHook.h"
+#include "platform/gui/TestHook.h"
 
 namespace TestSupport {
 

@@ -1,11 +1,11 @@
-#include "Offscreen.h"
+#include "tests/support/Offscreen.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "Gui.h"
-#include "ModalGuard.h"
+#include "platform/gui/Gui.h"
+#include "tests/support/ModalGuard.h"
 
 // The font library keeps a cache that it never frees; it is not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "KeySettings.h"
-#include "TempFolder.h"
-#include "TestHook.h"
+#include "appcommon/KeySettings.h"
+#include "tests/support/TempFolder.h"
+#include "platform/gui/TestHook.h"
 
 namespace TestSupport {
 

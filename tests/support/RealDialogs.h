@@ -20,7 +20,7 @@
 #include <functional>
 #include <optional>
 
-#include "ModalGuard.h"
+#include "tests/support/ModalGuard.h"
 
 namespace TestSupport {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "Component.h"
-#include "FormData.h"
-#include "Protection.h"
+#include "platform/core/Component.h"
+#include "platform/core/FormData.h"
+#include "cipherlib/Protection.h"
 
 namespace SampleForm {
 

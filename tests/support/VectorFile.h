@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Bytes.h"
+#include "tests/support/Bytes.h"
 
 namespace TestSupport {
 

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "CpuForms.h"
-#include "CpuId.h"
-#include "Library.h"
-#include "UtilHelpers.h"
-#include "ciphers/Blowfish.h"
-#include "hashes/SHA.h"
-#include "hashes/SnefruTiger.h"
+#include "cipherlib/CpuForms.h"
+#include "platform/core/CpuId.h"
+#include "cipherlib/Library.h"
+#include "cipherlib/UtilHelpers.h"
+#include "cipherlib/ciphers/Blowfish.h"
+#include "cipherlib/hashes/SHA.h"
+#include "cipherlib/hashes/SnefruTiger.h"
 
 namespace {
 

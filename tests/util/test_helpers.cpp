@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "CpuFormTest.h"
-#include "CpuId.h"
-#include "VexelUtil.h"
+#include "tests/support/CpuFormTest.h"
+#include "platform/core/CpuId.h"
+#include "cipherlib/VexelUtil.h"
 
 TEST(Helpers, Rotates) {
   // clang-format off

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "ReadAhead.h"
-#include "Bytes.h"
-#include "Protection.h"
-#include "TempFolder.h"
-#include "TextFormats.h"
+#include "platform/core/ReadAhead.h"
+#include "tests/support/Bytes.h"
+#include "cipherlib/Protection.h"
+#include "tests/support/TempFolder.h"
+#include "cipherlib/TextFormats.h"
 
 namespace fs = std::filesystem;
 

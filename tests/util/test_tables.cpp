@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "PiTable.h"
-#include "SquareTables.h"
+#include "cipherlib/PiTable.h"
+#include "cipherlib/SquareTables.h"
 
 namespace {
 
@@ -40,10 +40,10 @@ std::vector<uint64_t> Flat(const T* Table, size_t Count) {
 
 // The S-box sources as the library compiles them.
 const uint32_t SnefruSBoxes[16][256] = {
-#include "hashes/SnefruSBoxes.inc"
+#include "cipherlib/hashes/SnefruSBoxes.inc"
 };
 const uint64_t TigerSBoxes[4][256] = {
-#include "hashes/TigerSBoxes.inc"
+#include "cipherlib/hashes/TigerSBoxes.inc"
 };
 
 TEST(Tables, CompiledTablesEqualTheirTextFiles) {

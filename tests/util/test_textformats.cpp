@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 
-#include "Library.h"
-#include "Module.h"
-#include "TextFormats.h"
-#include "UtilHelpers.h"
+#include "cipherlib/Library.h"
+#include "platform/core/Module.h"
+#include "cipherlib/TextFormats.h"
+#include "cipherlib/UtilHelpers.h"
 
 namespace {
 std::string Bytes(std::initializer_list<int> L) {

@@ -25,14 +25,14 @@
 #include <set>
 #include <sstream>
 
-#include "Bytes.h"
-#include "Cipher.h"
-#include "CipherClasses.h"
-#include "Hash.h"
-#include "VectorFile.h"
-#include "ciphers/SAFER.h"
-#include "ciphers/TEA.h"
-#include "hashes/Haval.h"
+#include "tests/support/Bytes.h"
+#include "cipherlib/Cipher.h"
+#include "tests/support/CipherClasses.h"
+#include "cipherlib/Hash.h"
+#include "tests/support/VectorFile.h"
+#include "cipherlib/ciphers/SAFER.h"
+#include "cipherlib/ciphers/TEA.h"
+#include "cipherlib/hashes/Haval.h"
 
 using namespace TestSupport;
 

@@ -1,4 +1,4 @@
-#include "FileRun.h"
+#include "bench/FileRunBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "ChildRun.h"
-#include "Cipher.h"
-#include "FileRun.h"
-#include "HCMngr.h"
+#include "bench/ChildRun.h"
+#include "cipherlib/Cipher.h"
+#include "bench/FileRunBench.h"
+#include "cipherlib/HCMngr.h"
 #include "fileapp/FileRun.h"
 #include "fileapp/Stages.h"
 

@@ -1,4 +1,4 @@
-#include "Common.h"
+#include "fileapp/PathNames.h"
 
 namespace Brenvik {
 

@@ -1,4 +1,4 @@
-#include "SampleForm.h"
+#include "tests/gui/SampleWindow.h"
 
 namespace {
 const char* const SampleData = R"(object SampleForm: TSampleForm

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Gui.h"
-#include "IniCtrl.h"
+#include "platform/gui/Gui.h"
+#include "platform/settings/IniCtrl.h"
 
 class TSampleForm : public TForm {
 public:
