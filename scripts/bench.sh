@@ -10,7 +10,9 @@
 #   REPS=3 FILTER='cipher/Blowfish' scripts/bench.sh
 #   BASELINE=762d86c scripts/bench.sh      adds the folder runs of that commit
 #                                          (its file program's folder-run
-#                                          helper, built the same way) beside ours
+#                                          helper, built the same way) beside ours,
+#                                          and runs that commit's own cipher, hash
+#                                          and text rows in every pass beside ours
 set -euo pipefail
 cd "$(dirname "$0")/.."
 trap 'echo "error: scripts/bench.sh failed at: $BASH_COMMAND" >&2' ERR
@@ -23,22 +25,35 @@ if [ -n "${BASELINE:-}" ]; then
   rm -rf "$base_src"
   git worktree prune
   git worktree add --detach "$base_src" "$BASELINE" >/dev/null
-  cmake -S "$base_src" -B "$BUILD_DIR/baseline" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_GUI=OFF >/dev/null
-  cmake --build "$BUILD_DIR/baseline" -j "$(nproc)" --target brenvik_killrun >/dev/null
+  cmake -S "$base_src" -B "$BUILD_DIR/baseline" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_GUI=OFF -DVX_BENCH=ON >/dev/null
+  cmake --build "$BUILD_DIR/baseline" -j "$(nproc)" --target brenvik_killrun vx_bench >/dev/null
   export VX_BENCH_BASELINE="$PWD/$BUILD_DIR/baseline/tests/brenvik/brenvik_killrun"
+  base_bench="$BUILD_DIR/baseline/bench/vx_bench"
   git worktree remove --force "$base_src"
 fi
 # The files the runs code are made once for all passes.
 export VX_BENCH_DATA="$PWD/$BUILD_DIR/bench-data"
 trap 'rm -rf "$VX_BENCH_DATA"' EXIT
 REPS=${REPS:-5}
-rm -f "$BUILD_DIR"/bench-pass-*.json
+rm -f "$BUILD_DIR"/bench-pass-*.json "$BUILD_DIR"/bench-now-*.json "$BUILD_DIR"/bench-base-*.json
+# One pass of a vx_bench: PROGRAM FILTER OUT.
+run_pass() {
+  "$1" --benchmark_filter="$2" --benchmark_min_time="${MIN_TIME:-0.1}" \
+    --benchmark_out="$3" --benchmark_out_format=json >/dev/null
+}
 for ((i = 1; i <= REPS; i++)); do
   if ((i % 2 == 0)); then export VX_BENCH_THEIRS_FIRST=1; else unset VX_BENCH_THEIRS_FIRST; fi
   echo "pass $i of $REPS, load $(cut -d' ' -f1-3 /proc/loadavg)" >&2
-  "$BUILD_DIR/bench/vx_bench" \
-    --benchmark_filter="${FILTER:-.}" \
-    --benchmark_min_time="${MIN_TIME:-0.1}" \
-    --benchmark_out="$BUILD_DIR/bench-pass-$i.json" --benchmark_out_format=json >/dev/null
+  run_pass "$BUILD_DIR/bench/vx_bench" "${FILTER:-.}" "$BUILD_DIR/bench-pass-$i.json"
+  # Our library rows once more, right beside the baseline's (its folder runs
+  # come in through ours): the same rows in the same order in two processes,
+  # the baseline's first in even passes.
+  if [ -n "${base_bench:-}" ]; then
+    pair=("$BUILD_DIR/bench/vx_bench" "$BUILD_DIR/bench-now-$i.json" "$base_bench" "$BUILD_DIR/bench-base-$i.json")
+    if ((i % 2 == 0)); then pair=("${pair[@]:2:2}" "${pair[@]:0:2}"); fi
+    run_pass "${pair[0]}" "${FILTER:-/ours$}" "${pair[1]}"
+    run_pass "${pair[2]}" "${FILTER:-/ours$}" "${pair[3]}"
+  fi
 done
-python3 scripts/bench_report.py "${CHART:-docs/bench.svg}" "$BUILD_DIR"/bench-pass-*.json
+python3 scripts/bench_report.py "${CHART:-docs/bench.svg}" "$BUILD_DIR"/bench-pass-*.json \
+  $(ls "$BUILD_DIR"/bench-now-*.json "$BUILD_DIR"/bench-base-*.json 2>/dev/null)

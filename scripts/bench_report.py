@@ -4,7 +4,11 @@ Crypto++ and OpenSSL with the ratio ours/theirs, the file run against the
 ciphers in memory, Ostrel's text coding in its window, and draws the chart
 (SVG).
 
-    bench_report.py CHART.svg PASS.json [PASS.json ...]
+    bench_report.py CHART.svg PASS.json [PASS.json ...] [bench-base-N.json ...]
+
+Files named bench-base-N.json and bench-now-N.json hold an earlier build's
+library rows of pass N and ours again, run one right after the other
+(scripts/bench.sh with BASELINE=); each row then gives the ratio now/before.
 
 In each pass every row ran ours and the peers' side by side, so each pass
 gives one ratio per pair; a row shows the median of those ratios and their
@@ -13,6 +17,7 @@ its target.
 """
 import json
 import math
+import os
 import statistics
 import sys
 from collections import OrderedDict
@@ -22,6 +27,9 @@ PEERS = ["Crypto++", "OpenSSL"]
 # where every library runs the processor's own instructions.
 TARGET = {"Crypto++": 1.0, "OpenSSL": 0.9}
 TARGET_BY_ALGORITHM = {"SHA1": 0.97}
+# Ours against an earlier build of ours: the least ratio before a row is flagged.
+BEFORE, NOW = "before", "now"
+BEFORE_TARGET = 0.95
 # File runs: (row, what it is measured against, rate compared, least ratio).
 # An earlier build's run is timed from its start to its end: "whole" rates
 # time ours the same way.
@@ -112,26 +120,27 @@ def median_of(values):
 def report_rows(passes, lines, short):
     table, labels = rows(passes)
     head = "%-8s %-12s %-9s %9s" % ("kind", "algorithm", "operation", "ours")
-    for p in PEERS:
+    columns = PEERS + ([BEFORE] if any(BEFORE in libs for libs in table.values()) else [])
+    for p in columns:
         head += " %9s %16s" % (p, "ratio (spread)")
     lines.append(head + "  note")
     lines.append("(MB/s, key set-ups per second for keysetup, medians of the passes; ratio = median of the"
                  " per-pass ratios ours/theirs with their least..greatest; ! = the whole spread below target:"
-                 " %.2f against Crypto++, %.2f against OpenSSL, %s)"
+                 " %.2f against Crypto++, %.2f against OpenSSL, %s; %.2f against the earlier build, before)"
                  % (TARGET["Crypto++"], TARGET["OpenSSL"],
-                    ", ".join("%s %.2f" % kv for kv in TARGET_BY_ALGORITHM.items())))
+                    ", ".join("%s %.2f" % kv for kv in TARGET_BY_ALGORITHM.items()), BEFORE_TARGET))
     for (kind, alg, op), libs in table.items():
         if "ours" not in libs:
             continue
         line = "%-8s %-12s %-9s %9s" % (kind, alg, op, fmt(median_of(libs["ours"])))
         notes = []
-        for p in PEERS:
-            ratios = pair_ratios(libs["ours"], libs.get(p, []))
+        for p in columns:
+            ratios = pair_ratios(libs.get(NOW if p == BEFORE else "ours", []), libs.get(p, []))
             if not ratios:
                 line += " %9s %16s" % ("-", "")
                 continue
             mid, lo, hi = spread(ratios)
-            target = TARGET_BY_ALGORITHM.get(alg, TARGET[p])
+            target = BEFORE_TARGET if p == BEFORE else TARGET_BY_ALGORITHM.get(alg, TARGET[p])
             below = hi < target
             line += " %9s %5.2f %4.2f..%4.2f%s" % (fmt(median_of(libs[p])), mid, lo, hi, "!" if below else " ")
             if (kind, alg, op, p) in labels:
@@ -306,11 +315,32 @@ def chart(table, passes, path):
         f.write("\n".join(svg) + "\n")
 
 
+def pass_number(path):
+    digits = "".join(c for c in path.rsplit("-", 1)[-1] if c.isdigit())
+    return int(digits) if digits else 0
+
+
+def add_before(passes, paths, pair_paths):
+    """Puts the rows of ours of each bench-base-N and bench-now-N file, as
+    libraries "before" and "now", into the pass of ours with the same number."""
+    by_number = {pass_number(p): runs for p, runs in zip(paths, passes)}
+    for path in pair_paths:
+        runs = by_number.get(pass_number(path))
+        if runs is None:
+            continue
+        lib = BEFORE if os.path.basename(path).startswith("bench-base-") else NOW
+        for name, b in load(path)[0].items():
+            if name.endswith("/ours"):
+                runs[name[:-len("ours")] + lib] = b
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
-    loaded = [load(p) for p in sys.argv[2:]]
+    paths = [p for p in sys.argv[2:] if not os.path.basename(p).startswith(("bench-base-", "bench-now-"))]
+    loaded = [load(p) for p in paths]
     passes = [runs for runs, _ in loaded]
+    add_before(passes, paths, [p for p in sys.argv[2:] if p not in paths])
     text, table = report(passes, [l for _, l in loaded])
     print(text)
     chart(table, passes, sys.argv[1])
